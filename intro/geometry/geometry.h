@@ -1,0 +1,52 @@
+// Sine and cosine with their byte-angle tables, the figures drawn from them (pentagram, balls,
+// ball rings), and the 3D point with the cube model.
+#pragma once
+
+#include <cstdint>
+
+namespace intro {
+
+// Every angle in the system is formed with this pi.
+constexpr double pi = 3.141592653589793;
+
+// Sine and cosine of a single-precision angle, taken at extended precision and rounded back.
+float sin(float x);
+float cos(float x);
+
+// sin and cos of byte angle n (n*pi/128, rounded to single precision first).
+extern float sini[256];
+extern float cosi[256];
+// Fills sini and cosi; start-up runs it before anything else.
+void build_tables();
+
+// Phase of the pentagram, 200 steps a turn; only pensa changes it.
+extern std::int16_t py;
+// Draws the turning five-pointed star; each call turns it 3 phase steps further.
+void pensa(std::int16_t x, std::int16_t y, std::int16_t k, std::int16_t c);
+
+// A shaded ball: k2 dotted rings around (x, y), ring r in colour c + 1 - 2r.
+void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c);
+// Ten balls on a circle of radius k around the centre, the first at xy hundredths of a turn.
+void pa_ymp(std::int16_t k, std::int16_t xy, std::int16_t koko);
+// The same with three balls, 33 hundredths apart.
+void pa_ymp2(std::int16_t k, std::int16_t xy, std::int16_t koko);
+
+// A 3D point with its projected screen position.
+class xyz {
+  public:
+    float x, y, z;          // right, up, towards the viewer
+    std::int16_t scrx, scry; // screen column and row, from laske_xyz
+
+    // Perspective projection onto the 320x200 screen.
+    void laske_xyz();
+    // Rotates in place by byte angles about the x, then y, then z axis.
+    void kaanna(unsigned char kax, unsigned char kay, unsigned char kaz);
+    // Takes x, y, z from boxi; the screen position stays.
+    void kopioi(xyz boxi);
+};
+
+// The cube of edge 40 about the origin: box is the working copy, box2 the reference.
+extern xyz box[8];
+extern xyz box2[8];
+
+} // namespace intro

@@ -1,0 +1,47 @@
+// What a host of the show provides: somewhere frames go, input comes from and time passes.
+// A new host (terminal, browser page, video recorder) is one class implementing this.
+#pragma once
+
+#include "intro/platform/vga.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// One presented frame: the colour indices of video memory and the colours the DAC gave them.
+struct Frame {
+    const std::uint8_t* pixels = nullptr; // 320x200, row-major
+    Palette palette{};
+    long number = 0;   // 1 for the first presentation
+    double time = 0.0; // seconds since start-up, on the host's clock
+};
+
+// What the host noticed since it was last asked.
+struct Input {
+    int keys = 0;      // keystrokes a PC keyboard would have buffered
+    bool quit = false; // the viewer closed the display
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // Mode 0x13 was set: a display appears. Mode 3: it goes away.
+    virtual void display_on() {}
+    virtual void display_off() {}
+
+    // A frame was presented. Returns false, with `error()` set, when it could not be kept.
+    virtual bool show(const Frame& frame) = 0;
+    virtual std::string error() const { return {}; }
+
+    // Gathers input; called before every answer the machine gives about the keyboard and
+    // after every wait.
+    virtual Input poll() { return {}; }
+
+    // True when time is the wall clock (a window); false for a virtual clock that advances
+    // by exactly what the show waits for (headless).
+    virtual bool real_time() const = 0;
+};
+
+} // namespace platform

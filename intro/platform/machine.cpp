@@ -1,0 +1,180 @@
+// The machine: keyboard buffer, retrace timing, frame pacing and the stop rule.
+#include "intro/platform/machine.h"
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace platform {
+namespace {
+
+// A scanline of mode 0x13 lasts 800 dot clocks; a frame 449 lines, of which the vertical
+// retrace takes 2.
+constexpr double line_seconds = 800.0 / 25175000.0;
+constexpr double frame_seconds = 449 * line_seconds;
+constexpr double retrace_seconds = 2 * line_seconds;
+
+// The BIOS keyboard buffer is a 16-slot ring: it holds 15 keystrokes.
+constexpr int keyboard_buffer_size = 15;
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+extern "C" void note_signal(int sig) { pending_signal = sig; }
+
+double wall_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+class NullBackend final : public Backend {
+  public:
+    bool show(const Frame&) override { return true; }
+    bool real_time() const override { return false; }
+};
+
+Machine* current_machine = nullptr;
+
+} // namespace
+
+std::unique_ptr<Backend> make_null_backend() { return std::make_unique<NullBackend>(); }
+
+void install_stop_signals() {
+    std::signal(SIGINT, note_signal);
+    std::signal(SIGTERM, note_signal);
+}
+
+Machine::Machine(std::unique_ptr<Backend> backend, MachineOptions options)
+    : backend_(std::move(backend)), options_(options) {
+    start_ = backend_->real_time() ? wall_seconds() : 0.0;
+    if (options_.key_after && *options_.key_after == 0) press_key();
+}
+
+Machine::~Machine() {
+    if (current_machine == this) current_machine = nullptr;
+}
+
+double Machine::now() const {
+    return backend_->real_time() ? wall_seconds() - start_ : virtual_now_;
+}
+
+void Machine::wait_until(double t) {
+    if (stop_ != Stop::none) return;
+    if (!backend_->real_time()) {
+        if (t > virtual_now_) virtual_now_ = t;
+        return;
+    }
+    double left = t - now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    poll();
+}
+
+void Machine::poll() {
+    if (pending_signal != 0 && stop_ == Stop::none) stop(Stop::signal, pending_signal);
+    Input in = backend_->poll();
+    for (int i = 0; i < in.keys; ++i) press_key();
+    if (in.quit && stop_ == Stop::none) stop(Stop::closed);
+}
+
+void Machine::stop(Stop why, int signal) {
+    if (stop_ != Stop::none) return;
+    stop_ = why;
+    stop_signal_ = signal;
+    if (why == Stop::output_error) std::fprintf(stderr, "intro: %s\n", backend_->error().c_str());
+}
+
+void Machine::press_key() {
+    if (keys_ < keyboard_buffer_size) ++keys_;
+}
+
+void Machine::set_mode(std::uint8_t mode) {
+    vga_.set_mode(mode);
+    if (mode == 0x13) {
+        if (stop_ == Stop::none) backend_->display_on();
+    } else {
+        backend_->display_off();
+    }
+}
+
+void Machine::frame_presented() {
+    poll();
+    if (stop_ != Stop::none) return;
+    if (options_.fps > 0) {
+        double period = 1.0 / options_.fps;
+        double t = now();
+        if (presentations_ == 0 || t > next_frame_ + period) {
+            next_frame_ = t; // first frame, or fell behind: start the beat again from here
+        } else {
+            next_frame_ += period;
+        }
+        wait_until(next_frame_);
+        if (stop_ != Stop::none) return;
+    }
+    ++presentations_;
+    Frame frame{vga_.memory(), vga_.palette(), presentations_, now()};
+    if (!backend_->show(frame)) {
+        stop(Stop::output_error);
+        return;
+    }
+    if (options_.key_after && *options_.key_after == presentations_) press_key();
+    poll();
+}
+
+void Machine::outp(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+    case 0x3C6: vga_.write_pixel_mask(value); break;
+    case 0x3C8: vga_.write_dac_index(value); break;
+    case 0x3C9: vga_.write_dac_data(value); break;
+    default: break; // no other port is wired
+    }
+}
+
+bool Machine::in_retrace(double t) const { return std::fmod(t, frame_seconds) < retrace_seconds; }
+
+std::uint8_t Machine::inp(std::uint16_t port) {
+    if (port != 0x3DA) return 0xFF; // an open bus reads all ones
+    double t = now();
+    bool retrace = in_retrace(t);
+    // Nothing changes before the next edge of the retrace signal, so the caller's next read
+    // may as well come then: polling loops sleep instead of spinning.
+    double start = std::floor(t / frame_seconds) * frame_seconds;
+    double edge = retrace ? start + retrace_seconds : start + frame_seconds;
+    wait_until(edge);
+    if (!backend_->real_time() && virtual_now_ <= t) virtual_now_ = t + line_seconds;
+    return retrace ? 0x09 : 0x00; // bit 0 (blanking) rides along with bit 3
+}
+
+bool Machine::key_waiting() {
+    poll();
+    return stop_ != Stop::none || keys_ > 0;
+}
+
+void Machine::read_key() {
+    for (;;) {
+        poll();
+        if (stop_ != Stop::none) return;
+        if (keys_ > 0) {
+            --keys_;
+            return;
+        }
+        // Headless: no key will ever come, so waiting would never end.
+        if (!backend_->real_time()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Machine::delay(unsigned ms) { wait_until(now() + ms / 1000.0); }
+
+Machine& current() {
+    if (current_machine == nullptr) {
+        static Machine fallback(make_null_backend(), MachineOptions{0.0, std::nullopt});
+        return fallback;
+    }
+    return *current_machine;
+}
+
+UseMachine::UseMachine(Machine& m) : previous_(current_machine) { current_machine = &m; }
+UseMachine::~UseMachine() { current_machine = previous_; }
+
+} // namespace platform

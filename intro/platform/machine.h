@@ -1,0 +1,93 @@
+// The machine the show runs on: the VGA model, the keyboard buffer, the clock and frame
+// pacing, and the host that frames go to. The `pc::` stand-ins act on the current machine.
+#pragma once
+
+#include "intro/platform/backend.h"
+#include "intro/platform/vga.h"
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// VGA mode 0x13 refreshes at 25.175 MHz / (800 x 449 clocks) = 70.086 Hz.
+constexpr double vga_refresh_hz = 125875.0 / 1796.0;
+
+struct MachineOptions {
+    double fps = vga_refresh_hz;       // 0: present as fast as the show draws
+    std::optional<long> key_after;     // a key arrives right after this presentation; 0: at once
+};
+
+// Why the show was cut short, if it was.
+enum class Stop { none, closed, signal, output_error };
+
+class Machine {
+  public:
+    Machine(std::unique_ptr<Backend> backend, MachineOptions options = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Vga& vga() { return vga_; }
+    Backend& backend() { return *backend_; }
+    long presentations() const { return presentations_; }
+    int keys_waiting() const { return keys_; }
+    double now() const;
+
+    // The stand-ins of pc.h.
+    void set_mode(std::uint8_t mode);
+    void frame_presented();
+    void outp(std::uint16_t port, std::uint8_t value);
+    std::uint8_t inp(std::uint16_t port);
+    bool key_waiting();
+    void read_key();
+    void delay(unsigned ms);
+
+    // Ends the show at once: no further frame is shown, waits return, every later keyboard
+    // test sees a key so the scenes wind down, and shutdown still runs.
+    void stop(Stop why, int signal = 0);
+    Stop stopped() const { return stop_; }
+    int stop_signal() const { return stop_signal_; }
+
+    void press_key();
+
+  private:
+    void poll();
+    void wait_until(double t);
+    bool in_retrace(double t) const;
+
+    std::unique_ptr<Backend> backend_;
+    MachineOptions options_;
+    Vga vga_;
+    int keys_ = 0;
+    long presentations_ = 0;
+    double virtual_now_ = 0.0;
+    double start_ = 0.0;
+    double next_frame_ = 0.0;
+    Stop stop_ = Stop::none;
+    int stop_signal_ = 0;
+};
+
+// The machine the `pc::` functions act on. Without one installed they use a built-in headless
+// machine that keeps no frames, so effect code can run in tests as it is.
+Machine& current();
+
+// Installs a machine as current for its lifetime.
+class UseMachine {
+  public:
+    explicit UseMachine(Machine& m);
+    ~UseMachine();
+    UseMachine(const UseMachine&) = delete;
+    UseMachine& operator=(const UseMachine&) = delete;
+
+  private:
+    Machine* previous_;
+};
+
+// A host that keeps nothing: the headless machine for tests and unpaced runs.
+std::unique_ptr<Backend> make_null_backend();
+
+// Signals noted by the handler, picked up by the machine at its next call.
+void install_stop_signals();
+
+} // namespace platform

@@ -1,0 +1,48 @@
+// The PC as the show sees it: the BIOS and DOS services, VGA video memory and ports, the
+// keyboard, the ROM font and the pause. Effect code reaches the machine only through these.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
+constexpr int video_memory_size = screen_width * screen_height;
+
+// VGA ports the show drives.
+constexpr std::uint16_t port_pixel_mask = 0x3C6;
+constexpr std::uint16_t port_dac_write_index = 0x3C8;
+constexpr std::uint16_t port_dac_data = 0x3C9;
+constexpr std::uint16_t port_input_status = 0x3DA; // bit 3: vertical retrace in progress
+constexpr std::uint8_t status_retrace = 0x08;
+
+// BIOS int 10h, function 00h: set the video mode (0x13 graphics, 3 text). Clears the screen and
+// loads the BIOS default palette.
+void bios_set_mode(std::uint8_t mode);
+
+// Segment A000h: the 64000 bytes the VGA shows in mode 0x13, one colour index per pixel.
+std::uint8_t* video_memory();
+
+// Called once the frame buffer has been copied into video memory: the monitor shows it (and a
+// recording host writes it down). Paces the show.
+void frame_presented();
+
+// Port I/O, as the VGA's DAC and status registers answer it.
+void outp(std::uint16_t port, std::uint8_t value);
+std::uint8_t inp(std::uint16_t port);
+
+// BIOS int 16h, function 01h: is a keystroke waiting? The keystroke stays in the buffer.
+bool bios_key_waiting();
+
+// DOS int 21h, function 08h: wait for a keystroke and take it out of the buffer.
+void dos_read_key();
+
+// The ROM's 8x8 glyph of `code` (32..122): 8 rows, top first, bit 7 the leftmost pixel.
+// Any other code answers an empty glyph.
+const std::uint8_t* rom_glyph(std::uint8_t code);
+
+// The run-time library's delay(): pause for `ms` milliseconds.
+void delay(unsigned ms);
+
+} // namespace pc
