@@ -122,6 +122,7 @@ void Machine::frame_presented() {
 }
 
 void Machine::outp(std::uint16_t port, std::uint8_t value) {
+    if (watch_) watch_(port, value);
     switch (port) {
     case 0x3C6: vga_.write_pixel_mask(value); break;
     case 0x3C8: vga_.write_dac_index(value); break;

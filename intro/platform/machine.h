@@ -5,6 +5,7 @@
 #include "intro/platform/backend.h"
 #include "intro/platform/vga.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,10 @@ class Machine {
 
     void press_key();
 
+    // Sees every port write before the hardware takes it: tests follow the DAC byte stream.
+    using PortWatch = std::function<void(std::uint16_t port, std::uint8_t value)>;
+    void watch_ports(PortWatch watch) { watch_ = std::move(watch); }
+
   private:
     void poll();
     void wait_until(double t);
@@ -58,6 +63,7 @@ class Machine {
 
     std::unique_ptr<Backend> backend_;
     MachineOptions options_;
+    PortWatch watch_;
     Vga vga_;
     int keys_ = 0;
     long presentations_ = 0;
