@@ -5,6 +5,8 @@
 
 namespace intro {
 
-void timeline() { tulli2(); }
+void timeline() {
+    tulli2();
+}
 
 } // namespace intro

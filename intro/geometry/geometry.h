@@ -34,7 +34,7 @@ void pa_ymp2(std::int16_t k, std::int16_t xy, std::int16_t koko);
 // A 3D point with its projected screen position.
 class xyz {
   public:
-    float x, y, z;          // right, up, towards the viewer
+    float x, y, z;           // right, up, towards the viewer
     std::int16_t scrx, scry; // screen column and row, from laske_xyz
 
     // Perspective projection onto the 320x200 screen.

@@ -9,8 +9,12 @@ float sini[256] = {};
 float cosi[256] = {};
 
 // The FPU works in extended precision; only the argument and the result are single.
-float sin(float x) { return static_cast<float>(std::sin(static_cast<long double>(x))); }
-float cos(float x) { return static_cast<float>(std::cos(static_cast<long double>(x))); }
+float sin(float x) {
+    return static_cast<float>(std::sin(static_cast<long double>(x)));
+}
+float cos(float x) {
+    return static_cast<float>(std::cos(static_cast<long double>(x)));
+}
 
 void build_tables() {
     for (int n = 0; n < 256; ++n) {

@@ -66,8 +66,12 @@ void paleblue() {
     }
 }
 
-void setpale(const unsigned char* pal) { load_all(pal); }
+void setpale(const unsigned char* pal) {
+    load_all(pal);
+}
 
-void set_pale() { load_all(reinterpret_cast<const unsigned char*>(palle)); }
+void set_pale() {
+    load_all(reinterpret_cast<const unsigned char*>(palle));
+}
 
 } // namespace intro

@@ -6,10 +6,10 @@
 
 namespace intro {
 
-extern std::FILE* fp;       // the picture file while it is read
-extern std::uint16_t w, h;  // picture size in pixels
-extern std::uint8_t* pcx;   // the working picture, w*h bytes
-extern std::uint8_t* pic;   // the picture as loaded, w*h bytes
+extern std::FILE* fp;      // the picture file while it is read
+extern std::uint16_t w, h; // picture size in pixels
+extern std::uint8_t* pcx;  // the working picture, w*h bytes
+extern std::uint8_t* pic;  // the picture as loaded, w*h bytes
 
 // Loads a run-length encoded PCX into pcx (and allocates pic); ends the program on failure.
 void avaapcx(const char* tiedosto);

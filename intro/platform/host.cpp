@@ -93,7 +93,8 @@ std::variant<Options, int> parse_command_line(int argc, char** argv) {
             }
             continue;
         }
-        if (arg.starts_with("-")) return usage_error("unknown option '" + std::string(argv[i]) + "'");
+        if (arg.starts_with("-"))
+            return usage_error("unknown option '" + std::string(argv[i]) + "'");
         return usage_error("unexpected argument '" + std::string(arg) + "'");
     }
     return options;
@@ -110,9 +111,12 @@ std::unique_ptr<Host> Host::open(const Options& options) {
 
 int Host::exit_status() const {
     switch (machine_.stopped()) {
-    case Stop::signal: return 128 + machine_.stop_signal();
-    case Stop::output_error: return 1;
-    default: return 0;
+    case Stop::signal:
+        return 128 + machine_.stop_signal();
+    case Stop::output_error:
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -13,15 +13,17 @@ namespace {
 // A scanline of mode 0x13 lasts 800 dot clocks; a frame 449 lines, of which the vertical
 // retrace takes 2.
 constexpr double line_seconds = 800.0 / 25175000.0;
-constexpr double frame_seconds = 449 * line_seconds;
-constexpr double retrace_seconds = 2 * line_seconds;
+constexpr long long frame_lines = 449;
+constexpr long long retrace_lines = 2;
 
 // The BIOS keyboard buffer is a 16-slot ring: it holds 15 keystrokes.
 constexpr int keyboard_buffer_size = 15;
 
 volatile std::sig_atomic_t pending_signal = 0;
 
-extern "C" void note_signal(int sig) { pending_signal = sig; }
+extern "C" void note_signal(int sig) {
+    pending_signal = sig;
+}
 
 double wall_seconds() {
     using namespace std::chrono;
@@ -38,7 +40,9 @@ Machine* current_machine = nullptr;
 
 } // namespace
 
-std::unique_ptr<Backend> make_null_backend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<Backend> make_null_backend() {
+    return std::make_unique<NullBackend>();
+}
 
 void install_stop_signals() {
     std::signal(SIGINT, note_signal);
@@ -124,14 +128,29 @@ void Machine::frame_presented() {
 void Machine::outp(std::uint16_t port, std::uint8_t value) {
     if (watch_) watch_(port, value);
     switch (port) {
-    case 0x3C6: vga_.write_pixel_mask(value); break;
-    case 0x3C8: vga_.write_dac_index(value); break;
-    case 0x3C9: vga_.write_dac_data(value); break;
-    default: break; // no other port is wired
+    case 0x3C6:
+        vga_.write_pixel_mask(value);
+        break;
+    case 0x3C8:
+        vga_.write_dac_index(value);
+        break;
+    case 0x3C9:
+        vga_.write_dac_data(value);
+        break;
+    default:
+        break; // no other port is wired
     }
 }
 
-bool Machine::in_retrace(double t) const { return std::fmod(t, frame_seconds) < retrace_seconds; }
+// Whole scanlines since start-up. The nudge keeps a time computed as an edge on its own line
+// despite rounding.
+long long Machine::scanline(double t) {
+    return static_cast<long long>(std::floor(t / line_seconds + 1e-6));
+}
+
+bool Machine::in_retrace(double t) const {
+    return scanline(t) % frame_lines < retrace_lines;
+}
 
 std::uint8_t Machine::inp(std::uint16_t port) {
     if (port != 0x3DA) return 0xFF; // an open bus reads all ones
@@ -139,10 +158,9 @@ std::uint8_t Machine::inp(std::uint16_t port) {
     bool retrace = in_retrace(t);
     // Nothing changes before the next edge of the retrace signal, so the caller's next read
     // may as well come then: polling loops sleep instead of spinning.
-    double start = std::floor(t / frame_seconds) * frame_seconds;
-    double edge = retrace ? start + retrace_seconds : start + frame_seconds;
-    wait_until(edge);
-    if (!backend_->real_time() && virtual_now_ <= t) virtual_now_ = t + line_seconds;
+    long long line = scanline(t);
+    long long frame_start = line - line % frame_lines;
+    wait_until((frame_start + (retrace ? retrace_lines : frame_lines)) * line_seconds);
     return retrace ? 0x09 : 0x00; // bit 0 (blanking) rides along with bit 3
 }
 
@@ -165,7 +183,9 @@ void Machine::read_key() {
     }
 }
 
-void Machine::delay(unsigned ms) { wait_until(now() + ms / 1000.0); }
+void Machine::delay(unsigned ms) {
+    wait_until(now() + ms / 1000.0);
+}
 
 Machine& current() {
     if (current_machine == nullptr) {
@@ -175,7 +195,11 @@ Machine& current() {
     return *current_machine;
 }
 
-UseMachine::UseMachine(Machine& m) : previous_(current_machine) { current_machine = &m; }
-UseMachine::~UseMachine() { current_machine = previous_; }
+UseMachine::UseMachine(Machine& m) : previous_(current_machine) {
+    current_machine = &m;
+}
+UseMachine::~UseMachine() {
+    current_machine = previous_;
+}
 
 } // namespace platform

@@ -15,8 +15,8 @@ namespace platform {
 constexpr double vga_refresh_hz = 125875.0 / 1796.0;
 
 struct MachineOptions {
-    double fps = vga_refresh_hz;       // 0: present as fast as the show draws
-    std::optional<long> key_after;     // a key arrives right after this presentation; 0: at once
+    double fps = vga_refresh_hz;   // 0: present as fast as the show draws
+    std::optional<long> key_after; // a key arrives right after this presentation; 0: at once
 };
 
 // Why the show was cut short, if it was.
@@ -30,6 +30,7 @@ class Machine {
     Machine& operator=(const Machine&) = delete;
 
     Vga& vga() { return vga_; }
+    const Vga& vga() const { return vga_; }
     Backend& backend() { return *backend_; }
     long presentations() const { return presentations_; }
     int keys_waiting() const { return keys_; }
@@ -59,6 +60,7 @@ class Machine {
   private:
     void poll();
     void wait_until(double t);
+    static long long scanline(double t);
     bool in_retrace(double t) const;
 
     std::unique_ptr<Backend> backend_;

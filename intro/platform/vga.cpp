@@ -35,12 +35,24 @@ std::array<std::uint8_t, 768> default_dac() {
             int up = step[pos], down = step[4 - pos];
             int r = lo, g = lo, b = lo;
             switch (seg) {
-            case 0: r = up, b = hi; break;   // blue to magenta
-            case 1: r = hi, b = down; break; // magenta to red
-            case 2: r = hi, g = up; break;   // red to yellow
-            case 3: r = down, g = hi; break; // yellow to green
-            case 4: g = hi, b = up; break;   // green to cyan
-            default: g = down, b = hi; break; // cyan to blue
+            case 0:
+                r = up, b = hi;
+                break; // blue to magenta
+            case 1:
+                r = hi, b = down;
+                break; // magenta to red
+            case 2:
+                r = hi, g = up;
+                break; // red to yellow
+            case 3:
+                r = down, g = hi;
+                break; // yellow to green
+            case 4:
+                g = hi, b = up;
+                break; // green to cyan
+            default:
+                g = down, b = hi;
+                break; // cyan to blue
             }
             set(e++, r, g, b);
         }
@@ -50,7 +62,9 @@ std::array<std::uint8_t, 768> default_dac() {
 
 } // namespace
 
-Vga::Vga() { set_mode(3); }
+Vga::Vga() {
+    set_mode(3);
+}
 
 void Vga::set_mode(std::uint8_t mode) {
     mode_ = mode;

@@ -10,14 +10,18 @@ namespace intro {
 // Cleared at allocation so that every run of the show starts from the same bytes.
 std::uint8_t* dbuf = new std::uint8_t[dbuf_size]();
 
-void setmode(signed char a) { pc::bios_set_mode(static_cast<std::uint8_t>(a)); }
+void setmode(signed char a) {
+    pc::bios_set_mode(static_cast<std::uint8_t>(a));
+}
 
 void p() {
     std::memcpy(pc::video_memory(), dbuf, picture_bytes);
     pc::frame_presented();
 }
 
-void cleer() { std::memset(dbuf, 0, picture_bytes); }
+void cleer() {
+    std::memset(dbuf, 0, picture_bytes);
+}
 
 void blur() {
     for (int i = 0; i < picture_bytes; ++i)
@@ -33,14 +37,16 @@ void ppdb(std::int16_t yx, signed char c) {
 }
 
 void wvr() {
-    while (pc::inp(pc::port_input_status) & pc::status_retrace) {
-    }
-    while (!(pc::inp(pc::port_input_status) & pc::status_retrace)) {
-    }
+    while (pc::inp(pc::port_input_status) & pc::status_retrace) {}
+    while (!(pc::inp(pc::port_input_status) & pc::status_retrace)) {}
 }
 
-std::int16_t kbhit() { return pc::bios_key_waiting() ? -1 : 0; }
+std::int16_t kbhit() {
+    return pc::bios_key_waiting() ? -1 : 0;
+}
 
-void getch() { pc::dos_read_key(); }
+void getch() {
+    pc::dos_read_key();
+}
 
 } // namespace intro

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 TEST(Trig, QuarterTurnsAreExactWhereTheAngleIs) {
     intro::build_tables();
