@@ -13,6 +13,17 @@ constexpr double pi = 3.141592653589793;
 float sin(float x);
 float cos(float x);
 
+// The angle of `steps` when `half_turn` steps make pi: divided first, then multiplied by pi, in
+// double, and rounded to single precision, the form sin and cos take it in.
+inline float angle(double steps, double half_turn) {
+    return static_cast<float>(steps / half_turn * pi);
+}
+
+// A floating-point result as the system's 16-bit int: truncated toward zero.
+inline std::int16_t trunc16(double v) {
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(v));
+}
+
 // sin and cos of byte angle n (n*pi/128, rounded to single precision first).
 extern float sini[256];
 extern float cosi[256];
@@ -30,6 +41,11 @@ void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c);
 void pa_ymp(std::int16_t k, std::int16_t xy, std::int16_t koko);
 // The same with three balls, 33 hundredths apart.
 void pa_ymp2(std::int16_t k, std::int16_t xy, std::int16_t koko);
+
+namespace clear {
+// pallo with sin and cos taken for every dot, as the fast one's table must reproduce.
+void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c);
+} // namespace clear
 
 // A 3D point with its projected screen position.
 class xyz {
