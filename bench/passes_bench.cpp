@@ -1,0 +1,106 @@
+// Each pass, fast and plain, on frames with trails. Every iteration restores the frame first
+// (the Restore benchmark shows what that costs alone).
+#include "frames.h"
+
+#include "intro/driver/passes.h"
+#include "intro/geometry/geometry.h"
+#include "intro/picture/picture.h"
+#include "intro/text/text.h"
+#include "intro/video/video.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+const std::vector<std::uint8_t>& opening() {
+    static const std::vector<std::uint8_t> f = opening_frame();
+    return f;
+}
+
+const std::vector<std::uint8_t>& cube() {
+    static const std::vector<std::uint8_t> f = cube_frame();
+    return f;
+}
+
+template <void (*pass)()>
+void on_frame(benchmark::State& state, const std::vector<std::uint8_t>& (*source)()) {
+    const std::vector<std::uint8_t>& f = source();
+    for (auto _ : state) {
+        std::memcpy(intro::dbuf, f.data(), f.size());
+        pass();
+        benchmark::DoNotOptimize(intro::dbuf[100]);
+    }
+    state.SetBytesProcessed(state.iterations() * 64000);
+}
+
+void nothing() {}
+void darken6() {
+    intro::darken(6);
+}
+void clear_darken6() {
+    intro::clear::darken(6);
+}
+
+// The message layer over the opening frame: a line of text-like strokes.
+void text_layer_ready() {
+    std::memset(intro::pici, 0, intro::pici_size);
+    for (int x = 10; x < 306; ++x)
+        for (int y = 10; y < 18; ++y) intro::pici[y * 320 + x] = (x * 7 + y * 3) % 5 == 0 ? 255 : 0;
+}
+
+void text_over(benchmark::State& s) {
+    text_layer_ready();
+    on_frame<intro::text_over>(s, opening);
+}
+void clear_text_over(benchmark::State& s) {
+    text_layer_ready();
+    on_frame<intro::clear::text_over>(s, opening);
+}
+
+// The picture rising: a 200x125 picture half revealed.
+void reveal(benchmark::State& state, void (*step)(std::uint16_t)) {
+    std::vector<std::uint8_t> target(200 * 125), now(200 * 125);
+    for (std::size_t i = 0; i < target.size(); ++i) target[i] = static_cast<std::uint8_t>(i * 37);
+    intro::pic = target.data();
+    intro::pcx = now.data();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < now.size(); ++i) now[i] = target[i] / 2;
+        step(static_cast<std::uint16_t>(now.size()));
+        benchmark::DoNotOptimize(now[100]);
+    }
+    intro::pic = intro::pcx = nullptr;
+}
+
+void pallo_ring(benchmark::State& state,
+                void (*ball)(std::int16_t, std::int16_t, std::int16_t, std::int16_t)) {
+    intro::build_tables();
+    for (auto _ : state) {
+        for (int m = 0; m < 10; ++m) ball(static_cast<std::int16_t>(120 + 8 * m), 100, 10, 255);
+        benchmark::DoNotOptimize(intro::dbuf[32000]);
+    }
+}
+
+// Registered in this order so that each fast pass stands next to its plain loop.
+const bool registered = [] {
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("Restore", on_frame<nothing>, opening);
+    RegisterBenchmark("smooth3_bright", on_frame<intro::smooth3_bright>, opening);
+    RegisterBenchmark("clear::smooth3_bright", on_frame<intro::clear::smooth3_bright>, opening);
+    RegisterBenchmark("smooth3_pair", on_frame<intro::smooth3_pair>, opening);
+    RegisterBenchmark("clear::smooth3_pair", on_frame<intro::clear::smooth3_pair>, opening);
+    RegisterBenchmark("smooth5_rise", on_frame<intro::smooth5_rise>, cube);
+    RegisterBenchmark("clear::smooth5_rise", on_frame<intro::clear::smooth5_rise>, cube);
+    RegisterBenchmark("darken(6)", on_frame<darken6>, cube);
+    RegisterBenchmark("clear::darken(6)", on_frame<clear_darken6>, cube);
+    RegisterBenchmark("text_over", text_over);
+    RegisterBenchmark("clear::text_over", clear_text_over);
+    RegisterBenchmark("reveal_step", reveal, intro::reveal_step);
+    RegisterBenchmark("clear::reveal_step", reveal, intro::clear::reveal_step);
+    RegisterBenchmark("pallo, ten balls", pallo_ring, intro::pallo);
+    RegisterBenchmark("clear::pallo, ten balls", pallo_ring, intro::clear::pallo);
+    return true;
+}();
+
+} // namespace
