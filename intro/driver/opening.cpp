@@ -1,0 +1,103 @@
+// Scenes 1 to 4: the picture, the pentagram pulsing, spiralling away and shrinking, the message,
+// and the fade that leaves only the message.
+#include "intro/driver/passes.h"
+#include "intro/driver/scenes.h"
+#include "intro/geometry/geometry.h"
+#include "intro/picture/picture.h"
+#include "intro/text/text.h"
+#include "intro/video/video.h"
+
+#include <cstring>
+
+namespace intro {
+
+bool scene_goes_on(std::int16_t loppu, std::int16_t length) {
+    if (kbhit() != 0) return false;
+    return loppu < length;
+}
+
+void message_step(std::int16_t& txtc, const char* txttxt) {
+    if ((txtc & 1) == 0) {
+        showstring1(10, 10, txttxt);
+    } else {
+        showstring2(10, 10, txttxt);
+    }
+    text_over();
+    ++txtc;
+}
+
+std::int16_t pulse_radius(std::int16_t xy2) {
+    return trunc16(static_cast<double>(sin(angle(xy2, 100))) * 120 + 150);
+}
+
+void scene1(std::int16_t& loppu, std::int16_t& xy2, std::int16_t& txtc, const char* txttxt,
+            std::uint16_t pk) {
+    while (scene_goes_on(loppu, 180)) {
+        ++loppu;
+        // The picture is drawn in frames 66 to 114: rising by up to 10 a frame until 89,
+        // complete from 90; afterwards the passes smear what is left of it.
+        if (loppu >= 66 && loppu <= 89) {
+            reveal_step(pk);
+            naytapcx(120, 75);
+        }
+        if (loppu == 90) {
+            std::memcpy(pcx, pic, pk);
+            naytapcx(120, 75);
+        }
+        if (loppu >= 91 && loppu <= 114) naytapcx(120, 75);
+        ++xy2;
+        pensa(160, 100, pulse_radius(xy2), 255);
+        picicleer();
+        message_step(txtc, txttxt);
+        p();
+        smooth3_bright();
+        smooth3_pair();
+        darken(6);
+    }
+}
+
+void scene2(std::int16_t& loppu, std::int16_t xy2, std::int16_t& txtc, const char* txttxt) {
+    while (scene_goes_on(loppu, 35)) {
+        ++loppu;
+        pensa(160, 100, pulse_radius(xy2), 255);
+        picicleer();
+        message_step(txtc, txttxt);
+        p();
+        smooth3_bright();
+        smooth3_pair();
+        darken(6);
+    }
+}
+
+void scene3(std::int16_t& loppu, std::int16_t& k, std::int16_t koko, std::int16_t& txtc,
+            const char* txttxt) {
+    while (scene_goes_on(loppu, 80)) {
+        ++loppu;
+        k = static_cast<std::int16_t>(k + 2);
+        // One counter-clockwise turn in 80 frames while the path widens and the star shrinks.
+        const float a = angle(loppu, 40);
+        const auto shrink = static_cast<std::int16_t>(koko * loppu);
+        pensa(trunc16(static_cast<double>(sin(a)) * k + 160),
+              trunc16(static_cast<double>(cos(a)) * k + 100),
+              static_cast<std::int16_t>(koko - shrink / 80), 255);
+        picicleer();
+        message_step(txtc, txttxt);
+        p();
+        smooth3_bright();
+        smooth3_pair();
+        for (int n = 0; n < 6; ++n) blur();
+    }
+}
+
+void scene4(std::int16_t& loppu, std::int16_t& txtc, const char* txttxt) {
+    // No keyboard test. The layer is not cleared: each string rewrites its whole cells. The
+    // message is shown a step darker than its glyphs, since blur follows the compositing.
+    do {
+        message_step(txtc, txttxt);
+        blur();
+        p();
+        ++loppu;
+    } while (loppu < 100);
+}
+
+} // namespace intro
