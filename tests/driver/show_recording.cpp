@@ -1,0 +1,149 @@
+// The in-process show runner behind the timeline tests and the golden record.
+#include "show_recording.h"
+
+#include "intro/driver/intro.h"
+#include "intro/geometry/geometry.h"
+#include "intro/picture/picture.h"
+#include "intro/platform/machine.h"
+#include "intro/text/text.h"
+#include "intro/video/video.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace show_recording {
+namespace {
+
+class RecordingBackend final : public platform::Backend {
+  public:
+    RecordingBackend(Recording& into, const std::function<void(const platform::Frame&)>& look)
+        : into_(into), look_(look) {}
+
+    bool show(const platform::Frame& frame) override {
+        std::uint8_t palette[768];
+        for (int e = 0; e < 256; ++e) {
+            palette[3 * e] = frame.palette[e].r;
+            palette[3 * e + 1] = frame.palette[e].g;
+            palette[3 * e + 2] = frame.palette[e].b;
+        }
+        into_.frames.push_back({fnv1a(frame.pixels, 64000), fnv1a(palette, sizeof palette)});
+        if (look_) look_(frame);
+        return true;
+    }
+    bool real_time() const override { return false; }
+
+  private:
+    Recording& into_;
+    const std::function<void(const platform::Frame&)>& look_;
+};
+
+// A directory of its own for one run, removed afterwards; the working directory returns.
+class ScratchDirectory {
+  public:
+    explicit ScratchDirectory(const std::filesystem::path& picture) {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() /
+                ("intro-show-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+        std::filesystem::copy_file(picture, path_ / "intro.pcx");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  private:
+    std::filesystem::path path_, previous_;
+};
+
+// Standard output of the show, taken through a temporary file.
+class CapturedStdout {
+  public:
+    CapturedStdout() : file_(std::tmpfile()) {
+        if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");
+        std::fflush(stdout);
+        saved_ = ::dup(::fileno(stdout));
+        ::dup2(::fileno(file_), ::fileno(stdout));
+    }
+    ~CapturedStdout() {
+        restore();
+        std::fclose(file_);
+    }
+    CapturedStdout(const CapturedStdout&) = delete;
+    CapturedStdout& operator=(const CapturedStdout&) = delete;
+
+    std::string take() {
+        restore();
+        std::string text;
+        std::rewind(file_);
+        char buffer[512];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) text.append(buffer, n);
+        return text;
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        ::dup2(saved_, ::fileno(stdout));
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+} // namespace
+
+std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n, std::uint64_t h) {
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= bytes[i];
+        h *= 0x100000001b3;
+    }
+    return h;
+}
+
+std::string line(std::size_t number, const FrameHashes& f) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%05zu %016llx %016llx", number,
+                  static_cast<unsigned long long>(f.pixels),
+                  static_cast<unsigned long long>(f.palette));
+    return text;
+}
+
+Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after,
+                   const std::function<void(const platform::Frame&)>& look) {
+    Recording recording;
+    const std::filesystem::path source = std::filesystem::absolute(picture);
+    ScratchDirectory scratch(source);
+
+    // What a new process starts with; shutdown frees the frame buffer.
+    intro::py = 0;
+    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size];
+    std::memset(intro::dbuf, 0, intro::dbuf_size);
+    std::memset(intro::pici, 0, intro::pici_size);
+
+    platform::Machine machine(std::make_unique<RecordingBackend>(recording, look),
+                              platform::MachineOptions{0.0, key_after});
+    platform::UseMachine use(machine);
+    CapturedStdout out;
+    intro::main();
+    recording.output = out.take();
+    recording.keys_left = machine.keys_waiting();
+    // The process end would release the picture; the next run loads its own.
+    delete[] intro::pic;
+    intro::pic = nullptr;
+    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size]();
+    return recording;
+}
+
+} // namespace show_recording

@@ -1,0 +1,41 @@
+// Runs the whole show in-process on a headless machine and keeps what every presentation
+// showed: a hash of its colour indices and one of its palette, and optionally a look inside.
+#pragma once
+
+#include "intro/platform/backend.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace show_recording {
+
+struct FrameHashes {
+    std::uint64_t pixels = 0;
+    std::uint64_t palette = 0;
+    bool operator==(const FrameHashes&) const = default;
+};
+
+struct Recording {
+    std::vector<FrameHashes> frames;
+    std::string output; // what the show wrote to standard output
+    int keys_left = 0;  // keystrokes still waiting when it ended
+};
+
+// FNV-1a, 64 bits: enough to notice any change in a frame.
+std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n, std::uint64_t h = 0xcbf29ce484222325);
+
+// One line a frame, "NNNNN PIXELS PALETTE" in hexadecimal, as the golden record holds them.
+std::string line(std::size_t number, const FrameHashes& f);
+
+// Runs intro::main() once, in a fresh temporary directory holding a copy of `picture` as
+// intro.pcx, as a new process would start it: pentagram phase 0, frame buffer and text layer
+// cleared. `key_after` presses a key after that many presentations (0: before the first).
+// `look` is called at every presentation, with the frame as the host receives it.
+Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after = {},
+                   const std::function<void(const platform::Frame&)>& look = {});
+
+} // namespace show_recording

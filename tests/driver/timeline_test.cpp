@@ -1,0 +1,123 @@
+// The whole show run in-process: frame counts with and without a key, the message's
+// alternation, the picture's reveal, and the closing text.
+#include "show_recording.h"
+
+#include "intro/driver/intro.h"
+#include "intro/picture/picture.h"
+#include "intro/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+using show_recording::run_show;
+
+const std::filesystem::path picture = INTRO_PICTURE;
+
+// Presentations of a full run: 790 scene frames, the black frame before the cube and the two
+// of each white flash.
+constexpr long full_run = 795;
+
+TEST(Timeline, FullRunShowsEveryFrame) {
+    const auto run = run_show(picture);
+    EXPECT_EQ(static_cast<long>(run.frames.size()), full_run);
+    EXPECT_EQ(run.output, intro::closing_text);
+    EXPECT_EQ(run.keys_left, 0);
+}
+
+// Where the presentations of a full run fall: scene 1 is 1..180, scene 2 181..215, scene 3
+// 216..295, scene 4 296..395, the black frame 396, scene 5 397..556, the flash 557-558,
+// scenes 6-8 559..793, the closing flash 794-795.
+struct KeyCase {
+    long key_after; // the key arrives right after this presentation
+    long shown;     // presentations in all
+};
+
+class KeyPress : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
+    const auto run = run_show(picture, GetParam().key_after);
+    EXPECT_EQ(static_cast<long>(run.frames.size()), GetParam().shown);
+    EXPECT_EQ(run.output, intro::closing_text);
+    EXPECT_GE(run.keys_left, 1) << "the key is never read";
+}
+
+// A key ends the current scene and every later polled scene; scene 4 always runs its 100
+// frames; the black frame (1), both flashes (2 + 2) and shutdown always follow.
+INSTANTIATE_TEST_SUITE_P(Timeline, KeyPress,
+                         ::testing::Values(KeyCase{0, 105},     // before scene 1: scene 4 only
+                                           KeyCase{1, 106},     // scene 1, frame 1
+                                           KeyCase{66, 171},    // scene 1, frame 66
+                                           KeyCase{180, 285},   // after scene 1's last frame
+                                           KeyCase{181, 286},   // scene 2, frame 1
+                                           KeyCase{215, 320},   // after scene 2
+                                           KeyCase{216, 321},   // scene 3, frame 1
+                                           KeyCase{295, 400},   // after scene 3
+                                           KeyCase{296, 400},   // scene 4 runs to its end
+                                           KeyCase{395, 400},   // scene 4's last frame
+                                           KeyCase{396, 400},   // after the black frame
+                                           KeyCase{397, 401},   // scene 5, frame 1
+                                           KeyCase{556, 560},   // scene 5's last frame
+                                           KeyCase{557, 560},   // inside the white flash
+                                           KeyCase{559, 561},   // scene 6, frame 1
+                                           KeyCase{659, 661},   // scene 7, frame 1
+                                           KeyCase{759, 761},   // scene 8, frame 1
+                                           KeyCase{793, 795},   // scene 8's last frame
+                                           KeyCase{795, 795})); // after everything
+
+TEST(Timeline, MessageAlternatesFromTheFirstFrameAcrossScenesOneToFour) {
+    // At each presentation the text layer holds the message just composited: colour 255 on
+    // frames 1, 3, 5, ..., 128 on the others, running on across the scenes. Scenes 1-3 show it
+    // as it is; scene 4 one step darker, its blur following the compositing.
+    std::vector<int> colours;
+    long bad_composite = 0;
+    run_show(picture, {}, [&](const platform::Frame& f) {
+        if (f.number > 395) return;
+        const int step = f.number > 295 ? 1 : 0;
+        std::set<int> seen;
+        for (int i = 0; i < 16000; ++i) {
+            if (intro::pici[i] == 0) continue;
+            seen.insert(intro::pici[i]);
+            if (f.pixels[i] != intro::pici[i] - step) ++bad_composite;
+        }
+        colours.push_back(seen.size() == 1 ? *seen.begin() : -1);
+    });
+    ASSERT_EQ(colours.size(), 395u);
+    for (std::size_t n = 0; n < colours.size(); ++n)
+        ASSERT_EQ(colours[n], n % 2 == 0 ? 255 : 128) << "presentation " << n + 1;
+    EXPECT_EQ(bad_composite, 0);
+}
+
+TEST(Timeline, PictureRisesInFrames66To89AndIsDrawnUntil114) {
+    // In scene 1 the presentation number is the frame number. The star is drawn over the
+    // picture, so in a frame that draws it every pixel of its area is pcx's or a stroke (255).
+    std::vector<long> drawn;
+    std::vector<long> wrong_reveal;
+    run_show(picture, 180, [&](const platform::Frame& f) {
+        const long n = f.number;
+        if (n > 180) return;
+        bool all_drawn = true, reveal_right = true;
+        for (int y = 0; y < intro::h; ++y)
+            for (int x = 0; x < intro::w; ++x) {
+                const int now = intro::pcx[y * intro::w + x];
+                const int target = intro::pic[y * intro::w + x];
+                const int v = f.pixels[(75 + y) * 320 + 120 + x];
+                if (v != now && v != 255) all_drawn = false;
+                const long steps = std::clamp<long>(n - 65, 0, 24);
+                const int expected = n >= 90 ? target : std::min<int>(target, 10 * steps);
+                if (now != expected) reveal_right = false;
+            }
+        if (all_drawn && n >= 60) drawn.push_back(n);
+        if (!reveal_right) wrong_reveal.push_back(n);
+    });
+    EXPECT_TRUE(wrong_reveal.empty()) << "first wrong at frame " << wrong_reveal.front();
+    std::vector<long> expected;
+    for (long n = 66; n <= 114; ++n) expected.push_back(n);
+    EXPECT_EQ(drawn, expected);
+}
+
+} // namespace
