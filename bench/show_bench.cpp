@@ -1,1 +1,53 @@
-int main() {}
+// The whole show headless and unpaced, as `intro --fps 0` runs it without writing frames:
+// time per presented frame and frames a second. Built twice, with the fast passes
+// (show_bench) and with the plain loops (show_bench_clear).
+#include "intro/driver/intro.h"
+#include "intro/geometry/geometry.h"
+#include "intro/picture/picture.h"
+#include "intro/platform/machine.h"
+#include "intro/video/video.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The show reads intro.pcx from the working directory.
+void work_where_the_picture_is() {
+    static const bool done = [] {
+        const auto dir = std::filesystem::temp_directory_path() / "intro-show-bench";
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(INTRO_PICTURE, dir / "intro.pcx",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(dir);
+        return true;
+    }();
+    (void)done;
+}
+
+void whole_show(benchmark::State& state) {
+    work_where_the_picture_is();
+    platform::Machine machine(platform::make_null_backend(), {0.0, {}});
+    platform::UseMachine use(machine);
+    intro::build_tables();
+    intro::setmode(0x13);
+    for (auto _ : state) {
+        // The timeline's preparation loads the picture afresh; the previous pic goes first.
+        delete[] intro::pic;
+        intro::pic = nullptr;
+        intro::timeline();
+    }
+    const double frames_per_show = 790;
+    state.counters["frames/s"] =
+        benchmark::Counter(frames_per_show, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["s/frame"] =
+        benchmark::Counter(frames_per_show, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
+    state.counters["shows"] = static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(whole_show)->Unit(benchmark::kMillisecond)->MinTime(2.0);
