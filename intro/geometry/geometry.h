@@ -19,9 +19,12 @@ inline float angle(double steps, double half_turn) {
     return static_cast<float>(steps / half_turn * pi);
 }
 
-// A floating-point result as the system's 16-bit int: truncated toward zero.
+// A floating-point result as the system's 16-bit int: truncated toward zero. A value outside
+// the 16-bit range (a point projected from at or behind the viewer's plane, say) becomes
+// -32768, the 16-bit "integer indefinite", rather than undefined behaviour.
 inline std::int16_t trunc16(double v) {
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(v));
+    if (!(v > -32769.0 && v < 32768.0)) return INT16_MIN;
+    return static_cast<std::int16_t>(v);
 }
 
 // sin and cos of byte angle n (n*pi/128, rounded to single precision first).

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,25 +50,28 @@ TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
 // A key ends the current scene and every later polled scene; scene 4 always runs its 100
 // frames; the black frame (1), both flashes (2 + 2) and shutdown always follow.
 INSTANTIATE_TEST_SUITE_P(Timeline, KeyPress,
-                         ::testing::Values(KeyCase{0, 105},     // before scene 1: scene 4 only
-                                           KeyCase{1, 106},     // scene 1, frame 1
-                                           KeyCase{66, 171},    // scene 1, frame 66
-                                           KeyCase{180, 285},   // after scene 1's last frame
-                                           KeyCase{181, 286},   // scene 2, frame 1
-                                           KeyCase{215, 320},   // after scene 2
-                                           KeyCase{216, 321},   // scene 3, frame 1
-                                           KeyCase{295, 400},   // after scene 3
-                                           KeyCase{296, 400},   // scene 4 runs to its end
-                                           KeyCase{395, 400},   // scene 4's last frame
-                                           KeyCase{396, 400},   // after the black frame
-                                           KeyCase{397, 401},   // scene 5, frame 1
-                                           KeyCase{556, 560},   // scene 5's last frame
-                                           KeyCase{557, 560},   // inside the white flash
-                                           KeyCase{559, 561},   // scene 6, frame 1
-                                           KeyCase{659, 661},   // scene 7, frame 1
-                                           KeyCase{759, 761},   // scene 8, frame 1
-                                           KeyCase{793, 795},   // scene 8's last frame
-                                           KeyCase{795, 795})); // after everything
+                         ::testing::Values(KeyCase{0, 105},    // before scene 1: scene 4 only
+                                           KeyCase{1, 106},    // scene 1, frame 1
+                                           KeyCase{66, 171},   // scene 1, frame 66
+                                           KeyCase{180, 285},  // after scene 1's last frame
+                                           KeyCase{181, 286},  // scene 2, frame 1
+                                           KeyCase{215, 320},  // after scene 2
+                                           KeyCase{216, 321},  // scene 3, frame 1
+                                           KeyCase{295, 400},  // after scene 3
+                                           KeyCase{296, 400},  // scene 4 runs to its end
+                                           KeyCase{395, 400},  // scene 4's last frame
+                                           KeyCase{396, 400},  // after the black frame
+                                           KeyCase{397, 401},  // scene 5, frame 1
+                                           KeyCase{556, 560},  // scene 5's last frame
+                                           KeyCase{557, 560},  // inside the white flash
+                                           KeyCase{559, 561},  // scene 6, frame 1
+                                           KeyCase{659, 661},  // scene 7, frame 1
+                                           KeyCase{759, 761},  // scene 8, frame 1
+                                           KeyCase{793, 795},  // scene 8's last frame
+                                           KeyCase{795, 795}), // after everything
+                         [](const auto& info) {
+                             return "key_after_" + std::to_string(info.param.key_after);
+                         });
 
 TEST(Timeline, MessageAlternatesFromTheFirstFrameAcrossScenesOneToFour) {
     // At each presentation the text layer holds the message just composited: colour 255 on

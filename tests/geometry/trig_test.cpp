@@ -43,3 +43,26 @@ TEST(Trig, SingleInSingleOut) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Trunc16, TowardZeroAndDefinedOutOfRange) {
+    struct Case {
+        double v;
+        std::int16_t want;
+    };
+    const Case cases[] = {{52.59, 52},
+                          {-0.7, 0},
+                          {-0.6, 0},
+                          {-1.5, -1},
+                          {32767.9, 32767},
+                          {-32768.9, -32768},
+                          {32768.0, INT16_MIN},
+                          {1e10, INT16_MIN},
+                          {-1e300, INT16_MIN},
+                          {1.0 / 0.0, INT16_MIN},
+                          {0.0 / 0.0, INT16_MIN}};
+    for (const Case& c : cases) EXPECT_EQ(intro::trunc16(c.v), c.want) << c.v;
+}
+
+} // namespace
