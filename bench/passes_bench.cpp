@@ -27,7 +27,7 @@ const std::vector<std::uint8_t>& cube() {
 template <void (*pass)()>
 void on_frame(benchmark::State& state, const std::vector<std::uint8_t>& (*source)()) {
     const std::vector<std::uint8_t>& f = source();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         std::memcpy(intro::dbuf, f.data(), f.size());
         pass();
         benchmark::DoNotOptimize(intro::dbuf[100]);
@@ -65,7 +65,7 @@ void reveal(benchmark::State& state, void (*step)(std::uint16_t)) {
     for (std::size_t i = 0; i < target.size(); ++i) target[i] = static_cast<std::uint8_t>(i * 37);
     intro::pic = target.data();
     intro::pcx = now.data();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         for (std::size_t i = 0; i < now.size(); ++i) now[i] = target[i] / 2;
         step(static_cast<std::uint16_t>(now.size()));
         benchmark::DoNotOptimize(now[100]);
@@ -76,7 +76,7 @@ void reveal(benchmark::State& state, void (*step)(std::uint16_t)) {
 void pallo_ring(benchmark::State& state,
                 void (*ball)(std::int16_t, std::int16_t, std::int16_t, std::int16_t)) {
     intro::build_tables();
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         for (int m = 0; m < 10; ++m) ball(static_cast<std::int16_t>(120 + 8 * m), 100, 10, 255);
         benchmark::DoNotOptimize(intro::dbuf[32000]);
     }

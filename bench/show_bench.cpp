@@ -33,7 +33,7 @@ void whole_show(benchmark::State& state) {
     platform::UseMachine use(machine);
     intro::build_tables();
     intro::setmode(0x13);
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         // The timeline's preparation loads the picture afresh; the previous pic goes first.
         delete[] intro::pic;
         intro::pic = nullptr;
