@@ -1,6 +1,7 @@
 // The whole show headless and unpaced, as `intro --fps 0` runs it without writing frames:
 // time per presented frame and frames a second. Built twice, with the fast passes
-// (show_bench) and with the plain loops (show_bench_clear).
+// (show_bench), with the plain loops (show_bench_clear) and with plain passes but pallo from
+// its table (show_bench_clear_passes).
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/picture/picture.h"

@@ -1,6 +1,5 @@
-// The show's passes and pallo as the plain loops, for measuring what the fast ones gain.
+// The show's passes as the plain loops, for measuring what the fast ones gain.
 #include "intro/driver/passes.h"
-#include "intro/geometry/geometry.h"
 
 namespace intro {
 
@@ -22,8 +21,4 @@ void darken(std::int16_t n) {
 void reveal_step(std::uint16_t pk) {
     clear::reveal_step(pk);
 }
-void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c) {
-    clear::pallo(x, y, k2, c);
-}
-
 } // namespace intro
