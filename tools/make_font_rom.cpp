@@ -49,9 +49,7 @@ bool write_file(const std::filesystem::path& path, const std::string& text) {
     return !error;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: make_font_rom FONT.txt OUT.cpp\n";
         return 2;
@@ -75,4 +73,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "make_font_rom: " << error.what() << '\n';
+        return 1;
+    }
 }

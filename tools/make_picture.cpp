@@ -42,9 +42,7 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
     return !error;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: make_picture PICTURE.txt OUT.pcx\n";
         return 2;
@@ -77,4 +75,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "make_picture: " << error.what() << '\n';
+        return 1;
+    }
 }
