@@ -19,14 +19,18 @@ void getchars(signed char col);  // fills chars3
 void getchars1(signed char col); // fills chars1
 void getchars2(signed char col); // fills chars2
 
+// An opaque 8x8 cell, top-left at (x, y); a cell past column 319 goes on in the next row. A
+// code outside 32..123, or a cell with any byte outside its target (dbuf's 64000 picture bytes,
+// pici's 16005 bytes), is refused: nothing is drawn.
 void showchar(std::int16_t x, std::int16_t y, unsigned char shar);  // chars3 into dbuf
 void showchar1(std::int16_t x, std::int16_t y, unsigned char shar); // chars1 into pici
 void showchar2(std::int16_t x, std::int16_t y, unsigned char shar); // chars2 into pici
+// One cell per byte, 8 pixels apart on row y; no wrap, no control characters.
 void showstring(std::int16_t x, std::int16_t y, const char* string);
 void showstring1(std::int16_t x, std::int16_t y, const char* string);
 void showstring2(std::int16_t x, std::int16_t y, const char* string);
 
-// Clears pici bytes 0..16002.
+// Clears pici bytes 0..16002: the 50 shown rows and 3 bytes beyond.
 void picicleer();
 
 } // namespace intro

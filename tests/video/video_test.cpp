@@ -77,7 +77,7 @@ TEST_F(Video, BlurRepeatedLowersToZeroAtMost) {
 
 TEST_F(Video, PpdbWritesTheLinearIndex) {
     intro::ppdb(0, -1);
-    intro::ppdb(63999, 7);
+    intro::ppdb(static_cast<std::int16_t>(63999), 7); // -1537: the offset is taken unsigned
     EXPECT_EQ(dbuf[0], 255);
     EXPECT_EQ(dbuf[63999], 7);
 }

@@ -1,0 +1,86 @@
+// The PCX picture loader and the picture blit.
+#include "intro/picture/picture.h"
+
+#include "intro/picture/pcx_format.h"
+#include "intro/video/video.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace intro {
+
+std::FILE* fp = nullptr;
+std::uint16_t w = 0, h = 0;
+std::uint8_t* pcx = nullptr;
+std::uint8_t* pic = nullptr;
+
+namespace {
+
+// Back to text mode, the message with the file name and no line end, exit status 1. The
+// stream may still be open; the normal exit closes it.
+[[noreturn]] void fail(const char* message, const char* tiedosto) {
+    setmode(3);
+    std::fprintf(stderr, message, tiedosto);
+    std::exit(1);
+}
+
+const char* refusal(PcxError error) {
+    switch (error) {
+    case PcxError::header_cut_short:
+        return "Tiedoston %s otsikko on vajaa!!";
+    case PcxError::empty_picture:
+        return "Tiedoston %s kuva on tyhja!!";
+    case PcxError::picture_too_large:
+        return "Tiedoston %s kuva on liian suuri!!";
+    case PcxError::none:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void avaapcx(const char* tiedosto) {
+    fp = std::fopen(tiedosto, "rb");
+    if (fp == nullptr) fail("Tiedosto %s puuttuu!!", tiedosto);
+
+    // Nothing past the longest data a 65535-pixel picture can use is ever read.
+    const std::unique_ptr<std::uint8_t[]> file(new (std::nothrow)
+                                                   std::uint8_t[pcx_longest_useful_file]);
+    if (!file) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
+    const std::size_t length = std::fread(file.get(), 1, pcx_longest_useful_file, fp);
+    if (std::ferror(fp)) fail("Tiedostoa %s ei voi lukea!!", tiedosto);
+    const std::span<const std::uint8_t> bytes(file.get(), length);
+
+    const PcxSize size = read_pcx_size(bytes);
+    if (size.error != PcxError::none) fail(refusal(size.error), tiedosto);
+    w = size.width;
+    h = size.height;
+
+    const auto pk = static_cast<std::uint16_t>(w * h);
+    pcx = new (std::nothrow) std::uint8_t[pk];
+    if (pcx == nullptr) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
+    pic = new (std::nothrow) std::uint8_t[pk];
+    if (pic == nullptr) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
+
+    decode_pcx_pixels(bytes, {pcx, pk});
+    std::fclose(fp);
+    fp = nullptr;
+}
+
+void naytapcx(std::int16_t xx, std::int16_t yy) {
+    if (pcx == nullptr) return;
+    // Column by column. A row reaching past column 319 goes on at the start of the next frame
+    // row, since the frame is one run of bytes; a byte that would land before the first or
+    // after the last picture byte is dropped.
+    for (std::uint16_t x = 0; x < w; ++x) {
+        for (std::uint16_t y = 0; y < h; ++y) {
+            const std::int32_t at = (std::int32_t{yy} + y) * 320 + std::int32_t{xx} + x;
+            if (at < 0 || at >= picture_bytes) continue;
+            dbuf[at] = pcx[std::uint32_t{y} * w + x];
+        }
+    }
+}
+
+} // namespace intro

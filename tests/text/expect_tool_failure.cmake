@@ -1,0 +1,11 @@
+# Runs a tool that must fail: a non-zero status, stderr matching EXPECT, and no file OUT.
+execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status ERROR_VARIABLE stderr)
+if(status EQUAL 0)
+  message(FATAL_ERROR "${TOOL} succeeded; it should have refused its input")
+endif()
+if(NOT stderr MATCHES "${EXPECT}")
+  message(FATAL_ERROR "stderr was \"${stderr}\", expected to match \"${EXPECT}\"")
+endif()
+if(DEFINED OUT AND EXISTS "${OUT}")
+  message(FATAL_ERROR "${TOOL} failed but wrote ${OUT}")
+endif()

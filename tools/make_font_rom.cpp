@@ -1,0 +1,87 @@
+// Build step: turns the font's text form into the C++ source of platform::font_rom.
+// Usage: make_font_rom FONT.txt OUT.cpp. A fault is reported as FONT.txt:LINE: what, status 1,
+// and OUT.cpp is left as it was.
+#include "tools/font_text.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string rom_source(const tools::FontRom& rom, const std::string& font_name) {
+    std::ostringstream out;
+    out << "// Generated from " << font_name << " by make_font_rom: edit the font, not this.\n"
+        << "#include \"intro/platform/font_rom.h\"\n\n"
+        << "namespace platform {\n\n"
+        << "const std::array<std::uint8_t, font_glyphs * 8> font_rom{{\n";
+    for (int g = 0; g < tools::font_glyph_count; ++g) {
+        out << "   ";
+        for (int r = 0; r < 8; ++r) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, " 0x%02X,", rom[g * 8 + r]);
+            out << byte;
+        }
+        const int code = tools::font_first_code + g;
+        char comment[16];
+        std::snprintf(comment, sizeof comment, " // 0x%02X", code);
+        out << comment;
+        if (code > 0x20 && code != '\\') out << ' ' << static_cast<char>(code);
+        out << '\n';
+    }
+    out << "}};\n\n} // namespace platform\n";
+    return out.str();
+}
+
+// Written beside the target and renamed over it, so a failed run leaves no half file.
+bool write_file(const std::filesystem::path& path, const std::string& text) {
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+int run(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: make_font_rom FONT.txt OUT.cpp\n";
+        return 2;
+    }
+    const std::string font_name = argv[1];
+    std::ifstream in(font_name, std::ios::binary);
+    if (!in) {
+        std::cerr << font_name << ": cannot be read\n";
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    const auto parsed = tools::parse_font_text(text.str());
+    if (const auto* error = std::get_if<tools::FontError>(&parsed)) {
+        std::cerr << font_name << ':' << error->line << ": " << error->message << '\n';
+        return 1;
+    }
+    if (!write_file(argv[2], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
+        std::cerr << argv[2] << ": cannot be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "make_font_rom: " << error.what() << '\n';
+        return 1;
+    }
+}
