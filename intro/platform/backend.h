@@ -5,7 +5,9 @@
 #include "intro/platform/vga.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <variant>
 
 namespace platform {
 
@@ -43,5 +45,16 @@ class Backend {
     // by exactly what the show waits for (headless).
     virtual bool real_time() const = 0;
 };
+
+// A host, or the one-line reason it cannot be had (no display, a directory that cannot be
+// written).
+using BackendOrError = std::variant<std::unique_ptr<Backend>, std::string>;
+
+// Keeps nothing, on a virtual clock: the machine for tests and for effect code run on its own.
+std::unique_ptr<Backend> make_null_backend();
+// Headless, on a virtual clock: every frame into `dir` as frame-00001.png, ... (frames.cpp).
+BackendOrError open_frames_backend(const std::string& dir);
+// A window on the desktop, on the wall clock (window.cpp).
+BackendOrError open_window_backend();
 
 } // namespace platform
