@@ -34,6 +34,7 @@ std::optional<double> parse_rate(std::string_view s) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0)
         return std::nullopt;
+    if (v > 0 && !std::isfinite(1.0 / v)) return std::nullopt; // no frame period to wait
     return v;
 }
 
@@ -63,12 +64,9 @@ std::variant<Options, int> parse_command_line(int argc, char** argv) {
             value = argv[++i];
             return true;
         };
-        if (arg == "--help" && !has_value) {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
-        if (arg == "--version" && !has_value) {
-            std::printf("intro 1.0.0\n");
+        if (arg == "--help" || arg == "--version") {
+            if (has_value) return usage_error("option '" + std::string(arg) + "' takes no value");
+            std::fputs(arg == "--help" ? usage_text : "intro 1.0.0\n", stdout);
             return 0;
         }
         if (arg == "--frames" || arg == "--fps" || arg == "--key-after") {

@@ -183,7 +183,7 @@ std::string write_indexed_png(const std::string& path, const std::uint8_t* pixel
     if (!write_all(fd.get(), png.data(), png.size()) || !fd.close())
         return "cannot write '" + path + "': " + reason(errno);
     if (int error = move_without_replacing(partial.path(), path); error != 0) {
-        if (error == EEXIST) return "'" + path + "' appeared while it was being written; kept it";
+        if (error == EEXIST) return "'" + path + "' already exists; not replaced";
         return "cannot write '" + path + "': " + reason(error);
     }
     partial.placed();
