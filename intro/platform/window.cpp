@@ -41,9 +41,10 @@ struct SdlVideo {
     SdlVideo& operator=(const SdlVideo&) = delete;
 };
 
-bool has_environment(const char* name) {
+// The variable's value, "" when it is unset.
+std::string environment(const char* name) {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    return value == nullptr ? "" : value;
 }
 
 // The largest 4:3 rectangle inside an output of w x h pixels, centred.
@@ -267,15 +268,16 @@ BackendOrError open_window_backend() {
     // one that shows nothing. So it is pointed at the displays the environment names, unless
     // the user asked for a driver by name.
     std::string where;
-    if (!has_environment("SDL_VIDEODRIVER")) {
-        bool x11 = has_environment("DISPLAY");
-        bool wayland = has_environment("WAYLAND_DISPLAY");
-        if (!x11 && !wayland)
+    if (environment("SDL_VIDEODRIVER").empty()) {
+        std::string x11 = environment("DISPLAY");
+        std::string wayland = environment("WAYLAND_DISPLAY");
+        if (x11.empty() && wayland.empty())
             return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" +
                    std::string(instead);
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
-        where = x11 ? " on DISPLAY '" + std::string(std::getenv("DISPLAY")) + "'"
-                    : " on WAYLAND_DISPLAY '" + std::string(std::getenv("WAYLAND_DISPLAY")) + "'";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland.empty() ? "x11"
+                                          : x11.empty()   ? "wayland"
+                                                          : "x11,wayland");
+        where = x11.empty() ? " on WAYLAND_DISPLAY '" + wayland + "'" : " on DISPLAY '" + x11 + "'";
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");

@@ -39,6 +39,7 @@ Outcome run_intro(const std::vector<std::string>& args, std::optional<rlim_t> fi
     std::vector<std::string> argv_strings{INTRO_BINARY};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_strings.size() + 1);
     for (auto& a : argv_strings) argv.push_back(a.data());
     argv.push_back(nullptr);
 
