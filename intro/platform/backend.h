@@ -37,8 +37,9 @@ class Backend {
     virtual bool show(const Frame& frame) = 0;
     virtual std::string error() const { return {}; }
 
-    // Gathers input; called before every answer the machine gives about the keyboard and
-    // after every wait.
+    // Gathers input (and keeps a window responsive); called around every presentation,
+    // before every answer about the keyboard, and at least every 10 ms while the machine
+    // sleeps on the wall clock.
     virtual Input poll() { return {}; }
 
     // True when time is the wall clock (a window); false for a virtual clock that advances

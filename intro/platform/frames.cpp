@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -69,8 +69,8 @@ std::string prepare_directory(const std::string& dir) {
 // A file made and removed again: write permission bits do not stop root, a read-only mount
 // or a full disk does.
 std::string probe_writable(const std::string& dir) {
-    std::string probe = (fs::path(dir) / (".intro-probe-" + std::to_string(::getpid()))).string();
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string probe = (fs::path(dir) / ".intro-probe-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
     if (fd < 0) return "cannot write in '" + dir + "': " + std::strerror(errno);
     const char byte = 0;
     bool written = ::write(fd, &byte, 1) == 1;

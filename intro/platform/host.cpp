@@ -102,15 +102,14 @@ Host::Host(std::unique_ptr<Backend> backend, const MachineOptions& options)
     : machine_(std::move(backend), options), use_(machine_) {}
 
 std::unique_ptr<Host> Host::open(const Options& options) {
-    // Before the host exists, so that a signal during a long start still ends the show in
-    // order.
-    install_stop_signals();
     BackendOrError opened =
         options.frames_dir ? open_frames_backend(*options.frames_dir) : open_window_backend();
     if (const std::string* error = std::get_if<std::string>(&opened)) {
         std::fprintf(stderr, "intro: %s\n", error->c_str());
         return nullptr;
     }
+    // From here a signal winds the show down in order; until now it just ended the process.
+    install_stop_signals();
     return std::unique_ptr<Host>(
         new Host(std::move(std::get<std::unique_ptr<Backend>>(opened)), options.machine));
 }

@@ -51,6 +51,7 @@ class Machine {
     Stop stopped() const { return stop_; }
     int stop_signal() const { return stop_signal_; }
 
+    // A keystroke into the BIOS buffer; a full buffer drops it.
     void press_key();
 
     // Sees every port write before the hardware takes it: tests follow the DAC byte stream.

@@ -142,11 +142,19 @@ int move_without_replacing(const std::string& from, const std::string& to) {
     return 0;
 }
 
-std::string partial_name_for(const std::string& path) {
+// Creates a new hidden file beside `path` for its bytes; answers the descriptor, or -1 with
+// errno set. A name already taken (a run killed mid-write) is skipped, never reused.
+int create_partial(const std::string& path, std::string& partial_path) {
     auto slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + name + ".partial-" + std::to_string(::getpid());
+    std::string stem = dir + "." + name + ".partial-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partial_path = stem + std::to_string(attempt);
+        int fd = ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -172,14 +180,10 @@ std::string write_indexed_png(const std::string& path, const std::uint8_t* pixel
     if (std::string error = encode_indexed_png(pixels, palette, png); !error.empty())
         return "cannot encode '" + path + "': " + error;
 
-    PartialFile partial(partial_name_for(path));
-    FileDescriptor fd(
-        ::open(partial.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        int error = errno;
-        if (error == EEXIST) partial.placed(); // someone else's file: leave it alone
-        return "cannot write '" + path + "': " + reason(error);
-    }
+    std::string partial_path;
+    FileDescriptor fd(create_partial(path, partial_path));
+    if (fd.get() < 0) return "cannot write '" + path + "': " + reason(errno);
+    PartialFile partial(partial_path);
     if (!write_all(fd.get(), png.data(), png.size()) || !fd.close())
         return "cannot write '" + path + "': " + reason(errno);
     if (int error = move_without_replacing(partial.path(), path); error != 0) {

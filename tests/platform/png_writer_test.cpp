@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,6 +89,16 @@ TEST(PngWriter, NeverReplacesAFile) {
     std::string kept((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(kept, "someone's file");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"f.png"}) << "no temporary file left";
+}
+
+TEST(PngWriter, ALeftoverPartialFileIsNeitherReusedNorRemoved) {
+    ScratchDir dir;
+    std::string leftover = ".f.png.partial-" + std::to_string(::getpid()) + "-0";
+    std::ofstream(dir / leftover) << "from a killed run";
+    auto pixels = pattern();
+    ASSERT_EQ(platform::write_indexed_png(dir / "f.png", pixels.data(), distinct_palette()), "");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{leftover, "f.png"}));
+    EXPECT_EQ(read_png(dir / "f.png").png.pixels, pixels);
 }
 
 TEST(PngWriter, AFailedWriteNamesThePathAndTheReason) {
