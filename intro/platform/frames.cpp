@@ -3,6 +3,7 @@
 #include "intro/platform/backend.h"
 #include "intro/platform/png_writer.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
