@@ -5,7 +5,9 @@
 #include "intro/platform/vga.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <variant>
 
 namespace platform {
 
@@ -35,13 +37,25 @@ class Backend {
     virtual bool show(const Frame& frame) = 0;
     virtual std::string error() const { return {}; }
 
-    // Gathers input; called before every answer the machine gives about the keyboard and
-    // after every wait.
+    // Gathers input (and keeps a window responsive); called around every presentation,
+    // before every answer about the keyboard, and at least every 10 ms while the machine
+    // sleeps on the wall clock.
     virtual Input poll() { return {}; }
 
     // True when time is the wall clock (a window); false for a virtual clock that advances
     // by exactly what the show waits for (headless).
     virtual bool real_time() const = 0;
 };
+
+// A host, or the one-line reason it cannot be had (no display, a directory that cannot be
+// written).
+using BackendOrError = std::variant<std::unique_ptr<Backend>, std::string>;
+
+// Keeps nothing, on a virtual clock: the machine for tests and for effect code run on its own.
+std::unique_ptr<Backend> make_null_backend();
+// Headless, on a virtual clock: every frame into `dir` as frame-00001.png, ... (frames.cpp).
+BackendOrError open_frames_backend(const std::string& dir);
+// A window on the desktop, on the wall clock (window.cpp).
+BackendOrError open_window_backend();
 
 } // namespace platform

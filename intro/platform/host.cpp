@@ -34,6 +34,7 @@ std::optional<double> parse_rate(std::string_view s) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0)
         return std::nullopt;
+    if (v > 0 && !std::isfinite(1.0 / v)) return std::nullopt; // no frame period to wait
     return v;
 }
 
@@ -63,12 +64,9 @@ std::variant<Options, int> parse_command_line(int argc, char** argv) {
             value = argv[++i];
             return true;
         };
-        if (arg == "--help" && !has_value) {
-            std::fputs(usage_text, stdout);
-            return 0;
-        }
-        if (arg == "--version" && !has_value) {
-            std::printf("intro 1.0.0\n");
+        if (arg == "--help" || arg == "--version") {
+            if (has_value) return usage_error("option '" + std::string(arg) + "' takes no value");
+            std::fputs(arg == "--help" ? usage_text : "intro 1.0.0\n", stdout);
             return 0;
         }
         if (arg == "--frames" || arg == "--fps" || arg == "--key-after") {
@@ -104,9 +102,16 @@ Host::Host(std::unique_ptr<Backend> backend, const MachineOptions& options)
     : machine_(std::move(backend), options), use_(machine_) {}
 
 std::unique_ptr<Host> Host::open(const Options& options) {
-    std::unique_ptr<Backend> backend = make_null_backend();
+    BackendOrError opened =
+        options.frames_dir ? open_frames_backend(*options.frames_dir) : open_window_backend();
+    if (const std::string* error = std::get_if<std::string>(&opened)) {
+        std::fprintf(stderr, "intro: %s\n", error->c_str());
+        return nullptr;
+    }
+    // From here a signal winds the show down in order; until now it just ended the process.
     install_stop_signals();
-    return std::unique_ptr<Host>(new Host(std::move(backend), options.machine));
+    return std::unique_ptr<Host>(
+        new Host(std::move(std::get<std::unique_ptr<Backend>>(opened)), options.machine));
 }
 
 int Host::exit_status() const {

@@ -1,6 +1,9 @@
 // The machine: keyboard buffer, retrace timing, frame pacing and the stop rule.
 #include "intro/platform/machine.h"
 
+#include "intro/platform/pc.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -19,10 +22,18 @@ constexpr long long retrace_lines = 2;
 // The BIOS keyboard buffer is a 16-slot ring: it holds 15 keystrokes.
 constexpr int keyboard_buffer_size = 15;
 
+// The longest the machine sleeps before it looks at the host again, so that a window stays
+// responsive and a closed window or a signal cuts a long wait short.
+constexpr double longest_sleep = 0.010;
+
 volatile std::sig_atomic_t pending_signal = 0;
 
 extern "C" void note_signal(int sig) {
     pending_signal = sig;
+}
+
+void sleep_seconds(double s) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
 }
 
 double wall_seconds() {
@@ -45,8 +56,14 @@ std::unique_ptr<Backend> make_null_backend() {
 }
 
 void install_stop_signals() {
-    std::signal(SIGINT, note_signal);
-    std::signal(SIGTERM, note_signal);
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted writes resume, so a frame file is never cut short; after the first signal
+    // the default action is back, so a second one ends a process that does not stop.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 Machine::Machine(std::unique_ptr<Backend> backend, MachineOptions options)
@@ -69,16 +86,22 @@ void Machine::wait_until(double t) {
         if (t > virtual_now_) virtual_now_ = t;
         return;
     }
-    double left = t - now();
-    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-    poll();
+    for (;;) {
+        double left = t - now();
+        if (left > 0) sleep_seconds(std::min(left, longest_sleep));
+        poll();
+        if (left <= longest_sleep || stop_ != Stop::none) return;
+    }
 }
 
 void Machine::poll() {
-    if (pending_signal != 0 && stop_ == Stop::none) stop(Stop::signal, pending_signal);
+    if (int sig = pending_signal; sig != 0) {
+        pending_signal = 0;
+        stop(Stop::signal, sig);
+    }
     Input in = backend_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
-    if (in.quit && stop_ == Stop::none) stop(Stop::closed);
+    if (in.quit) stop(Stop::closed);
 }
 
 void Machine::stop(Stop why, int signal) {
@@ -128,13 +151,13 @@ void Machine::frame_presented() {
 void Machine::outp(std::uint16_t port, std::uint8_t value) {
     if (watch_) watch_(port, value);
     switch (port) {
-    case 0x3C6:
+    case pc::port_pixel_mask:
         vga_.write_pixel_mask(value);
         break;
-    case 0x3C8:
+    case pc::port_dac_write_index:
         vga_.write_dac_index(value);
         break;
-    case 0x3C9:
+    case pc::port_dac_data:
         vga_.write_dac_data(value);
         break;
     default:
@@ -148,19 +171,19 @@ long long Machine::scanline(double t) {
     return static_cast<long long>(std::floor(t / line_seconds + 1e-6));
 }
 
-bool Machine::in_retrace(double t) const {
-    return scanline(t) % frame_lines < retrace_lines;
-}
-
 std::uint8_t Machine::inp(std::uint16_t port) {
-    if (port != 0x3DA) return 0xFF; // an open bus reads all ones
-    double t = now();
-    bool retrace = in_retrace(t);
-    // Nothing changes before the next edge of the retrace signal, so the caller's next read
-    // may as well come then: polling loops sleep instead of spinning.
-    long long line = scanline(t);
+    if (port != pc::port_input_status) return 0xFF; // an open bus reads all ones
+    // A read before the edge that changes the last answer could only repeat it, so it is
+    // answered at that edge: a polling loop sleeps instead of spinning, and a wait for the
+    // retrace returns just as the retrace begins.
+    long long line = scanline(now());
+    if (line < status_edge_) {
+        wait_until(static_cast<double>(status_edge_) * line_seconds);
+        line = status_edge_;
+    }
+    bool retrace = line % frame_lines < retrace_lines;
     long long frame_start = line - line % frame_lines;
-    wait_until((frame_start + (retrace ? retrace_lines : frame_lines)) * line_seconds);
+    status_edge_ = frame_start + (retrace ? retrace_lines : frame_lines);
     return retrace ? 0x09 : 0x00; // bit 0 (blanking) rides along with bit 3
 }
 
@@ -179,7 +202,7 @@ void Machine::read_key() {
         }
         // Headless: no key will ever come, so waiting would never end.
         if (!backend_->real_time()) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sleep_seconds(longest_sleep);
     }
 }
 

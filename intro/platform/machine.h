@@ -51,6 +51,7 @@ class Machine {
     Stop stopped() const { return stop_; }
     int stop_signal() const { return stop_signal_; }
 
+    // A keystroke into the BIOS buffer; a full buffer drops it.
     void press_key();
 
     // Sees every port write before the hardware takes it: tests follow the DAC byte stream.
@@ -61,7 +62,6 @@ class Machine {
     void poll();
     void wait_until(double t);
     static long long scanline(double t);
-    bool in_retrace(double t) const;
 
     std::unique_ptr<Backend> backend_;
     MachineOptions options_;
@@ -74,6 +74,7 @@ class Machine {
     double next_frame_ = 0.0;
     Stop stop_ = Stop::none;
     int stop_signal_ = 0;
+    long long status_edge_ = -1; // the scanline where the last status read's answer changes
 };
 
 // The machine the `pc::` functions act on. Without one installed they use a built-in headless
@@ -92,10 +93,8 @@ class UseMachine {
     Machine* previous_;
 };
 
-// A host that keeps nothing: the headless machine for tests and unpaced runs.
-std::unique_ptr<Backend> make_null_backend();
-
-// Signals noted by the handler, picked up by the machine at its next call.
+// SIGINT and SIGTERM are noted, not obeyed: the machine stops the show at its next call and
+// the process ends with status 128 + signal. A second one ends the process at once.
 void install_stop_signals();
 
 } // namespace platform

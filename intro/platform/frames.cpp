@@ -1,0 +1,96 @@
+// The headless host: no window, a virtual clock, every presented frame written to a directory
+// as frame-00001.png, frame-00002.png, ...
+#include "intro/platform/backend.h"
+#include "intro/platform/png_writer.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameFiles final : public Backend {
+  public:
+    explicit FrameFiles(std::string dir) : dir_(std::move(dir)) {}
+
+    bool show(const Frame& frame) override {
+        std::array<char, 32> name{};
+        std::snprintf(name.data(), name.size(), "frame-%05ld.png", frame.number);
+        error_ =
+            write_indexed_png((fs::path(dir_) / name.data()).string(), frame.pixels, frame.palette);
+        return error_.empty();
+    }
+    std::string error() const override { return error_; }
+    bool real_time() const override { return false; }
+
+  private:
+    std::string dir_;
+    std::string error_;
+};
+
+bool is_frame_name(const std::string& name) {
+    return name.starts_with("frame-") && name.ends_with(".png");
+}
+
+// "" when `dir` is a directory (made now if it was missing) that holds no frames.
+std::string prepare_directory(const std::string& dir) {
+    std::error_code ec;
+    fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::not_found) {
+        if (!fs::create_directories(dir, ec) && ec)
+            return "cannot create directory '" + dir + "': " + ec.message();
+        return {};
+    }
+    if (ec) return "cannot use '" + dir + "': " + ec.message();
+    if (status.type() != fs::file_type::directory) return "'" + dir + "' is not a directory";
+
+    std::set<std::string> frames; // sorted, so the message names the first
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (is_frame_name(name)) frames.insert(name);
+    }
+    if (ec) return "cannot read directory '" + dir + "': " + ec.message();
+    if (!frames.empty()) {
+        std::string count =
+            frames.size() == 1 ? "" : " and " + std::to_string(frames.size() - 1) + " more";
+        return "'" + dir + "' already holds frames (" + *frames.begin() + count +
+               "); remove them or choose another directory";
+    }
+    return {};
+}
+
+// A file made and removed again: write permission bits do not stop root, a read-only mount
+// or a full disk does.
+std::string probe_writable(const std::string& dir) {
+    std::string probe = (fs::path(dir) / ".intro-probe-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) return "cannot write in '" + dir + "': " + std::strerror(errno);
+    const char byte = 0;
+    bool written = ::write(fd, &byte, 1) == 1;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    ::unlink(probe.c_str());
+    if (!written) return "cannot write in '" + dir + "': " + std::strerror(error);
+    return {};
+}
+
+} // namespace
+
+BackendOrError open_frames_backend(const std::string& dir) {
+    if (std::string error = prepare_directory(dir); !error.empty()) return error;
+    if (std::string error = probe_writable(dir); !error.empty()) return error;
+    return std::unique_ptr<Backend>(std::make_unique<FrameFiles>(dir));
+}
+
+} // namespace platform

@@ -1,0 +1,197 @@
+// Indexed PNG encoding with libpng, and files that appear whole or not at all.
+#include "intro/platform/png_writer.h"
+
+#include "intro/platform/pc.h"
+
+#include <png.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Where libpng's callbacks leave the bytes and the first error.
+struct PngSink {
+    std::vector<std::uint8_t>* bytes = nullptr;
+    std::array<char, 200> error{};
+};
+
+void on_png_error(png_structp png, png_const_charp text) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->error.data(), sink->error.size(), "%s", text);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp /*png*/, png_const_charp /*text*/) {}
+
+void on_png_write(png_structp png, png_bytep data, std::size_t size) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        sink->bytes->insert(sink->bytes->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");
+}
+
+void on_png_flush(png_structp /*png*/) {}
+
+// libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
+bool encode(const std::uint8_t* pixels, const png_color* colours, PngSink& sink) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
+    if (png == nullptr) {
+        std::snprintf(sink.error.data(), sink.error.size(), "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(sink.error.data(), sink.error.size(), "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &sink, on_png_write, on_png_flush);
+    png_set_IHDR(png, info, pc::screen_width, pc::screen_height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, 256);
+    png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    // Row filters only help continuous tones; colour indices compress best as they are.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (int y = 0; y < pc::screen_height; ++y) png_write_row(png, pixels + y * pc::screen_width);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::string reason(int error_number) {
+    return std::strerror(error_number);
+}
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now, reporting what close() says (a late write error on some file systems).
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// A file being written under a temporary name; removed unless it was moved into place.
+class PartialFile {
+  public:
+    explicit PartialFile(std::string path) : path_(std::move(path)) {}
+    ~PartialFile() {
+        if (!placed_) ::unlink(path_.c_str());
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    void placed() { placed_ = true; }
+
+  private:
+    std::string path_;
+    bool placed_ = false;
+};
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Gives `from` the name `to` unless `to` exists; 0 or an errno value.
+int move_without_replacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without RENAME_NOREPLACE: a hard link refuses to replace just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// Creates a new hidden file beside `path` for its bytes; answers the descriptor, or -1 with
+// errno set. A name already taken (a run killed mid-write) is skipped, never reused.
+int create_partial(const std::string& path, std::string& partial_path) {
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string stem = dir + "." + name + ".partial-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partial_path = stem + std::to_string(attempt);
+        int fd = ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::string encode_indexed_png(const std::uint8_t* pixels, const Palette& palette,
+                               std::vector<std::uint8_t>& png) {
+    std::array<png_color, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+    png.clear();
+    PngSink sink;
+    sink.bytes = &png;
+    if (!encode(pixels, colours.data(), sink)) {
+        png.clear();
+        return sink.error.data();
+    }
+    return {};
+}
+
+std::string write_indexed_png(const std::string& path, const std::uint8_t* pixels,
+                              const Palette& palette) {
+    std::vector<std::uint8_t> png;
+    if (std::string error = encode_indexed_png(pixels, palette, png); !error.empty())
+        return "cannot encode '" + path + "': " + error;
+
+    std::string partial_path;
+    FileDescriptor fd(create_partial(path, partial_path));
+    if (fd.get() < 0) return "cannot write '" + path + "': " + reason(errno);
+    PartialFile partial(partial_path);
+    if (!write_all(fd.get(), png.data(), png.size()) || !fd.close())
+        return "cannot write '" + path + "': " + reason(errno);
+    if (int error = move_without_replacing(partial.path(), path); error != 0) {
+        if (error == EEXIST) return "'" + path + "' already exists; not replaced";
+        return "cannot write '" + path + "': " + reason(error);
+    }
+    partial.placed();
+    return {};
+}
+
+} // namespace platform

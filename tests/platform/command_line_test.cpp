@@ -1,0 +1,107 @@
+// The command line: what each option sets, and a usage error for everything else.
+#include "intro/platform/host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::variant<platform::Options, int> result;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "intro");
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto result = platform::parse_command_line(static_cast<int>(args.size()), argv.data());
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return {result, out, err};
+}
+
+TEST(CommandLine, NoOptionsMeanAWindowAtTheVgaRate) {
+    Parsed p = parse({});
+    const auto* o = std::get_if<platform::Options>(&p.result);
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->frames_dir);
+    EXPECT_EQ(o->machine.fps, platform::vga_refresh_hz);
+    EXPECT_FALSE(o->machine.key_after);
+    EXPECT_EQ(p.err, "");
+}
+
+TEST(CommandLine, OptionsTakeTheirValuesSeparateOrAfterAnEqualsSign) {
+    Parsed p = parse({"--frames", "out", "--fps=35.5", "--key-after", "0"});
+    const auto* o = std::get_if<platform::Options>(&p.result);
+    ASSERT_NE(o, nullptr) << p.err;
+    EXPECT_EQ(o->frames_dir, "out");
+    EXPECT_EQ(o->machine.fps, 35.5);
+    EXPECT_EQ(o->machine.key_after, 0);
+
+    p = parse({"--frames=a=b", "--fps", "0", "--key-after=790"});
+    o = std::get_if<platform::Options>(&p.result);
+    ASSERT_NE(o, nullptr) << p.err;
+    EXPECT_EQ(o->frames_dir, "a=b");
+    EXPECT_EQ(o->machine.fps, 0.0);
+    EXPECT_EQ(o->machine.key_after, 790);
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero) {
+    for (const char* option : {"--help", "--version"}) {
+        Parsed p = parse({option, "--no-such-option"});
+        ASSERT_TRUE(std::holds_alternative<int>(p.result)) << option;
+        EXPECT_EQ(std::get<int>(p.result), 0) << option;
+        EXPECT_NE(p.out, "") << option;
+        EXPECT_EQ(p.err, "") << option;
+    }
+    EXPECT_NE(parse({"--help"}).out.find("--frames DIR"), std::string::npos);
+}
+
+TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-f"}, "unknown option '-f'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--fps"}, "option '--fps' needs a value"},
+        {{"--frames"}, "option '--frames' needs a value"},
+        {{"--key-after"}, "option '--key-after' needs a value"},
+        {{"--frames="}, "option '--frames' needs a directory"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--version=2"}, "option '--version' takes no value"},
+        {{"--fps", "fast"}, "invalid value 'fast' for '--fps'"},
+        {{"--fps", "-1"}, "invalid value '-1' for '--fps'"},
+        {{"--fps", "inf"}, "invalid value 'inf' for '--fps'"},
+        {{"--fps", "nan"}, "invalid value 'nan' for '--fps'"},
+        {{"--fps", "1e999"}, "invalid value '1e999' for '--fps'"},
+        {{"--fps", "1e-320"}, "invalid value '1e-320' for '--fps'"},
+        {{"--fps=70hz"}, "invalid value '70hz' for '--fps'"},
+        {{"--fps="}, "invalid value '' for '--fps'"},
+        {{"--key-after", "1.5"}, "invalid value '1.5' for '--key-after'"},
+        {{"--key-after", "-3"}, "invalid value '-3' for '--key-after'"},
+        {{"--key-after", "99999999999999999999"},
+         "invalid value '99999999999999999999' for '--key-after'"},
+        {{"--frames", "d", "--fps"}, "option '--fps' needs a value"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<int>(p.result)) << c.message;
+        EXPECT_EQ(std::get<int>(p.result), 2) << c.message;
+        EXPECT_EQ(p.out, "");
+        std::string first_line = p.err.substr(0, p.err.find('\n'));
+        EXPECT_TRUE(first_line.starts_with("intro: " + c.message))
+            << "expected: " << c.message << "\ngot: " << first_line;
+        EXPECT_EQ(p.err.substr(first_line.size()), "\nTry 'intro --help' for more information.\n");
+    }
+}
+
+} // namespace

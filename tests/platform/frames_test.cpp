@@ -1,0 +1,220 @@
+// The headless host: frames on disk exactly as presented, and a directory it may not use or
+// that fills up in the middle of a run.
+#include "intro/platform/machine.h"
+#include "intro/platform/pc.h"
+
+#include "png_reader.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using platform::BackendOrError;
+using platform_test::read_png;
+using platform_test::ScratchDir;
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string error_of(const BackendOrError& opened) {
+    const auto* error = std::get_if<std::string>(&opened);
+    return error == nullptr ? "" : *error;
+}
+
+// A machine writing into `dir`, with the show's mode set.
+struct HeadlessRun {
+    explicit HeadlessRun(const std::string& dir) : opened(platform::open_frames_backend(dir)) {
+        if (auto* backend = std::get_if<std::unique_ptr<platform::Backend>>(&opened)) {
+            machine = std::make_unique<platform::Machine>(std::move(*backend),
+                                                          platform::MachineOptions{0.0, {}});
+            use = std::make_unique<platform::UseMachine>(*machine);
+            pc::bios_set_mode(0x13);
+        }
+    }
+    BackendOrError opened;
+    std::unique_ptr<platform::Machine> machine;
+    std::unique_ptr<platform::UseMachine> use;
+};
+
+void fill_with_noise(std::uint8_t* pixels, unsigned seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < pc::video_memory_size; ++i) pixels[i] = static_cast<std::uint8_t>(random());
+}
+
+// A file system of `bytes` bytes mounted at `dir` for one test; root only.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const std::string& dir, const std::string& options) : dir_(dir) {
+        mounted_ = ::geteuid() == 0 &&
+                   ::mount("intro-test", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount(dir_.c_str());
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+TEST(Frames, EveryFrameIsStoredAsPresented) {
+    ScratchDir scratch;
+    std::string dir = scratch / "out"; // made on the way
+    HeadlessRun run(dir);
+    ASSERT_EQ(error_of(run.opened), "");
+
+    std::vector<std::vector<std::uint8_t>> shown;
+    std::vector<platform::Palette> palettes;
+    for (int n = 0; n < 3; ++n) {
+        std::uint8_t* vram = pc::video_memory();
+        fill_with_noise(vram, n);
+        pc::outp(pc::port_dac_write_index, static_cast<std::uint8_t>(n * 50));
+        for (int b = 0; b < 30; ++b) pc::outp(pc::port_dac_data, static_cast<std::uint8_t>(b + n));
+        if (n == 2) pc::outp(pc::port_pixel_mask, 0x7F);
+        shown.emplace_back(vram, vram + pc::video_memory_size);
+        palettes.push_back(run.machine->vga().palette());
+        pc::frame_presented();
+    }
+    ASSERT_EQ(run.machine->stopped(), platform::Stop::none);
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"frame-00001.png", "frame-00002.png", "frame-00003.png"}));
+    for (int n = 0; n < 3; ++n) {
+        auto [png, error] = read_png(dir + "/frame-0000" + std::to_string(n + 1) + ".png");
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(png.pixels, shown[n]) << n;
+        ASSERT_EQ(png.rgb_palette.size(), 768u);
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(png.rgb_palette[3 * i], palettes[n][i].r) << n << " " << i;
+            ASSERT_EQ(png.rgb_palette[3 * i + 1], palettes[n][i].g) << n << " " << i;
+            ASSERT_EQ(png.rgb_palette[3 * i + 2], palettes[n][i].b) << n << " " << i;
+        }
+        EXPECT_TRUE(png.has_phys);
+    }
+}
+
+TEST(Frames, ADirectoryHoldingFramesIsRefusedAndLeftAlone) {
+    const struct {
+        std::vector<std::string> files;
+        std::string named; // "" when the directory may be used
+    } cases[] = {
+        {{"frame-00001.png"}, "frame-00001.png"},
+        {{"frame-00002.png", "frame-00001.png", "notes.txt"}, "frame-00001.png and 1 more"},
+        {{"frame-old.png"}, "frame-old.png"},
+        {{"notes.txt", "frame-00001.txt", "myframe-00001.png", ".frame-00001.png"}, ""},
+    };
+    for (const auto& c : cases) {
+        ScratchDir scratch;
+        for (const auto& f : c.files) std::ofstream(scratch / f) << f;
+        std::string error = error_of(platform::open_frames_backend(scratch.path()));
+        if (c.named.empty()) {
+            EXPECT_EQ(error, "") << c.files[0];
+        } else {
+            EXPECT_EQ(error, "'" + scratch.path().string() + "' already holds frames (" + c.named +
+                                 "); remove them or choose another directory");
+        }
+        auto names = c.files;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names_in(scratch.path()), names) << "nothing added or removed";
+        for (const auto& f : c.files) {
+            std::ifstream in(scratch / f);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), f);
+        }
+    }
+}
+
+TEST(Frames, APathThatCannotHoldFramesIsRefused) {
+    ScratchDir scratch;
+    std::ofstream(scratch / "file") << "x";
+    const struct {
+        std::string dir, error;
+    } cases[] = {
+        {scratch / "file", "'" + scratch / "file" + "' is not a directory"},
+        {scratch / "file/sub",
+         "cannot create directory '" + scratch / "file/sub" + "': Not a directory"},
+        // /proc takes no files, not even from root.
+        {"/proc/1", "cannot write in '/proc/1': No such file or directory"},
+        {"/proc/intro-frames",
+         "cannot create directory '/proc/intro-frames': No such file or directory"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(platform::open_frames_backend(c.dir)), c.error);
+}
+
+TEST(Frames, AReadOnlyFileSystemIsRefusedUpFront) {
+    ScratchDir scratch;
+    SmallFileSystem fs(scratch.path(), "ro,size=64k");
+    if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a read-only file system";
+    EXPECT_EQ(error_of(platform::open_frames_backend(scratch.path())),
+              "cannot write in '" + scratch.path().string() + "': Read-only file system");
+}
+
+// The second frame, noise that does not compress, is too large for where it goes: the show
+// stops with the reason, the first frame stays, and nothing half-written is left.
+void expect_stop_at_second_frame(const std::string& dir, const std::string& reason) {
+    HeadlessRun run(dir);
+    ASSERT_EQ(error_of(run.opened), "");
+    pc::frame_presented(); // black: small
+    fill_with_noise(pc::video_memory(), 1);
+    testing::internal::CaptureStderr();
+    pc::frame_presented();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.machine->stopped(), platform::Stop::output_error);
+    EXPECT_EQ(err, "intro: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"});
+    pc::frame_presented();
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"}) << "stopped for good";
+}
+
+TEST(Frames, AFullDiskMidRunStopsTheShow) {
+    ScratchDir scratch;
+    SmallFileSystem fs(scratch.path(), "size=64k");
+    if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+    expect_stop_at_second_frame(scratch.path(), "No space left on device");
+}
+
+TEST(Frames, AFileSizeLimitMidRunStopsTheShow) {
+    ScratchDir scratch;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    rlimit small = before;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    expect_stop_at_second_frame(scratch.path(), "File too large");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+}
+
+TEST(Frames, ASignalStopsAHeadlessRunBeforeTheNextFrame) {
+    ScratchDir scratch;
+    HeadlessRun run(scratch.path());
+    ASSERT_EQ(error_of(run.opened), "");
+    pc::frame_presented();
+    platform::install_stop_signals();
+    std::raise(SIGINT);
+    pc::frame_presented();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    EXPECT_EQ(run.machine->stopped(), platform::Stop::signal);
+    EXPECT_EQ(run.machine->stop_signal(), SIGINT);
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"frame-00001.png"});
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The real executable, headless: what it writes, prints and answers with on a good run, on a
+// directory it must not use, and when a frame cannot be written.
+#include "intro/driver/intro.h"
+
+#include "png_reader.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using platform_test::read_png;
+using platform_test::ScratchDir;
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when it did not exit normally
+    std::string out, err;
+};
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the intro from the source tree, where its picture lives, optionally with a limit on the
+// size of any file it writes.
+Outcome run_intro(const std::vector<std::string>& args, std::optional<rlim_t> file_limit = {}) {
+    ScratchDir io;
+    std::string out_path = io / "out", err_path = io / "err";
+    std::vector<std::string> argv_strings{INTRO_BINARY};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(argv_strings.size() + 1);
+    for (auto& a : argv_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+        if (::chdir(INTRO_SOURCE_DIR) != 0) ::_exit(127);
+        if (file_limit) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{*file_limit, *file_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Outcome outcome;
+    int wstatus = 0;
+    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+        outcome.status = WEXITSTATUS(wstatus);
+    outcome.out = contents(out_path);
+    outcome.err = contents(err_path);
+    return outcome;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string frame_name(std::size_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05zu.png", n);
+    return name;
+}
+
+bool all_pixels_are(const platform_test::DecodedPng& png, std::uint8_t index) {
+    return std::all_of(png.pixels.begin(), png.pixels.end(),
+                       [index](std::uint8_t p) { return p == index; });
+}
+
+TEST(IntroRun, HeadlessWritesNumberedFramesEndingInTheWhiteFlash) {
+    ScratchDir scratch;
+    std::string dir = scratch / "frames";
+    Outcome run = run_intro({"--frames", dir});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.err, "");
+
+    auto names = names_in(dir);
+    ASSERT_GE(names.size(), 2u);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(names[i], frame_name(i + 1)) << "numbered from 1 without a gap";
+
+    // Shutdown flashes: the whole screen at colour 255, white in the fire palette, then 0.
+    auto [flash, flash_error] = read_png(dir + "/" + names[names.size() - 2]);
+    ASSERT_EQ(flash_error, "");
+    EXPECT_TRUE(all_pixels_are(flash, 255));
+    ASSERT_EQ(flash.rgb_palette.size(), 768u);
+    EXPECT_EQ(std::vector<std::uint8_t>(flash.rgb_palette.end() - 3, flash.rgb_palette.end()),
+              (std::vector<std::uint8_t>{255, 255, 255}));
+    EXPECT_TRUE(flash.has_phys);
+    auto [last, last_error] = read_png(dir + "/" + names.back());
+    ASSERT_EQ(last_error, "");
+    EXPECT_TRUE(all_pixels_are(last, 0));
+}
+
+TEST(IntroRun, ADirectoryWithFramesIsRefusedBeforeTheShow) {
+    ScratchDir scratch;
+    std::ofstream(scratch / "frame-00001.png") << "an earlier run";
+    Outcome run = run_intro({"--frames", scratch.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "") << "no show, so no closing text";
+    EXPECT_EQ(run.err, "intro: '" + scratch.path().string() +
+                           "' already holds frames (frame-00001.png); remove them or choose "
+                           "another directory\n");
+    EXPECT_EQ(contents(scratch / "frame-00001.png"), "an earlier run");
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"frame-00001.png"});
+}
+
+TEST(IntroRun, AnUnusableDirectoryIsRefusedBeforeTheShow) {
+    ScratchDir scratch;
+    std::ofstream(scratch / "file") << "x";
+    Outcome run = run_intro({"--frames", scratch / "file"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "intro: '" + scratch / "file" + "' is not a directory\n");
+}
+
+TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
+    ScratchDir scratch;
+    // Every frame file is larger than this: its palette alone is 768 bytes.
+    Outcome run = run_intro({"--frames", scratch.path()}, 512);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, intro::closing_text) << "shutdown still runs";
+    EXPECT_EQ(run.err,
+              "intro: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
+    EXPECT_TRUE(names_in(scratch.path()).empty()) << "no partial file left";
+}
+
+TEST(IntroRun, AUsageErrorEndsWithStatusTwo) {
+    Outcome run = run_intro({"--fps", "fast"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("intro: invalid value 'fast' for '--fps'")) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The machine: the keyboard buffer, the virtual clock with its retrace signal and frame pacing,
+// and the ways a show is stopped.
+#include "intro/platform/machine.h"
+#include "intro/platform/pc.h"
+#include "intro/video/video.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::Machine;
+using platform::MachineOptions;
+using platform::Stop;
+
+constexpr double frame_seconds = 1.0 / platform::vga_refresh_hz;
+
+// A headless host that remembers what it was shown and told, and answers polls as scripted.
+struct Log {
+    std::vector<double> frame_times;
+    std::vector<long> frame_numbers;
+    int displays_on = 0, displays_off = 0;
+    platform::Input next_input;
+    bool refuse_frames = false;
+};
+
+class Recorder final : public platform::Backend {
+  public:
+    explicit Recorder(Log& log) : log_(log) {}
+    void display_on() override { ++log_.displays_on; }
+    void display_off() override { ++log_.displays_off; }
+    bool show(const platform::Frame& frame) override {
+        if (log_.refuse_frames) return false;
+        log_.frame_times.push_back(frame.time);
+        log_.frame_numbers.push_back(frame.number);
+        return true;
+    }
+    std::string error() const override { return "disk on fire"; }
+    platform::Input poll() override { return std::exchange(log_.next_input, {}); }
+    bool real_time() const override { return false; }
+
+  private:
+    Log& log_;
+};
+
+class MachineTest : public ::testing::Test {
+  protected:
+    void start(MachineOptions options) {
+        use_.reset();
+        machine_.reset();
+        log_ = {};
+        machine_ = std::make_unique<Machine>(std::make_unique<Recorder>(log_), options);
+        use_ = std::make_unique<platform::UseMachine>(*machine_);
+    }
+    void TearDown() override {
+        use_.reset();
+        machine_.reset();
+    }
+    Log log_;
+    std::unique_ptr<Machine> machine_;
+    std::unique_ptr<platform::UseMachine> use_;
+};
+
+TEST_F(MachineTest, AWaitingKeyStaysWaitingUntilRead) {
+    start({0.0, {}});
+    EXPECT_FALSE(pc::bios_key_waiting());
+    machine_->press_key();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(pc::bios_key_waiting());
+    pc::dos_read_key();
+    EXPECT_FALSE(pc::bios_key_waiting());
+}
+
+TEST_F(MachineTest, TheKeyboardBufferHoldsFifteenKeystrokes) {
+    start({0.0, {}});
+    log_.next_input.keys = 20;
+    EXPECT_TRUE(pc::bios_key_waiting());
+    EXPECT_EQ(machine_->keys_waiting(), 15);
+}
+
+TEST_F(MachineTest, ReadingAKeyHeadlessWithNoneWaitingReturns) {
+    start({0.0, {}});
+    pc::dos_read_key(); // no key can ever come: waiting for one would hang the run
+    EXPECT_FALSE(pc::bios_key_waiting());
+}
+
+TEST_F(MachineTest, KeyAfterArrivesRightAfterThatPresentation) {
+    for (long n : {1L, 3L}) {
+        start({0.0, n});
+        for (long shown = 0; shown < n; ++shown) {
+            EXPECT_FALSE(pc::bios_key_waiting()) << "n=" << n << " after " << shown;
+            pc::frame_presented();
+        }
+        EXPECT_TRUE(pc::bios_key_waiting()) << "n=" << n;
+        EXPECT_EQ(machine_->keys_waiting(), 1);
+        pc::frame_presented();
+        EXPECT_EQ(machine_->keys_waiting(), 1) << "one key, not one a frame";
+    }
+}
+
+TEST_F(MachineTest, KeyAfterZeroIsWaitingBeforeTheFirstTest) {
+    start({0.0, 0L});
+    EXPECT_TRUE(pc::bios_key_waiting());
+}
+
+TEST_F(MachineTest, RetraceWaitReturnsAtTheStartOfTheNextRetrace) {
+    start({0.0, {}});
+    // Time 0 is the first line of a retrace: the wait lets it pass and returns at the next.
+    ASSERT_NE(pc::inp(pc::port_input_status) & pc::status_retrace, 0);
+    intro::wvr();
+    EXPECT_NEAR(machine_->now(), frame_seconds, 1e-9);
+    intro::wvr(); // called inside that retrace
+
+    EXPECT_NEAR(machine_->now(), 2 * frame_seconds, 1e-9);
+    // From the middle of the display period the wait ends at the retrace coming up.
+    pc::delay(5);
+    intro::wvr();
+    EXPECT_NEAR(machine_->now(), 3 * frame_seconds, 1e-9);
+}
+
+TEST_F(MachineTest, TheRetraceLastsTwoScanlines) {
+    start({0.0, {}});
+    constexpr double line = 800.0 / 25175000.0;
+    intro::wvr();
+    double start = machine_->now();
+    while (pc::inp(pc::port_input_status) & pc::status_retrace) {}
+    EXPECT_NEAR(machine_->now() - start, 2 * line, 1e-9);
+}
+
+TEST_F(MachineTest, PacingAdvancesTheClockOnePeriodAFrame) {
+    start({50.0, {}});
+    for (int i = 0; i < 4; ++i) pc::frame_presented();
+    ASSERT_EQ(log_.frame_times.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(log_.frame_times[i], 0.02 * i, 1e-12) << i;
+    EXPECT_EQ(log_.frame_numbers, (std::vector<long>{1, 2, 3, 4}));
+}
+
+TEST_F(MachineTest, PacingStartsTheBeatAgainAfterALongPause) {
+    start({50.0, {}});
+    pc::frame_presented();
+    pc::delay(30); // more than a period late
+    pc::frame_presented();
+    pc::delay(10); // within the period: the beat holds
+    pc::frame_presented();
+    ASSERT_EQ(log_.frame_times.size(), 3u);
+    EXPECT_NEAR(log_.frame_times[1], 0.030, 1e-12);
+    EXPECT_NEAR(log_.frame_times[2], 0.050, 1e-12);
+}
+
+TEST_F(MachineTest, UnpacedFramesTakeNoTime) {
+    start({0.0, {}});
+    for (int i = 0; i < 3; ++i) pc::frame_presented();
+    pc::delay(30);
+    pc::frame_presented();
+    EXPECT_EQ(log_.frame_times, (std::vector<double>{0.0, 0.0, 0.0, 0.030}));
+}
+
+TEST_F(MachineTest, TheDisplayFollowsTheMode) {
+    start({0.0, {}});
+    pc::bios_set_mode(0x13);
+    EXPECT_EQ(log_.displays_on, 1);
+    pc::bios_set_mode(3);
+    EXPECT_EQ(log_.displays_off, 1);
+}
+
+TEST_F(MachineTest, ClosingTheDisplayStopsTheShowAndShutdownStillRuns) {
+    start({50.0, {}});
+    pc::bios_set_mode(0x13);
+    pc::frame_presented();
+    log_.next_input.quit = true;
+    double before = machine_->now();
+    pc::frame_presented();
+    EXPECT_EQ(machine_->stopped(), Stop::closed);
+    EXPECT_EQ(log_.frame_times.size(), 1u) << "no frame after the close";
+    EXPECT_TRUE(pc::bios_key_waiting()) << "the scenes see a key and wind down";
+    pc::delay(30);
+    intro::wvr();
+    EXPECT_EQ(machine_->now(), before) << "waits return at once";
+    pc::bios_set_mode(0x13);
+    EXPECT_EQ(log_.displays_on, 1) << "no display comes back";
+    pc::bios_set_mode(3);
+    EXPECT_EQ(log_.displays_off, 1);
+}
+
+TEST_F(MachineTest, AFrameTheHostCannotKeepStopsTheShowWithItsError) {
+    start({0.0, {}});
+    log_.refuse_frames = true;
+    testing::internal::CaptureStderr();
+    pc::frame_presented();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "intro: disk on fire\n");
+    EXPECT_EQ(machine_->stopped(), Stop::output_error);
+    log_.refuse_frames = false;
+    pc::frame_presented();
+    EXPECT_TRUE(log_.frame_times.empty());
+}
+
+TEST_F(MachineTest, ASignalStopsTheShowAtTheNextCall) {
+    start({0.0, {}});
+    pc::frame_presented();
+    platform::install_stop_signals();
+    std::raise(SIGTERM); // noted by the handler, not obeyed
+    pc::frame_presented();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    EXPECT_EQ(machine_->stopped(), Stop::signal);
+    EXPECT_EQ(machine_->stop_signal(), SIGTERM);
+    EXPECT_EQ(log_.frame_times.size(), 1u);
+}
+
+} // namespace

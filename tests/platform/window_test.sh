@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The window host in a real X window on a virtual X server: full runs, a SIGTERM mid-run, the
+# window closed by the viewer, and no display at all.
+set -uo pipefail
+intro=$1
+source_dir=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+failures=0
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+printf '%s\n' '     -=VELMORAN=-' '' 'Koodi: Motti' '' 'Kiitokset:' '  Vrok' '  Halmu' '  Osk' \
+    '  Tirva' >"$work/closing_text"
+closing_text_printed() { cmp -s "$work/out" "$work/closing_text"; }
+
+# Under AddressSanitizer: the D-Bus and GL libraries that SDL loads keep a few blocks to the
+# end, which is theirs to do; every other run of the show still checks for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# The show reads its picture from the current directory, the top of the source tree.
+cd "$source_dir"
+
+# -- No display: one line naming the alternative, status 1, before anything is shown.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$intro" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "no display: status $status, expected 1"
+[ -s "$work/out" ] && fail "no display: printed on stdout: $(cat "$work/out")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "no display: expected one line, got: $(cat "$work/err")"
+grep -q -- '--frames DIR' "$work/err" || fail "no display: the message does not name --frames DIR"
+
+# A virtual X server on a free display number (ctest may run other servers beside it).
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# -- Runs to the end: status 0 and the closing text.
+for options in "--key-after 0 --fps 0" ""; do
+    # shellcheck disable=SC2086 # the options are words
+    timeout 120 "$intro" $options >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "run '$options': status $status: $(cat "$work/err")"
+    closing_text_printed || fail "run '$options': closing text: $(cat "$work/out")"
+done
+
+# Starts a slowly paced show and waits until its window is on the screen.
+start_slow_show() {
+    "$intro" --fps 0.5 >"$work/out" 2>"$work/err" &
+    show_pid=$!
+    for _ in $(seq 100); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"intro"' && return 0
+        sleep 0.1
+    done
+    fail "the window did not appear"
+}
+
+# -- SIGTERM mid-run: the show winds down at once, prints the closing text, ends with 143.
+start_slow_show
+kill -TERM "$show_pid"
+started=$(date +%s%N)
+wait "$show_pid"
+status=$?
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+[ "$status" -eq 143 ] || fail "SIGTERM: status $status, expected 143: $(cat "$work/err")"
+closing_text_printed || fail "SIGTERM: closing text: $(cat "$work/out")"
+[ "$elapsed_ms" -lt 1000 ] || fail "SIGTERM: took ${elapsed_ms} ms to end"
+
+# -- The viewer closes the window: no more frames, the closing text, status 0.
+start_slow_show
+python3 "$here/close_window.py" intro || fail "could not ask the window to close"
+started=$(date +%s%N)
+wait "$show_pid"
+status=$?
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+[ "$status" -eq 0 ] || fail "close: status $status, expected 0: $(cat "$work/err")"
+closing_text_printed || fail "close: closing text: $(cat "$work/out")"
+[ "$elapsed_ms" -lt 1000 ] || fail "close: took ${elapsed_ms} ms to end"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures window check(s) failed"
+    exit 1
+fi
+echo "window checks passed"
