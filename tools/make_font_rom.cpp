@@ -2,10 +2,9 @@
 // Usage: make_font_rom FONT.txt OUT.cpp. A fault is reported as FONT.txt:LINE: what, status 1,
 // and OUT.cpp is left as it was.
 #include "tools/font_text.h"
+#include "tools/tool_files.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -36,39 +35,24 @@ std::string rom_source(const tools::FontRom& rom, const std::string& font_name) 
     return out.str();
 }
 
-// Written beside the target and renamed over it, so a failed run leaves no half file.
-bool write_file(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
 int run(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: make_font_rom FONT.txt OUT.cpp\n";
         return 2;
     }
     const std::string font_name = argv[1];
-    std::ifstream in(font_name, std::ios::binary);
-    if (!in) {
+    const auto text = tools::read_file(font_name);
+    if (!text) {
         std::cerr << font_name << ": cannot be read\n";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
-    const auto parsed = tools::parse_font_text(text.str());
+    const auto parsed = tools::parse_font_text(*text);
     if (const auto* error = std::get_if<tools::FontError>(&parsed)) {
         std::cerr << font_name << ':' << error->line << ": " << error->message << '\n';
         return 1;
     }
-    if (!write_file(argv[2], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
+    if (!tools::write_file(argv[2], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
         std::cerr << argv[2] << ": cannot be written\n";
         return 1;
     }

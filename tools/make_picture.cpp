@@ -6,11 +6,9 @@
 #include "intro/platform/machine.h"
 #include "tools/pcx_writer.h"
 #include "tools/picture_text.h"
+#include "tools/tool_files.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -28,35 +26,19 @@ std::array<tools::Rgb8, 256> fire_palette() {
     return palette;
 }
 
-// Written beside the target and renamed over it, so a failed run leaves no half file.
-bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
 int run(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: make_picture PICTURE.txt OUT.pcx\n";
         return 2;
     }
     const std::string source = argv[1];
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
+    const auto text = tools::read_file(source);
+    if (!text) {
         std::cerr << source << ": cannot be read\n";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
-    const auto parsed = tools::parse_picture_text(text.str());
+    const auto parsed = tools::parse_picture_text(*text);
     if (const auto* error = std::get_if<tools::PictureError>(&parsed)) {
         std::cerr << source << ':' << error->line << ": " << error->message << '\n';
         return 1;
@@ -70,7 +52,8 @@ int run(int argc, char** argv) {
     }
     const auto bytes =
         tools::encode_pcx(picture.width, picture.height, picture.pixels, fire_palette());
-    if (!write_file(argv[2], bytes)) {
+    if (!tools::write_file(
+            argv[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         std::cerr << argv[2] << ": cannot be written\n";
         return 1;
     }
