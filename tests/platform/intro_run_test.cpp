@@ -2,6 +2,7 @@
 // directory it must not use, and when a frame cannot be written.
 #include "intro/driver/intro.h"
 
+#include "../driver/show_recording.h"
 #include "png_reader.h"
 #include "scratch_dir.h"
 
@@ -109,6 +110,43 @@ TEST(IntroRun, HeadlessWritesNumberedFramesEndingInTheWhiteFlash) {
     auto [last, last_error] = read_png(dir + "/" + names.back());
     ASSERT_EQ(last_error, "");
     EXPECT_TRUE(all_pixels_are(last, 0));
+}
+
+std::vector<std::string> golden_lines() {
+    std::ifstream in(INTRO_GOLDEN);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// What an archivist gets on disk is what the show presented: every file decodes to the indices
+// and colours the golden record holds for that presentation, and a key cuts the run where the
+// timeline says.
+TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
+    const auto golden = golden_lines();
+    ASSERT_EQ(golden.size(), 795u);
+    const struct {
+        std::vector<std::string> extra;
+        std::size_t frames;
+    } runs[] = {{{}, 795}, {{"--key-after", "1"}, 106}, {{"--key-after", "0", "--fps", "0"}, 105}};
+    for (const auto& r : runs) {
+        ScratchDir scratch;
+        std::vector<std::string> args{"--frames", scratch / "f"};
+        args.insert(args.end(), r.extra.begin(), r.extra.end());
+        Outcome run = run_intro(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, intro::closing_text);
+        ASSERT_EQ(names_in(scratch / "f").size(), r.frames);
+        if (r.frames != 795) continue;
+        for (std::size_t n = 1; n <= r.frames; ++n) {
+            auto [png, error] = read_png(scratch / ("f/" + frame_name(n)));
+            ASSERT_EQ(error, "") << n;
+            const show_recording::FrameHashes hashes{
+                show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
+                show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
+            ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
+        }
+    }
 }
 
 TEST(IntroRun, ADirectoryWithFramesIsRefusedBeforeTheShow) {
