@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -37,6 +39,10 @@ struct KeyCase {
     long key_after; // the key arrives right after this presentation
     long shown;     // presentations in all
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key after " << c.key_after << ", " << c.shown << " shown";
+}
 
 class KeyPress : public ::testing::TestWithParam<KeyCase> {};
 
