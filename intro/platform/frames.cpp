@@ -19,7 +19,15 @@ namespace fs = std::filesystem;
 
 class FrameFiles final : public Backend {
   public:
-    explicit FrameFiles(std::string dir) : dir_(std::move(dir)) {}
+    FrameFiles(std::string dir, bool made) : dir_(std::move(dir)), made_(made) {}
+    // A directory this run made and never wrote a frame into goes again, also when the show
+    // ends early (a missing picture); removal fails harmlessly when anything is in it.
+    ~FrameFiles() override {
+        std::error_code ignored;
+        if (made_) fs::remove(dir_, ignored);
+    }
+    FrameFiles(const FrameFiles&) = delete;
+    FrameFiles& operator=(const FrameFiles&) = delete;
 
     bool show(const Frame& frame) override {
         std::array<char, 32> name{};
@@ -33,6 +41,7 @@ class FrameFiles final : public Backend {
 
   private:
     std::string dir_;
+    bool made_;
     std::string error_;
 };
 
@@ -40,13 +49,15 @@ bool is_frame_name(const std::string& name) {
     return name.starts_with("frame-") && name.ends_with(".png");
 }
 
-// "" when `dir` is a directory (made now if it was missing) that holds no frames.
-std::string prepare_directory(const std::string& dir) {
+// "" when `dir` is a directory (made now if it was missing, which sets `made`) that holds no
+// frames.
+std::string prepare_directory(const std::string& dir, bool& made) {
     std::error_code ec;
     fs::file_status status = fs::status(dir, ec);
     if (status.type() == fs::file_type::not_found) {
         if (!fs::create_directories(dir, ec) && ec)
             return "cannot create directory '" + dir + "': " + ec.message();
+        made = true;
         return {};
     }
     if (ec) return "cannot use '" + dir + "': " + ec.message();
@@ -88,9 +99,11 @@ std::string probe_writable(const std::string& dir) {
 } // namespace
 
 BackendOrError open_frames_backend(const std::string& dir) {
-    if (std::string error = prepare_directory(dir); !error.empty()) return error;
+    bool made = false;
+    if (std::string error = prepare_directory(dir, made); !error.empty()) return error;
+    auto files = std::make_unique<FrameFiles>(dir, made);
     if (std::string error = probe_writable(dir); !error.empty()) return error;
-    return std::unique_ptr<Backend>(std::make_unique<FrameFiles>(dir));
+    return std::unique_ptr<Backend>(std::move(files));
 }
 
 } // namespace platform

@@ -29,7 +29,8 @@ std::array<std::uint8_t, 768> default_dac() {
     for (const auto& lv : levels) {
         int lo = lv[0], hi = lv[1];
         int step[5];
-        for (int i = 0; i < 5; ++i) step[i] = lo + (hi - lo) * i / 4;
+        // Quarter steps rounded to the nearest level, a half downwards: 0, 16, 31, 47, 63.
+        for (int i = 0; i < 5; ++i) step[i] = (4 * lo + (hi - lo) * i + 1) / 4;
         for (int k = 0; k < 24; ++k) {
             int seg = k / 4, pos = k % 4;
             int up = step[pos], down = step[4 - pos];

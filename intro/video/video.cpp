@@ -32,8 +32,11 @@ void palep() {
     for (int i = 0; i < picture_bytes; ++i) ++dbuf[i];
 }
 
+// The 16-bit offset reaches past the 64000 picture bytes; those stores are dropped rather than
+// landing in the spare bytes or beyond the buffer.
 void ppdb(std::int16_t yx, signed char c) {
-    dbuf[static_cast<std::uint16_t>(yx)] = static_cast<std::uint8_t>(c);
+    const auto at = static_cast<std::uint16_t>(yx);
+    if (at < picture_bytes) dbuf[at] = static_cast<std::uint8_t>(c);
 }
 
 void wvr() {

@@ -22,8 +22,8 @@ void cleer();
 void blur();
 // One colour step brighter, wrapping 255 to 0.
 void palep();
-// Stores one byte at a linear index; the caller keeps it in 0..63999. Indices above 32767
-// arrive as negative ints and address as the unsigned 16-bit offset they are.
+// Stores one byte at a linear index 0..63999. Indices above 32767 arrive as negative ints and
+// address as the unsigned 16-bit offset they are; offsets past the picture store nothing.
 void ppdb(std::int16_t yx, signed char c);
 // Waits for the start of the next vertical retrace.
 void wvr();

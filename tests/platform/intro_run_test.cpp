@@ -32,9 +32,30 @@ std::string contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs the intro from the source tree, where its picture lives, optionally with a limit on the
-// size of any file it writes.
-Outcome run_intro(const std::vector<std::string>& args, std::optional<rlim_t> file_limit = {}) {
+// How a run is started: by default from the source tree, where its picture lives.
+struct Setup {
+    std::optional<rlim_t> file_limit; // on the size of any file it writes
+    std::string directory = INTRO_SOURCE_DIR;
+    std::string stdout_path; // where standard output goes, when not to a file of our own
+
+    static Setup limit(rlim_t bytes) {
+        Setup s;
+        s.file_limit = bytes;
+        return s;
+    }
+    static Setup in(std::string dir) {
+        Setup s;
+        s.directory = std::move(dir);
+        return s;
+    }
+    static Setup output_to(std::string path) {
+        Setup s;
+        s.stdout_path = std::move(path);
+        return s;
+    }
+};
+
+Outcome run_intro(const std::vector<std::string>& args, const Setup& setup = {}) {
     ScratchDir io;
     std::string out_path = io / "out", err_path = io / "err";
     std::vector<std::string> argv_strings{INTRO_BINARY};
@@ -46,13 +67,14 @@ Outcome run_intro(const std::vector<std::string>& args, std::optional<rlim_t> fi
 
     pid_t pid = ::fork();
     if (pid == 0) {
-        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string& to = setup.stdout_path.empty() ? out_path : setup.stdout_path;
+        int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-        if (::chdir(INTRO_SOURCE_DIR) != 0) ::_exit(127);
-        if (file_limit) {
+        if (::chdir(setup.directory.c_str()) != 0) ::_exit(127);
+        if (setup.file_limit) {
             ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{*file_limit, *file_limit};
+            rlimit limit{*setup.file_limit, *setup.file_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execv(argv[0], argv.data());
@@ -174,12 +196,28 @@ TEST(IntroRun, AnUnusableDirectoryIsRefusedBeforeTheShow) {
 TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
     ScratchDir scratch;
     // Every frame file is larger than this: its palette alone is 768 bytes.
-    Outcome run = run_intro({"--frames", scratch.path()}, 512);
+    Outcome run = run_intro({"--frames", scratch.path()}, Setup::limit(512));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, intro::closing_text) << "shutdown still runs";
     EXPECT_EQ(run.err,
               "intro: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
     EXPECT_TRUE(names_in(scratch.path()).empty()) << "no partial file left";
+}
+
+TEST(IntroRun, AMissingPictureLeavesNoFramesDirectoryBehind) {
+    ScratchDir scratch;
+    Outcome run = run_intro({"--frames", scratch / "new"}, Setup::in(scratch.path()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Tiedosto intro.pcx puuttuu!!");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "new"));
+}
+
+TEST(IntroRun, AClosingTextThatCannotBeWrittenIsAnError) {
+    ScratchDir scratch;
+    Outcome run = run_intro({"--frames", scratch / "f"}, Setup::output_to("/dev/full"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "intro: cannot write the closing text to standard output\n");
 }
 
 TEST(IntroRun, AUsageErrorEndsWithStatusTwo) {

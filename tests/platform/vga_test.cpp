@@ -83,6 +83,11 @@ TEST_F(Vga, AModeSetRestoresTheDefaultPaletteAndMask) {
     // Black at 0, white at 15, as the BIOS leaves them.
     EXPECT_EQ(before[0], (Rgb{0, 0, 0}));
     EXPECT_EQ(before[15], (Rgb{255, 255, 255}));
+    // The hue blocks step in quarters rounded to the nearest level, a half downwards.
+    EXPECT_EQ(dac(33), (std::array{16, 0, 63}));
+    EXPECT_EQ(dac(34), (std::array{31, 0, 63}));
+    EXPECT_EQ(dac(227), (std::array{15, 11, 16}));
+    EXPECT_EQ(dac(248), (std::array{0, 0, 0}));
 }
 
 } // namespace

@@ -80,6 +80,10 @@ TEST_F(Video, PpdbWritesTheLinearIndex) {
     intro::ppdb(static_cast<std::int16_t>(63999), 7); // -1537: the offset is taken unsigned
     EXPECT_EQ(dbuf[0], 255);
     EXPECT_EQ(dbuf[63999], 7);
+    // Offsets 64000..65535 lie past the picture: the spare bytes and beyond stay untouched.
+    for (int offset : {64000, 64004, 64005, 65535})
+        intro::ppdb(static_cast<std::int16_t>(offset), 9);
+    EXPECT_TRUE(std::all_of(dbuf + 64000, dbuf + 64005, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(Video, KbhitReportsAWaitingKeyUntilItIsRead) {
