@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace show_recording {
@@ -65,44 +66,42 @@ class ScratchDirectory {
     std::filesystem::path path_, previous_;
 };
 
-// Standard output of the show, taken through a temporary file.
-class CapturedStdout {
-  public:
-    CapturedStdout() : file_(std::tmpfile()) {
-        if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");
-        std::fflush(stdout);
-        saved_ = ::dup(::fileno(stdout));
-        ::dup2(::fileno(file_), ::fileno(stdout));
-    }
-    ~CapturedStdout() {
-        restore();
-        std::fclose(file_);
-    }
-    CapturedStdout(const CapturedStdout&) = delete;
-    CapturedStdout& operator=(const CapturedStdout&) = delete;
-
-    std::string take() {
-        restore();
-        std::string text;
-        std::rewind(file_);
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) text.append(buffer, n);
-        return text;
-    }
-
-  private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        ::dup2(saved_, ::fileno(stdout));
-        ::close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_;
-    int saved_ = -1;
-};
-
 } // namespace
+
+CapturedStdout::CapturedStdout() : file_(std::tmpfile()) {
+    if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");
+    std::fflush(stdout);
+    saved_ = ::dup(::fileno(stdout));
+    ::dup2(::fileno(file_), ::fileno(stdout));
+}
+
+CapturedStdout::~CapturedStdout() {
+    restore();
+    std::fclose(file_);
+}
+
+std::string CapturedStdout::take() {
+    restore();
+    std::string text;
+    std::rewind(file_);
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) text.append(buffer, n);
+    return text;
+}
+
+long CapturedStdout::written() const {
+    std::fflush(stdout);
+    struct stat st {};
+    return ::fstat(::fileno(file_), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+void CapturedStdout::restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    ::dup2(saved_, ::fileno(stdout));
+    ::close(saved_);
+    saved_ = -1;
+}
 
 std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n, std::uint64_t h) {
     for (std::size_t i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 #include "intro/platform/backend.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +24,22 @@ struct Recording {
     std::vector<FrameHashes> frames;
     std::string output; // what the show wrote to standard output
     int keys_left = 0;  // keystrokes still waiting when it ended
+};
+
+// Standard output of the process, taken into a temporary file until take() or the end.
+class CapturedStdout {
+  public:
+    CapturedStdout();
+    ~CapturedStdout();
+    CapturedStdout(const CapturedStdout&) = delete;
+    CapturedStdout& operator=(const CapturedStdout&) = delete;
+
+    std::string take();
+    long written() const; // bytes so far
+  private:
+    void restore();
+    std::FILE* file_;
+    int saved_ = -1;
 };
 
 // FNV-1a, 64 bits: enough to notice any change in a frame.
