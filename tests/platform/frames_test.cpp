@@ -20,16 +20,9 @@
 namespace {
 
 using platform::BackendOrError;
+using platform_test::names_in;
 using platform_test::read_png;
 using platform_test::ScratchDir;
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string error_of(const BackendOrError& opened) {
     const auto* error = std::get_if<std::string>(&opened);

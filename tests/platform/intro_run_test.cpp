@@ -19,6 +19,7 @@
 
 namespace {
 
+using platform_test::names_in;
 using platform_test::read_png;
 using platform_test::ScratchDir;
 
@@ -87,14 +88,6 @@ Outcome run_intro(const std::vector<std::string>& args, const Setup& setup = {})
     outcome.out = contents(out_path);
     outcome.err = contents(err_path);
     return outcome;
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string frame_name(std::size_t n) {

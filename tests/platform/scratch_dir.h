@@ -1,9 +1,11 @@
 // A fresh directory for one test, removed with everything in it when the test ends.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform_test {
 
@@ -27,5 +29,14 @@ class ScratchDir {
   private:
     std::filesystem::path path_;
 };
+
+// The names of the entries in `dir`, sorted.
+inline std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 } // namespace platform_test
