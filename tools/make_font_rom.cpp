@@ -41,11 +41,8 @@ int run(int argc, char** argv) {
         return 2;
     }
     const std::string font_name = argv[1];
-    const auto text = tools::read_file(font_name);
-    if (!text) {
-        std::cerr << font_name << ": cannot be read\n";
-        return 1;
-    }
+    const auto text = tools::read_source(font_name);
+    if (!text) return 1;
 
     const auto parsed = tools::parse_font_text(*text);
     if (const auto* error = std::get_if<tools::FontError>(&parsed)) {

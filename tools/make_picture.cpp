@@ -32,11 +32,8 @@ int run(int argc, char** argv) {
         return 2;
     }
     const std::string source = argv[1];
-    const auto text = tools::read_file(source);
-    if (!text) {
-        std::cerr << source << ": cannot be read\n";
-        return 1;
-    }
+    const auto text = tools::read_source(source);
+    if (!text) return 1;
 
     const auto parsed = tools::parse_picture_text(*text);
     if (const auto* error = std::get_if<tools::PictureError>(&parsed)) {

@@ -2,6 +2,7 @@
 #include "tools/tool_files.h"
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace tools {
@@ -13,6 +14,12 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return text.str();
+}
+
+std::optional<std::string> read_source(const std::string& name) {
+    auto text = read_file(name);
+    if (!text) std::cerr << name << ": cannot be read\n";
+    return text;
 }
 
 bool write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -36,24 +36,24 @@ std::array<std::uint8_t, 768> default_dac() {
             int up = step[pos], down = step[4 - pos];
             int r = lo, g = lo, b = lo;
             switch (seg) {
-            case 0:
+            case 0: // blue to magenta
                 r = up, b = hi;
-                break; // blue to magenta
-            case 1:
+                break;
+            case 1: // magenta to red
                 r = hi, b = down;
-                break; // magenta to red
-            case 2:
+                break;
+            case 2: // red to yellow
                 r = hi, g = up;
-                break; // red to yellow
-            case 3:
+                break;
+            case 3: // yellow to green
                 r = down, g = hi;
-                break; // yellow to green
-            case 4:
+                break;
+            case 4: // green to cyan
                 g = hi, b = up;
-                break; // green to cyan
-            default:
+                break;
+            default: // cyan to blue
                 g = down, b = hi;
-                break; // cyan to blue
+                break;
             }
             set(e++, r, g, b);
         }
