@@ -5,8 +5,8 @@
 // its table (show_bench_clear_passes).
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
+#include "intro/pc/machine.h"
 #include "intro/picture/picture.h"
-#include "intro/platform/machine.h"
 #include "intro/video/video.h"
 
 #include <benchmark/benchmark.h>
@@ -31,8 +31,8 @@ void work_where_the_picture_is() {
 
 void whole_show(benchmark::State& state) {
     work_where_the_picture_is();
-    platform::Machine machine(platform::make_null_backend(), {0.0, {}});
-    platform::UseMachine use(machine);
+    pc::Machine machine(pc::make_null_host(), {0.0, {}});
+    pc::UseMachine use(machine);
     intro::build_tables();
     intro::setmode(0x13);
     while (state.KeepRunning()) {

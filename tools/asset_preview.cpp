@@ -3,8 +3,8 @@
 // picture complete at (120, 75), the message in both its colours), below the credits frame.
 // Usage: asset_preview OUT.ppm, run where intro.pcx is.
 #include "intro/palette/palette.h"
+#include "intro/pc/machine.h"
 #include "intro/picture/picture.h"
-#include "intro/platform/machine.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
@@ -39,9 +39,9 @@ void credits_frame() {
     intro::showstring(140, 115, "MoTTi");
 }
 
-void append_shown_frame(std::vector<std::uint8_t>& rgb, platform::Machine& machine) {
+void append_shown_frame(std::vector<std::uint8_t>& rgb, pc::Machine& machine) {
     intro::p();
-    const platform::Palette palette = machine.vga().palette();
+    const pc::Palette palette = machine.vga().palette();
     for (const std::uint8_t index : machine.vga().memory_view())
         rgb.insert(rgb.end(), {palette[index].r, palette[index].g, palette[index].b});
 }
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: asset_preview OUT.ppm\n";
         return 2;
     }
-    platform::Machine machine(platform::make_null_backend(), {0.0, {}});
-    const platform::UseMachine use(machine);
+    pc::Machine machine(pc::make_null_host(), {0.0, {}});
+    const pc::UseMachine use(machine);
     intro::setmode(0x13);
     intro::tulli2();
     intro::avaapcx("intro.pcx");

@@ -3,6 +3,8 @@
 // and blank lines are skipped.
 #pragma once
 
+#include "intro/pc/font_rom.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,9 +13,10 @@
 
 namespace tools {
 
-constexpr int font_first_code = 0x20;
-constexpr int font_last_code = 0x7A;
-constexpr int font_glyph_count = font_last_code - font_first_code + 1;
+// The codes the ROM holds are the PC model's.
+constexpr int font_first_code = pc::font_first_code;
+constexpr int font_last_code = pc::font_last_code;
+constexpr int font_glyph_count = pc::font_glyphs;
 
 // The ROM layout: 8 bytes a glyph in code order, top row first, bit 7 the leftmost pixel.
 using FontRom = std::array<std::uint8_t, font_glyph_count * 8>;

@@ -1,4 +1,4 @@
-// Build step: turns the font's text form into the C++ source of platform::font_rom.
+// Build step: turns the font's text form into the C++ source of pc::font_rom.
 // Usage: make_font_rom FONT.txt OUT.cpp. A fault is reported as FONT.txt:LINE: what, status 1,
 // and OUT.cpp is left as it was.
 #include "tools/font_text.h"
@@ -14,8 +14,8 @@ namespace {
 std::string rom_source(const tools::FontRom& rom, const std::string& font_name) {
     std::ostringstream out;
     out << "// Generated from " << font_name << " by make_font_rom: edit the font, not this.\n"
-        << "#include \"intro/platform/font_rom.h\"\n\n"
-        << "namespace platform {\n\n"
+        << "#include \"intro/pc/font_rom.h\"\n\n"
+        << "namespace pc {\n\n"
         << "const std::array<std::uint8_t, font_glyphs * 8> font_rom{{\n";
     for (int g = 0; g < tools::font_glyph_count; ++g) {
         out << "   ";
@@ -31,7 +31,7 @@ std::string rom_source(const tools::FontRom& rom, const std::string& font_name) 
         if (code > 0x20 && code != '\\') out << ' ' << static_cast<char>(code);
         out << '\n';
     }
-    out << "}};\n\n} // namespace platform\n";
+    out << "}};\n\n} // namespace pc\n";
     return out.str();
 }
 

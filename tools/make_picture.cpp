@@ -3,7 +3,7 @@
 // Usage: make_picture PICTURE.txt OUT.pcx. A fault is reported as PICTURE.txt:LINE: what,
 // status 1, and OUT.pcx is left as it was.
 #include "intro/palette/palette.h"
-#include "intro/platform/machine.h"
+#include "intro/pc/machine.h"
 #include "tools/pcx_writer.h"
 #include "tools/picture_text.h"
 #include "tools/tool_files.h"
@@ -15,11 +15,11 @@ namespace {
 
 // The DAC after the show's own palette load, widened to 8 bits as a monitor shows it.
 std::array<tools::Rgb8, 256> fire_palette() {
-    platform::Machine machine(platform::make_null_backend(), {0.0, {}});
-    const platform::UseMachine use(machine);
+    pc::Machine machine(pc::make_null_host(), {0.0, {}});
+    const pc::UseMachine use(machine);
     machine.set_mode(0x13);
     intro::tulli2();
-    const platform::Palette shown = machine.vga().palette();
+    const pc::Palette shown = machine.vga().palette();
     std::array<tools::Rgb8, 256> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i)
         palette[i] = {shown[i].r, shown[i].g, shown[i].b};

@@ -2,7 +2,7 @@
 #include "intro/driver/intro.h"
 
 #include "intro/geometry/geometry.h"
-#include "intro/platform/pc.h"
+#include "intro/pc/pc.h"
 #include "intro/video/video.h"
 
 #include <cstdio>

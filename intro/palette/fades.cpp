@@ -1,7 +1,7 @@
 // Palette fades: whole-DAC uploads from a palette array stepping towards black or white.
 #include "intro/palette/palette.h"
 
-#include "intro/platform/pc.h"
+#include "intro/pc/pc.h"
 #include "intro/video/video.h"
 
 namespace intro {

@@ -1,7 +1,7 @@
 // Palette ramps and the shadow palette.
 #include "intro/palette/palette.h"
 
-#include "intro/platform/pc.h"
+#include "intro/pc/pc.h"
 
 namespace intro {
 

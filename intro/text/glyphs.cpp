@@ -1,7 +1,7 @@
 // The ROM font captured into coloured glyph tables, one byte per pixel.
 #include "intro/text/text.h"
 
-#include "intro/platform/pc.h"
+#include "intro/pc/pc.h"
 
 namespace intro {
 

@@ -1,7 +1,7 @@
 // Display mode, frame buffer and presentation.
 #include "intro/video/video.h"
 
-#include "intro/platform/pc.h"
+#include "intro/pc/pc.h"
 
 #include <cstring>
 

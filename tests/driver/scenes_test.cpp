@@ -3,7 +3,7 @@
 #include "intro/driver/scenes.h"
 
 #include "intro/geometry/geometry.h"
-#include "intro/platform/machine.h"
+#include "intro/pc/machine.h"
 #include "intro/text/text.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,14 @@ namespace {
 class Scene : public ::testing::Test {
   protected:
     explicit Scene(std::optional<long> key_after = {})
-        : machine_(platform::make_null_backend(), {0.0, key_after}), use_(machine_) {
+        : machine_(pc::make_null_host(), {0.0, key_after}), use_(machine_) {
         intro::build_tables();
     }
     long shown() const { return machine_.presentations(); }
 
   private:
-    platform::Machine machine_;
-    platform::UseMachine use_;
+    pc::Machine machine_;
+    pc::UseMachine use_;
 };
 
 class SceneWithKeyWaiting : public Scene {

@@ -3,8 +3,8 @@
 
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
+#include "intro/pc/machine.h"
 #include "intro/picture/picture.h"
-#include "intro/platform/machine.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
@@ -19,27 +19,28 @@
 namespace show_recording {
 namespace {
 
-class RecordingBackend final : public platform::Backend {
+class RecordingHost final : public pc::Host {
   public:
-    RecordingBackend(Recording& into, const std::function<void(const platform::Frame&)>& look)
+    RecordingHost(Recording& into, const std::function<void(const pc::Frame&)>& look)
         : into_(into), look_(look) {}
 
-    bool show(const platform::Frame& frame) override {
+    pc::Status show(const pc::Frame& frame) override {
         std::uint8_t palette[768];
         for (int e = 0; e < 256; ++e) {
             palette[3 * e] = frame.palette[e].r;
             palette[3 * e + 1] = frame.palette[e].g;
             palette[3 * e + 2] = frame.palette[e].b;
         }
-        into_.frames.push_back({fnv1a(frame.pixels, 64000), fnv1a(palette, sizeof palette)});
+        into_.frames.push_back({fnv1a(frame.pixels, std::size_t(frame.width) * frame.height),
+                                fnv1a(palette, sizeof palette)});
         if (look_) look_(frame);
-        return true;
+        return {};
     }
     bool real_time() const override { return false; }
 
   private:
     Recording& into_;
-    const std::function<void(const platform::Frame&)>& look_;
+    const std::function<void(const pc::Frame&)>& look_;
 };
 
 // A directory of its own for one run, removed afterwards; the working directory returns.
@@ -120,7 +121,7 @@ std::string line(std::size_t number, const FrameHashes& f) {
 }
 
 Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after,
-                   const std::function<void(const platform::Frame&)>& look) {
+                   const std::function<void(const pc::Frame&)>& look) {
     Recording recording;
     const std::filesystem::path source = std::filesystem::absolute(picture);
     ScratchDirectory scratch(source);
@@ -131,9 +132,9 @@ Recording run_show(const std::filesystem::path& picture, std::optional<long> key
     std::memset(intro::dbuf, 0, intro::dbuf_size);
     std::memset(intro::pici, 0, intro::pici_size);
 
-    platform::Machine machine(std::make_unique<RecordingBackend>(recording, look),
-                              platform::MachineOptions{0.0, key_after});
-    platform::UseMachine use(machine);
+    pc::Machine machine(std::make_unique<RecordingHost>(recording, look),
+                        pc::MachineOptions{0.0, key_after});
+    pc::UseMachine use(machine);
     CapturedStdout out;
     intro::main();
     recording.output = out.take();

@@ -2,7 +2,7 @@
 // showed: a hash of its colour indices and one of its palette, and optionally a look inside.
 #pragma once
 
-#include "intro/platform/backend.h"
+#include "intro/pc/host.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +53,6 @@ std::string line(std::size_t number, const FrameHashes& f);
 // cleared. `key_after` presses a key after that many presentations (0: before the first).
 // `look` is called at every presentation, with the frame as the host receives it.
 Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after = {},
-                   const std::function<void(const platform::Frame&)>& look = {});
+                   const std::function<void(const pc::Frame&)>& look = {});
 
 } // namespace show_recording

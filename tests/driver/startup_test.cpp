@@ -4,7 +4,7 @@
 
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
-#include "intro/platform/machine.h"
+#include "intro/pc/machine.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
@@ -26,20 +26,24 @@ TEST(Startup, ClosingTextIsNineLinesAsWritten) {
 }
 
 // Notes what the show has done by the time the display comes on and goes off again.
-class WatchingBackend final : public platform::Backend {
+class WatchingHost final : public pc::Host {
   public:
-    explicit WatchingBackend(const show_recording::CapturedStdout& out) : out_(out) {}
-    void display_on() override {
+    explicit WatchingHost(const show_recording::CapturedStdout& out) : out_(out) {}
+    pc::Status display_on() override {
         tables_built_ = intro::sini[64] == 1.0f && intro::cosi[128] == -1.0f;
         frame_cleared_ = std::all_of(intro::dbuf, intro::dbuf + intro::picture_bytes,
                                      [](std::uint8_t b) { return b == 0; });
         frames_before_on_ = frames_;
+        return {};
     }
     void display_off() override {
         frames_at_off_ = frames_;
         written_at_off_ = out_.written();
     }
-    bool show(const platform::Frame&) override { return ++frames_, true; }
+    pc::Status show(const pc::Frame&) override {
+        ++frames_;
+        return {};
+    }
     bool real_time() const override { return false; }
 
     bool tables_built_ = false, frame_cleared_ = false;
@@ -64,12 +68,12 @@ TEST(Startup, TablesComeBeforeTheDisplayAndTheTextAfterIt) {
     intro::py = 0;
 
     show_recording::CapturedStdout out;
-    auto backend = std::make_unique<WatchingBackend>(out);
-    WatchingBackend& seen = *backend;
+    auto backend = std::make_unique<WatchingHost>(out);
+    WatchingHost& seen = *backend;
     // A key before the first test: the shortest show, with shutdown in full.
-    platform::Machine machine(std::move(backend), platform::MachineOptions{0.0, 0});
+    pc::Machine machine(std::move(backend), pc::MachineOptions{0.0, 0});
     {
-        platform::UseMachine use(machine);
+        pc::UseMachine use(machine);
         intro::main();
     }
     const bool freed = intro::dbuf == nullptr;

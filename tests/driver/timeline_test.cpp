@@ -85,7 +85,7 @@ TEST(Timeline, MessageAlternatesFromTheFirstFrameAcrossScenesOneToFour) {
     // as it is; scene 4 one step darker, its blur following the compositing.
     std::vector<int> colours;
     long bad_composite = 0;
-    run_show(picture, {}, [&](const platform::Frame& f) {
+    run_show(picture, {}, [&](const pc::Frame& f) {
         if (f.number > 395) return;
         const int step = f.number > 295 ? 1 : 0;
         std::set<int> seen;
@@ -107,7 +107,7 @@ TEST(Timeline, PictureRisesInFrames66To89AndIsDrawnUntil114) {
     // picture, so in a frame that draws it every pixel of its area is pcx's or a stroke (255).
     std::vector<long> drawn;
     std::vector<long> wrong_reveal;
-    run_show(picture, 180, [&](const platform::Frame& f) {
+    run_show(picture, 180, [&](const pc::Frame& f) {
         const long n = f.number;
         if (n > 180) return;
         bool all_drawn = true, reveal_right = true;

@@ -1,6 +1,6 @@
 // The ramps as the DAC receives them, the shadow palette, and both fades upload by upload.
 #include "intro/palette/palette.h"
-#include "intro/platform/machine.h"
+#include "intro/pc/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using Entry = std::array<int, 3>;
 
 class Palette : public ::testing::Test {
   protected:
-    Palette() : machine_(platform::make_null_backend(), {0.0, {}}), use_(machine_) {
+    Palette() : machine_(pc::make_null_host(), {0.0, {}}), use_(machine_) {
         machine_.set_mode(0x13);
         std::memset(intro::palle, 0, sizeof intro::palle);
     }
@@ -22,8 +22,8 @@ class Palette : public ::testing::Test {
         const auto& d = machine_.vga().dac();
         return {d[3 * e], d[3 * e + 1], d[3 * e + 2]};
     }
-    platform::Machine machine_;
-    platform::UseMachine use_;
+    pc::Machine machine_;
+    pc::UseMachine use_;
 };
 
 TEST_F(Palette, FireRampSegments) {
@@ -90,7 +90,7 @@ TEST_F(Palette, SetpaleLoadsEveryEntryAndKeepsSixBits) {
 }
 
 // Each fade step streams 768 data bytes after one index write; this collects the uploads.
-std::vector<std::vector<int>> uploads_of(platform::Machine& m, void (*fade)(signed char*),
+std::vector<std::vector<int>> uploads_of(pc::Machine& m, void (*fade)(signed char*),
                                          signed char* pal) {
     std::vector<std::vector<int>> uploads;
     m.watch_ports([&](std::uint16_t port, std::uint8_t v) {
@@ -120,7 +120,7 @@ TEST_F(Palette, FadeToWhiteStepsUpAndWaitsEverySecondStep) {
     for (int i = 0; i < 768; ++i) pal[i] = static_cast<signed char>(i % 64);
     double before = machine_.now();
     auto uploads = uploads_of(machine_, intro::fade_to_white, pal);
-    double retraces = (machine_.now() - before) * platform::vga_refresh_hz;
+    double retraces = (machine_.now() - before) * pc::refresh_hz;
     ASSERT_EQ(uploads.size(), 64u);
     for (int j = 0; j < 64; ++j)
         for (int i = 0; i < 768; ++i) ASSERT_EQ(uploads[j][i], std::min(i % 64 + j, 63)) << j;
@@ -131,7 +131,7 @@ TEST_F(Palette, FadeToWhiteStepsUpAndWaitsEverySecondStep) {
 TEST_F(Palette, FadeToBlackWaitsForEveryStep) {
     double before = machine_.now();
     intro::fade_to_black(intro::palle);
-    EXPECT_NEAR((machine_.now() - before) * platform::vga_refresh_hz, 64, 1.0);
+    EXPECT_NEAR((machine_.now() - before) * pc::refresh_hz, 64, 1.0);
 }
 
 TEST_F(Palette, FadingAFadedPaletteUploadsItUnchanged) {

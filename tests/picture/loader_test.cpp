@@ -1,8 +1,8 @@
 // The PCX loader: header sizes, the run-length rule, files that end early, the refusals and
 // the failure messages with their exit status.
+#include "intro/pc/machine.h"
 #include "intro/picture/pcx_format.h"
 #include "intro/picture/picture.h"
-#include "intro/platform/machine.h"
 #include "intro/video/video.h"
 #include "tests/picture/pcx_bytes.h"
 
@@ -172,12 +172,12 @@ TEST_F(Avaapcx, LoadsSizeAndPixelsAndClosesTheFile) {
 // In the dying child: the picture's directory as the current one, the machine in graphics mode, and
 // a note of its mode at exit appended to stderr, so a test sees that text mode came back and that
 // the message has no line end.
-platform::Machine* dying_machine = nullptr;
+pc::Machine* dying_machine = nullptr;
 
 void note_mode_at_exit(const std::filesystem::path& directory) {
     if (chdir(directory.c_str()) != 0) std::_Exit(99);
-    static platform::Machine machine(platform::make_null_backend(), {0.0, {}});
-    static platform::UseMachine use(machine);
+    static pc::Machine machine(pc::make_null_host(), {0.0, {}});
+    static pc::UseMachine use(machine);
     dying_machine = &machine;
     intro::setmode(0x13);
     std::atexit([] { std::fprintf(stderr, "|mode %d", dying_machine->vga().mode()); });

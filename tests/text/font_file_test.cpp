@@ -1,6 +1,6 @@
 // The font's text form: assets/font.txt holds every glyph once and is what the ROM serves;
 // malformed text is refused with the line of the fault.
-#include "intro/platform/font_rom.h"
+#include "intro/pc/font_rom.h"
 #include "tools/font_text.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(FontFile, Has91GlyphsInOrderAndIsTheRomFont) {
         ++headers;
     EXPECT_EQ(headers, 91u);
     const auto& rom = std::get<tools::FontRom>(parsed);
-    EXPECT_TRUE(std::equal(rom.begin(), rom.end(), platform::font_rom.begin()));
+    EXPECT_TRUE(std::equal(rom.begin(), rom.end(), pc::font_rom.begin()));
 }
 
 const std::string blank_rows = "........\n........\n........\n........\n"

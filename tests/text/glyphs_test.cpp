@@ -1,7 +1,7 @@
 // The font capture: the slot layout, the colour of set and clear pixels, recolouring, and the
 // blank slot 91; and the font the ROM serves, compiled from assets/font.txt.
-#include "intro/platform/font_rom.h"
-#include "intro/platform/pc.h"
+#include "intro/pc/font_rom.h"
+#include "intro/pc/pc.h"
 #include "intro/text/text.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ TEST(RomFont, ServesCodes32To122AndBlankOtherwise) {
     for (int code = 32; code <= 122; ++code)
         EXPECT_TRUE(std::equal(pc::rom_glyph(static_cast<std::uint8_t>(code)),
                                pc::rom_glyph(static_cast<std::uint8_t>(code)) + 8,
-                               platform::font_rom.begin() + (code - 32) * 8));
+                               pc::font_rom.begin() + (code - 32) * 8));
     for (const int code : {0, 31, 123, 255}) {
         const std::uint8_t* glyph = pc::rom_glyph(static_cast<std::uint8_t>(code));
         EXPECT_TRUE(std::all_of(glyph, glyph + 8, [](std::uint8_t b) { return b == 0; }));

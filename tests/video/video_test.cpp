@@ -1,5 +1,5 @@
 // The frame buffer operations, presentation, keyboard poll, the pixel clip and the line stepper.
-#include "intro/platform/machine.h"
+#include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@ using intro::dbuf;
 
 class Video : public ::testing::Test {
   protected:
-    Video() : machine_(platform::make_null_backend(), {0.0, {}}), use_(machine_) {
+    Video() : machine_(pc::make_null_host(), {0.0, {}}), use_(machine_) {
         std::memset(dbuf, 0, intro::dbuf_size);
     }
-    platform::Machine machine_;
-    platform::UseMachine use_;
+    pc::Machine machine_;
+    pc::UseMachine use_;
 };
 
 TEST_F(Video, PresentCopiesEveryPictureByteAndCountsOnePresentation) {

@@ -1,7 +1,7 @@
 // The machine: keyboard buffer, retrace timing, frame pacing and the stop rule.
-#include "intro/platform/machine.h"
+#include "intro/pc/machine.h"
 
-#include "intro/platform/pc.h"
+#include "intro/pc/pc.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-namespace platform {
+namespace pc {
 namespace {
 
 // A scanline of mode 0x13 lasts 800 dot clocks; a frame 449 lines, of which the vertical
@@ -32,27 +32,17 @@ extern "C" void note_signal(int sig) {
     pending_signal = sig;
 }
 
-void sleep_seconds(double s) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
 double wall_seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-class NullBackend final : public Backend {
-  public:
-    bool show(const Frame&) override { return true; }
-    bool real_time() const override { return false; }
-};
-
 Machine* current_machine = nullptr;
 
 } // namespace
 
-std::unique_ptr<Backend> make_null_backend() {
-    return std::make_unique<NullBackend>();
+void Host::idle(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 void install_stop_signals() {
@@ -66,9 +56,9 @@ void install_stop_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-Machine::Machine(std::unique_ptr<Backend> backend, MachineOptions options)
-    : backend_(std::move(backend)), options_(options) {
-    start_ = backend_->real_time() ? wall_seconds() : 0.0;
+Machine::Machine(std::unique_ptr<Host> host, MachineOptions options)
+    : host_(std::move(host)), options_(options) {
+    start_ = host_->real_time() ? wall_seconds() : 0.0;
     if (options_.key_after && *options_.key_after == 0) press_key();
 }
 
@@ -77,18 +67,20 @@ Machine::~Machine() {
 }
 
 double Machine::now() const {
-    return backend_->real_time() ? wall_seconds() - start_ : virtual_now_;
+    return host_->real_time() ? wall_seconds() - start_ : virtual_now_;
 }
 
 void Machine::wait_until(double t) {
     if (stop_ != Stop::none) return;
-    if (!backend_->real_time()) {
+    if (!host_->real_time()) {
         if (t > virtual_now_) virtual_now_ = t;
+        host_->idle(0.0);
+        poll();
         return;
     }
     for (;;) {
         double left = t - now();
-        if (left > 0) sleep_seconds(std::min(left, longest_sleep));
+        host_->idle(std::clamp(left, 0.0, longest_sleep));
         poll();
         if (left <= longest_sleep || stop_ != Stop::none) return;
     }
@@ -99,7 +91,7 @@ void Machine::poll() {
         pending_signal = 0;
         stop(Stop::signal, sig);
     }
-    Input in = backend_->poll();
+    Input in = host_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
     if (in.quit) stop(Stop::closed);
 }
@@ -108,7 +100,13 @@ void Machine::stop(Stop why, int signal) {
     if (stop_ != Stop::none) return;
     stop_ = why;
     stop_signal_ = signal;
-    if (why == Stop::output_error) std::fprintf(stderr, "intro: %s\n", backend_->error().c_str());
+}
+
+void Machine::host_failed(const Status& status) {
+    if (stop_ != Stop::none) return;
+    host_error_ = status.error;
+    std::fprintf(stderr, "intro: %s\n", host_error_.c_str());
+    stop(Stop::host_failed);
 }
 
 void Machine::press_key() {
@@ -118,9 +116,11 @@ void Machine::press_key() {
 void Machine::set_mode(std::uint8_t mode) {
     vga_.set_mode(mode);
     if (mode == 0x13) {
-        if (stop_ == Stop::none) backend_->display_on();
+        if (stop_ == Stop::none) {
+            if (Status s = host_->display_on(); !s.ok()) host_failed(s);
+        }
     } else {
-        backend_->display_off();
+        host_->display_off();
     }
 }
 
@@ -139,9 +139,14 @@ void Machine::frame_presented() {
         if (stop_ != Stop::none) return;
     }
     ++presentations_;
-    Frame frame{vga_.memory(), vga_.palette(), presentations_, now()};
-    if (!backend_->show(frame)) {
-        stop(Stop::output_error);
+    Frame frame;
+    frame.pixels = vga_.memory();
+    frame.palette = vga_.palette();
+    frame.number = presentations_;
+    frame.time = now();
+    frame.refresh = refresh_at(frame.time);
+    if (Status s = host_->show(frame); !s.ok()) {
+        host_failed(s);
         return;
     }
     if (options_.key_after && *options_.key_after == presentations_) press_key();
@@ -163,6 +168,13 @@ void Machine::outp(std::uint16_t port, std::uint8_t value) {
     default:
         break; // no other port is wired
     }
+}
+
+// The refresh whose retrace is the first at or after `t`: the one that puts a picture
+// presented at `t` on the screen.
+long long Machine::refresh_at(double t) {
+    long long line = scanline(t);
+    return (line + frame_lines - 1) / frame_lines;
 }
 
 // Whole scanlines since start-up. The nudge keeps a time computed as an edge on its own line
@@ -201,8 +213,8 @@ void Machine::read_key() {
             return;
         }
         // Headless: no key will ever come, so waiting would never end.
-        if (!backend_->real_time()) return;
-        sleep_seconds(longest_sleep);
+        if (!host_->real_time()) return;
+        host_->idle(longest_sleep);
     }
 }
 
@@ -212,7 +224,7 @@ void Machine::delay(unsigned ms) {
 
 Machine& current() {
     if (current_machine == nullptr) {
-        static Machine fallback(make_null_backend(), MachineOptions{0.0, std::nullopt});
+        static Machine fallback(make_null_host(), MachineOptions{0.0, std::nullopt});
         return fallback;
     }
     return *current_machine;
@@ -225,4 +237,4 @@ UseMachine::~UseMachine() {
     current_machine = previous_;
 }
 
-} // namespace platform
+} // namespace pc

@@ -1,5 +1,5 @@
 // The command line: what each option sets, and a usage error for everything else.
-#include "intro/platform/host.h"
+#include "intro/hosts/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 struct Parsed {
-    std::variant<platform::Options, int> result;
+    std::variant<hosts::Settings, int> result;
     std::string out, err;
 };
 
@@ -21,7 +21,7 @@ Parsed parse(std::vector<std::string> args) {
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    auto result = platform::parse_command_line(static_cast<int>(args.size()), argv.data());
+    auto result = hosts::parse_command_line(static_cast<int>(args.size()), argv.data());
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     return {result, out, err};
@@ -29,26 +29,28 @@ Parsed parse(std::vector<std::string> args) {
 
 TEST(CommandLine, NoOptionsMeanAWindowAtTheVgaRate) {
     Parsed p = parse({});
-    const auto* o = std::get_if<platform::Options>(&p.result);
+    const auto* o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr);
-    EXPECT_FALSE(o->frames_dir);
-    EXPECT_EQ(o->machine.fps, platform::vga_refresh_hz);
+    EXPECT_EQ(o->host, nullptr) << "the default hosts";
+    EXPECT_EQ(o->machine.fps, pc::refresh_hz);
     EXPECT_FALSE(o->machine.key_after);
     EXPECT_EQ(p.err, "");
 }
 
 TEST(CommandLine, OptionsTakeTheirValuesSeparateOrAfterAnEqualsSign) {
     Parsed p = parse({"--frames", "out", "--fps=35.5", "--key-after", "0"});
-    const auto* o = std::get_if<platform::Options>(&p.result);
+    const auto* o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr) << p.err;
-    EXPECT_EQ(o->frames_dir, "out");
+    ASSERT_NE(o->host, nullptr);
+    EXPECT_STREQ(o->host->name, "frames");
+    EXPECT_EQ(o->target, "out");
     EXPECT_EQ(o->machine.fps, 35.5);
     EXPECT_EQ(o->machine.key_after, 0);
 
     p = parse({"--frames=a=b", "--fps", "0", "--key-after=790"});
-    o = std::get_if<platform::Options>(&p.result);
+    o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr) << p.err;
-    EXPECT_EQ(o->frames_dir, "a=b");
+    EXPECT_EQ(o->target, "a=b");
     EXPECT_EQ(o->machine.fps, 0.0);
     EXPECT_EQ(o->machine.key_after, 790);
 }
@@ -91,6 +93,8 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--key-after", "99999999999999999999"},
          "invalid value '99999999999999999999' for '--key-after'"},
         {{"--frames", "d", "--fps"}, "option '--fps' needs a value"},
+        {{"--window=x"}, "option '--window' takes no value"},
+        {{"--frames", "d", "--window"}, "options '--frames' and '--window' pick different hosts"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace platform_test {
+namespace hosts_test {
 namespace {
 
 struct FileCloser {
@@ -69,4 +69,4 @@ ReadPng read_png(const std::string& path) {
     return result;
 }
 
-} // namespace platform_test
+} // namespace hosts_test

@@ -1,37 +1,36 @@
 // The machine the show runs on: the VGA model, the keyboard buffer, the clock and frame
-// pacing, and the host that frames go to. The `pc::` stand-ins act on the current machine.
+// pacing, and the host that frames go to. The stand-ins of pc.h act on the current machine.
 #pragma once
 
-#include "intro/platform/backend.h"
-#include "intro/platform/vga.h"
+#include "intro/pc/hardware.h"
+#include "intro/pc/host.h"
+#include "intro/pc/vga.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
-namespace platform {
-
-// VGA mode 0x13 refreshes at 25.175 MHz / (800 x 449 clocks) = 70.086 Hz.
-constexpr double vga_refresh_hz = 125875.0 / 1796.0;
+namespace pc {
 
 struct MachineOptions {
-    double fps = vga_refresh_hz;   // 0: present as fast as the show draws
+    double fps = refresh_hz;       // 0: present as fast as the show draws
     std::optional<long> key_after; // a key arrives right after this presentation; 0: at once
 };
 
 // Why the show was cut short, if it was.
-enum class Stop { none, closed, signal, output_error };
+enum class Stop { none, closed, signal, host_failed };
 
 class Machine {
   public:
-    Machine(std::unique_ptr<Backend> backend, MachineOptions options = {});
+    Machine(std::unique_ptr<Host> host, MachineOptions options = {});
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     Vga& vga() { return vga_; }
     const Vga& vga() const { return vga_; }
-    Backend& backend() { return *backend_; }
+    Host& host() { return *host_; }
     long presentations() const { return presentations_; }
     int keys_waiting() const { return keys_; }
     double now() const;
@@ -50,6 +49,8 @@ class Machine {
     void stop(Stop why, int signal = 0);
     Stop stopped() const { return stop_; }
     int stop_signal() const { return stop_signal_; }
+    // What the host said when it failed (Stop::host_failed); the machine has printed it.
+    const std::string& host_error() const { return host_error_; }
 
     // A keystroke into the BIOS buffer; a full buffer drops it.
     void press_key();
@@ -61,9 +62,11 @@ class Machine {
   private:
     void poll();
     void wait_until(double t);
+    void host_failed(const Status& status);
     static long long scanline(double t);
+    static long long refresh_at(double t);
 
-    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<Host> host_;
     MachineOptions options_;
     PortWatch watch_;
     Vga vga_;
@@ -74,6 +77,7 @@ class Machine {
     double next_frame_ = 0.0;
     Stop stop_ = Stop::none;
     int stop_signal_ = 0;
+    std::string host_error_;
     long long status_edge_ = -1; // the scanline where the last status read's answer changes
 };
 
@@ -97,4 +101,4 @@ class UseMachine {
 // the process ends with status 128 + signal. A second one ends the process at once.
 void install_stop_signals();
 
-} // namespace platform
+} // namespace pc

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace pc {
 
 constexpr int font_first_code = 32;
 constexpr int font_last_code = 122;
@@ -12,4 +12,4 @@ constexpr int font_glyphs = font_last_code - font_first_code + 1; // 91
 
 extern const std::array<std::uint8_t, font_glyphs * 8> font_rom;
 
-} // namespace platform
+} // namespace pc

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform_test {
+namespace hosts_test {
 
 struct DecodedPng {
     std::uint32_t width = 0, height = 0;
@@ -25,4 +25,4 @@ struct ReadPng {
 
 ReadPng read_png(const std::string& path);
 
-} // namespace platform_test
+} // namespace hosts_test

@@ -19,9 +19,9 @@
 
 namespace {
 
-using platform_test::names_in;
-using platform_test::read_png;
-using platform_test::ScratchDir;
+using hosts_test::names_in;
+using hosts_test::read_png;
+using hosts_test::ScratchDir;
 
 struct Outcome {
     int status = -1; // exit status, or -1 when it did not exit normally
@@ -96,7 +96,7 @@ std::string frame_name(std::size_t n) {
     return name;
 }
 
-bool all_pixels_are(const platform_test::DecodedPng& png, std::uint8_t index) {
+bool all_pixels_are(const hosts_test::DecodedPng& png, std::uint8_t index) {
     return std::all_of(png.pixels.begin(), png.pixels.end(),
                        [index](std::uint8_t p) { return p == index; });
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform_test {
+namespace hosts_test {
 
 class ScratchDir {
   public:
@@ -39,4 +39,4 @@ inline std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-} // namespace platform_test
+} // namespace hosts_test

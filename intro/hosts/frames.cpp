@@ -1,7 +1,8 @@
 // The headless host: no window, a virtual clock, every presented frame written to a directory
 // as frame-00001.png, frame-00002.png, ...
-#include "intro/platform/backend.h"
-#include "intro/platform/png_writer.h"
+#include "intro/hosts/hosts.h"
+#include "intro/hosts/png_writer.h"
+#include "intro/pc/host.h"
 
 #include <array>
 #include <cerrno>
@@ -12,12 +13,12 @@
 #include <set>
 #include <unistd.h>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FrameFiles final : public Backend {
+class FrameFiles final : public pc::Host {
   public:
     FrameFiles(std::string dir, bool made) : dir_(std::move(dir)), made_(made) {}
     // A directory this run made and never wrote a frame into goes again, also when the show
@@ -29,20 +30,16 @@ class FrameFiles final : public Backend {
     FrameFiles(const FrameFiles&) = delete;
     FrameFiles& operator=(const FrameFiles&) = delete;
 
-    bool show(const Frame& frame) override {
+    pc::Status show(const pc::Frame& frame) override {
         std::array<char, 32> name{};
         std::snprintf(name.data(), name.size(), "frame-%05ld.png", frame.number);
-        error_ =
-            write_indexed_png((fs::path(dir_) / name.data()).string(), frame.pixels, frame.palette);
-        return error_.empty();
+        return write_indexed_png((fs::path(dir_) / name.data()).string(), frame);
     }
-    std::string error() const override { return error_; }
     bool real_time() const override { return false; }
 
   private:
     std::string dir_;
     bool made_;
-    std::string error_;
 };
 
 bool is_frame_name(const std::string& name) {
@@ -98,12 +95,14 @@ std::string probe_writable(const std::string& dir) {
 
 } // namespace
 
-BackendOrError open_frames_backend(const std::string& dir) {
+pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+    const std::string& dir = settings.target;
     bool made = false;
-    if (std::string error = prepare_directory(dir, made); !error.empty()) return error;
+    if (std::string error = prepare_directory(dir, made); !error.empty()) return pc::failed(error);
     auto files = std::make_unique<FrameFiles>(dir, made);
-    if (std::string error = probe_writable(dir); !error.empty()) return error;
-    return std::unique_ptr<Backend>(std::move(files));
+    if (std::string error = probe_writable(dir); !error.empty()) return pc::failed(error);
+    host = std::move(files);
+    return {};
 }
 
-} // namespace platform
+} // namespace hosts

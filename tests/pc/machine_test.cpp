@@ -1,7 +1,7 @@
 // The machine: the keyboard buffer, the virtual clock with its retrace signal and frame pacing,
 // and the ways a show is stopped.
-#include "intro/platform/machine.h"
-#include "intro/platform/pc.h"
+#include "intro/pc/machine.h"
+#include "intro/pc/pc.h"
 #include "intro/video/video.h"
 
 #include <gtest/gtest.h>
@@ -12,34 +12,36 @@
 
 namespace {
 
-using platform::Machine;
-using platform::MachineOptions;
-using platform::Stop;
+using pc::Machine;
+using pc::MachineOptions;
+using pc::Stop;
 
-constexpr double frame_seconds = 1.0 / platform::vga_refresh_hz;
+constexpr double frame_seconds = 1.0 / pc::refresh_hz;
 
 // A headless host that remembers what it was shown and told, and answers polls as scripted.
 struct Log {
     std::vector<double> frame_times;
     std::vector<long> frame_numbers;
     int displays_on = 0, displays_off = 0;
-    platform::Input next_input;
+    pc::Input next_input;
     bool refuse_frames = false;
 };
 
-class Recorder final : public platform::Backend {
+class Recorder final : public pc::Host {
   public:
     explicit Recorder(Log& log) : log_(log) {}
-    void display_on() override { ++log_.displays_on; }
+    pc::Status display_on() override {
+        ++log_.displays_on;
+        return {};
+    }
     void display_off() override { ++log_.displays_off; }
-    bool show(const platform::Frame& frame) override {
-        if (log_.refuse_frames) return false;
+    pc::Status show(const pc::Frame& frame) override {
+        if (log_.refuse_frames) return pc::failed("disk on fire");
         log_.frame_times.push_back(frame.time);
         log_.frame_numbers.push_back(frame.number);
-        return true;
+        return {};
     }
-    std::string error() const override { return "disk on fire"; }
-    platform::Input poll() override { return std::exchange(log_.next_input, {}); }
+    pc::Input poll() override { return std::exchange(log_.next_input, {}); }
     bool real_time() const override { return false; }
 
   private:
@@ -53,7 +55,7 @@ class MachineTest : public ::testing::Test {
         machine_.reset();
         log_ = {};
         machine_ = std::make_unique<Machine>(std::make_unique<Recorder>(log_), options);
-        use_ = std::make_unique<platform::UseMachine>(*machine_);
+        use_ = std::make_unique<pc::UseMachine>(*machine_);
     }
     void TearDown() override {
         use_.reset();
@@ -61,7 +63,7 @@ class MachineTest : public ::testing::Test {
     }
     Log log_;
     std::unique_ptr<Machine> machine_;
-    std::unique_ptr<platform::UseMachine> use_;
+    std::unique_ptr<pc::UseMachine> use_;
 };
 
 TEST_F(MachineTest, AWaitingKeyStaysWaitingUntilRead) {
@@ -190,7 +192,7 @@ TEST_F(MachineTest, AFrameTheHostCannotKeepStopsTheShowWithItsError) {
     testing::internal::CaptureStderr();
     pc::frame_presented();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "intro: disk on fire\n");
-    EXPECT_EQ(machine_->stopped(), Stop::output_error);
+    EXPECT_EQ(machine_->stopped(), Stop::host_failed);
     log_.refuse_frames = false;
     pc::frame_presented();
     EXPECT_TRUE(log_.frame_times.empty());
@@ -199,7 +201,7 @@ TEST_F(MachineTest, AFrameTheHostCannotKeepStopsTheShowWithItsError) {
 TEST_F(MachineTest, ASignalStopsTheShowAtTheNextCall) {
     start({0.0, {}});
     pc::frame_presented();
-    platform::install_stop_signals();
+    pc::install_stop_signals();
     std::raise(SIGTERM); // noted by the handler, not obeyed
     pc::frame_presented();
     std::signal(SIGTERM, SIG_DFL);

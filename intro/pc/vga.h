@@ -3,10 +3,12 @@
 // what is shown.
 #pragma once
 
+#include "intro/pc/hardware.h"
+
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace pc {
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -30,7 +32,7 @@ class Vga {
     bool graphics() const { return mode_ == 0x13; }
 
     std::uint8_t* memory() { return memory_.data(); }
-    const std::array<std::uint8_t, 64000>& memory_view() const { return memory_; }
+    const std::array<std::uint8_t, video_memory_size>& memory_view() const { return memory_; }
 
     void write_pixel_mask(std::uint8_t v) { mask_ = v; }
     void write_dac_index(std::uint8_t index);
@@ -44,7 +46,7 @@ class Vga {
     Palette palette() const;
 
   private:
-    std::array<std::uint8_t, 64000> memory_{};
+    std::array<std::uint8_t, video_memory_size> memory_{};
     std::array<std::uint8_t, 768> dac_{};
     std::uint8_t mode_ = 3;
     std::uint8_t mask_ = 0xFF;
@@ -52,4 +54,4 @@ class Vga {
     std::uint8_t component_ = 0;
 };
 
-} // namespace platform
+} // namespace pc

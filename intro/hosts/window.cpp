@@ -1,7 +1,7 @@
 // The window host (SDL2): the screen at 4:3 with sharp pixels, letterboxed in a resizable
 // window, on the wall clock. Keys become the PC's keystrokes; closing the window ends the show.
-#include "intro/platform/backend.h"
-#include "intro/platform/pc.h"
+#include "intro/hosts/hosts.h"
+#include "intro/pc/host.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 // How a frame reaches the window:
@@ -21,6 +21,10 @@ namespace {
 //  3. `upscaled` is drawn with linear filtering into the largest 4:3 rectangle that fits the
 //     window, centred on black. Shrinking whole blocks softens only their edges, so rows and
 //     columns stay even and sharp, each pixel 1.2 times as tall as it is wide.
+
+// The screen of mode 0x13, the only one the show presents.
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
 
 constexpr int default_width = 960;
 constexpr int default_height = 720;
@@ -84,42 +88,43 @@ bool is_fullscreen_toggle(const SDL_Keysym& key) {
     return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
-class Window final : public Backend {
+class Window final : public pc::Host {
   public:
     explicit Window(std::unique_ptr<SdlVideo> video) : video_(std::move(video)) {}
     ~Window() override { close(); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    void display_on() override {
-        if (window_ == nullptr && !open()) {
-            close();
-            return;
+    pc::Status display_on() override {
+        if (window_ == nullptr) {
+            if (pc::Status s = open(); !s.ok()) {
+                close();
+                return s;
+            }
         }
         // A mode set blanks the screen.
         argb_.fill(0xFF000000);
         upload_and_draw();
+        return {};
     }
 
     void display_off() override { close(); }
 
-    bool show(const Frame& frame) override {
-        if (!error_.empty()) return false;
-        if (window_ == nullptr) return true; // text mode: nothing of this reaches the window
+    pc::Status show(const pc::Frame& frame) override {
+        if (window_ == nullptr) return {}; // text mode: nothing of this reaches the window
         std::array<std::uint32_t, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            const Rgb& c = frame.palette[i];
+            const pc::Rgb& c = frame.palette[i];
             colours[i] = 0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
         }
-        for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[frame.pixels[i]];
+        const std::size_t n = std::min(argb_.size(), std::size_t(frame.width) * frame.height);
+        for (std::size_t i = 0; i < n; ++i) argb_[i] = colours[frame.pixels[i]];
         upload_and_draw();
-        return true;
+        return {};
     }
 
-    std::string error() const override { return error_; }
-
-    Input poll() override {
-        Input input;
+    pc::Input poll() override {
+        pc::Input input;
         bool redraw = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -153,7 +158,7 @@ class Window final : public Backend {
     bool real_time() const override { return true; }
 
   private:
-    bool open() {
+    pc::Status open() {
         int width = default_width;
         int height = default_height;
         SDL_Rect usable;
@@ -167,7 +172,7 @@ class Window final : public Backend {
                                        width, height,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
         if (window_ == nullptr) return failed("cannot open a window");
-        SDL_SetWindowMinimumSize(window_.get(), pc::screen_width / 2, pc::screen_height * 6 / 10);
+        SDL_SetWindowMinimumSize(window_.get(), screen_width / 2, screen_height * 6 / 10);
         // No vsync: the machine paces the frames.
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
@@ -175,17 +180,15 @@ class Window final : public Backend {
             renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
         if (renderer_ == nullptr) return failed("cannot draw in the window");
         screen_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, pc::screen_width,
-                                        pc::screen_height));
+                                        SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height));
         if (screen_ == nullptr) return failed("cannot draw in the window");
         SDL_SetTextureScaleMode(screen_.get(), SDL_ScaleModeNearest);
         SDL_StopTextInput(); // keys only; no input method popping up
-        return true;
+        return {};
     }
 
-    bool failed(const char* what) {
-        error_ = std::string(what) + ": " + SDL_GetError();
-        return false;
+    static pc::Status failed(const char* what) {
+        return pc::failed(std::string(what) + ": " + SDL_GetError());
     }
 
     void close() {
@@ -205,7 +208,7 @@ class Window final : public Backend {
 
     void upload_and_draw() {
         SDL_UpdateTexture(screen_.get(), nullptr, argb_.data(),
-                          pc::screen_width * static_cast<int>(sizeof(std::uint32_t)));
+                          screen_width * static_cast<int>(sizeof(std::uint32_t)));
         draw();
     }
 
@@ -213,19 +216,19 @@ class Window final : public Backend {
     // False when the renderer cannot draw into textures.
     bool prepare_upscaled(const SDL_Rect& shown) {
         if (SDL_RenderTargetSupported(renderer_.get()) == SDL_FALSE) return false;
-        int k = std::max({1, (shown.w + pc::screen_width - 1) / pc::screen_width,
-                          (shown.h + pc::screen_height - 1) / pc::screen_height});
+        int k = std::max({1, (shown.w + screen_width - 1) / screen_width,
+                          (shown.h + screen_height - 1) / screen_height});
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
             if (info.max_texture_width > 0)
-                k = std::min(k, std::max(1, info.max_texture_width / pc::screen_width));
+                k = std::min(k, std::max(1, info.max_texture_width / screen_width));
             if (info.max_texture_height > 0)
-                k = std::min(k, std::max(1, info.max_texture_height / pc::screen_height));
+                k = std::min(k, std::max(1, info.max_texture_height / screen_height));
         }
         if (k == upscale_ && upscaled_ != nullptr) return true;
         upscaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, k * pc::screen_width,
-                                          k * pc::screen_height));
+                                          SDL_TEXTUREACCESS_TARGET, k * screen_width,
+                                          k * screen_height));
         upscale_ = upscaled_ == nullptr ? 0 : k;
         if (upscaled_ == nullptr) return false;
         SDL_SetTextureScaleMode(upscaled_.get(), SDL_ScaleModeLinear);
@@ -257,13 +260,12 @@ class Window final : public Backend {
     SdlPtr<SDL_Texture> screen_;   // 320x200, scaled nearest-neighbour
     SdlPtr<SDL_Texture> upscaled_; // whole blocks, scaled linearly
     int upscale_ = 0;
-    std::array<std::uint32_t, pc::video_memory_size> argb_{};
-    std::string error_;
+    std::array<std::uint32_t, screen_width * screen_height> argb_{};
 };
 
 } // namespace
 
-BackendOrError open_window_backend() {
+pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
     // one that shows nothing. So it is pointed at the displays the environment names, unless
     // the user asked for a driver by name.
@@ -272,8 +274,9 @@ BackendOrError open_window_backend() {
         std::string x11 = environment("DISPLAY");
         std::string wayland = environment("WAYLAND_DISPLAY");
         if (x11.empty() && wayland.empty())
-            return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" +
-                   std::string(instead);
+            return pc::failed(
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" +
+                std::string(instead));
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland.empty() ? "x11"
                                           : x11.empty()   ? "wayland"
                                                           : "x11,wayland");
@@ -282,8 +285,9 @@ BackendOrError open_window_backend() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return "cannot open a window" + where + ": " + SDL_GetError() + instead;
-    return std::unique_ptr<Backend>(std::make_unique<Window>(std::make_unique<SdlVideo>()));
+        return pc::failed("cannot open a window" + where + ": " + SDL_GetError() + instead);
+    host = std::make_unique<Window>(std::make_unique<SdlVideo>());
+    return {};
 }
 
-} // namespace platform
+} // namespace hosts

@@ -1,7 +1,7 @@
 // The VGA model: DAC streaming rules and the BIOS default palette of mode 0x13.
-#include "intro/platform/vga.h"
+#include "intro/pc/vga.h"
 
-namespace platform {
+namespace pc {
 namespace {
 
 // The BIOS loads this at every mode set: 16 text colours, 16 greys, then 216 hues in three
@@ -99,4 +99,4 @@ Palette Vga::palette() const {
     return out;
 }
 
-} // namespace platform
+} // namespace pc

@@ -1,6 +1,6 @@
 // The VGA model: the DAC byte stream, the pixel mask and what a mode set restores.
-#include "intro/platform/machine.h"
-#include "intro/platform/pc.h"
+#include "intro/pc/machine.h"
+#include "intro/pc/pc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,11 @@
 
 namespace {
 
-using platform::Rgb;
+using pc::Rgb;
 
 class Vga : public ::testing::Test {
   protected:
-    Vga() : machine_(platform::make_null_backend(), {0.0, {}}), use_(machine_) {
-        pc::bios_set_mode(0x13);
-    }
+    Vga() : machine_(pc::make_null_host(), {0.0, {}}), use_(machine_) { pc::bios_set_mode(0x13); }
     std::array<int, 3> dac(int e) const {
         const auto& d = machine_.vga().dac();
         return {d[3 * e], d[3 * e + 1], d[3 * e + 2]};
@@ -23,8 +21,8 @@ class Vga : public ::testing::Test {
         pc::outp(pc::port_dac_write_index, index);
         for (std::uint8_t b : bytes) pc::outp(pc::port_dac_data, b);
     }
-    platform::Machine machine_;
-    platform::UseMachine use_;
+    pc::Machine machine_;
+    pc::UseMachine use_;
 };
 
 TEST_F(Vga, EveryThirdDataByteAdvancesTheWriteIndex) {
@@ -58,7 +56,7 @@ TEST_F(Vga, PaletteWidensToEightBitsThroughThePixelMask) {
     stream(0, {0, 1, 63});
     stream(5, {32, 31, 16});
     stream(7, {63, 0, 0});
-    platform::Palette shown = machine_.vga().palette();
+    pc::Palette shown = machine_.vga().palette();
     EXPECT_EQ(shown[0], (Rgb{0, 4, 255}));
     EXPECT_EQ(shown[5], (Rgb{130, 125, 65}));
     EXPECT_EQ(shown[7], (Rgb{255, 0, 0}));
@@ -72,7 +70,7 @@ TEST_F(Vga, PaletteWidensToEightBitsThroughThePixelMask) {
 }
 
 TEST_F(Vga, AModeSetRestoresTheDefaultPaletteAndMask) {
-    platform::Palette before = machine_.vga().palette();
+    pc::Palette before = machine_.vga().palette();
     stream(1, {9, 9, 9});
     pc::outp(pc::port_pixel_mask, 0);
     pc::video_memory()[100] = 5;

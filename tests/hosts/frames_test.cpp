@@ -1,7 +1,8 @@
 // The headless host: frames on disk exactly as presented, and a directory it may not use or
 // that fills up in the middle of a run.
-#include "intro/platform/machine.h"
-#include "intro/platform/pc.h"
+#include "intro/hosts/hosts.h"
+#include "intro/pc/machine.h"
+#include "intro/pc/pc.h"
 
 #include "png_reader.h"
 #include "scratch_dir.h"
@@ -19,29 +20,36 @@
 
 namespace {
 
-using platform::BackendOrError;
-using platform_test::names_in;
-using platform_test::read_png;
-using platform_test::ScratchDir;
+using hosts_test::names_in;
+using hosts_test::read_png;
+using hosts_test::ScratchDir;
 
-std::string error_of(const BackendOrError& opened) {
-    const auto* error = std::get_if<std::string>(&opened);
-    return error == nullptr ? "" : *error;
+// The frames host opened on `dir`: "" or why not.
+std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& host) {
+    hosts::Settings settings;
+    settings.target = dir;
+    return hosts::open_frames(settings, host).error;
+}
+
+std::string open_error(const std::string& dir) {
+    std::unique_ptr<pc::Host> host;
+    return open_frames_in(dir, host);
 }
 
 // A machine writing into `dir`, with the show's mode set.
 struct HeadlessRun {
-    explicit HeadlessRun(const std::string& dir) : opened(platform::open_frames_backend(dir)) {
-        if (auto* backend = std::get_if<std::unique_ptr<platform::Backend>>(&opened)) {
-            machine = std::make_unique<platform::Machine>(std::move(*backend),
-                                                          platform::MachineOptions{0.0, {}});
-            use = std::make_unique<platform::UseMachine>(*machine);
+    explicit HeadlessRun(const std::string& dir) {
+        std::unique_ptr<pc::Host> host;
+        error = open_frames_in(dir, host);
+        if (host) {
+            machine = std::make_unique<pc::Machine>(std::move(host), pc::MachineOptions{0.0, {}});
+            use = std::make_unique<pc::UseMachine>(*machine);
             pc::bios_set_mode(0x13);
         }
     }
-    BackendOrError opened;
-    std::unique_ptr<platform::Machine> machine;
-    std::unique_ptr<platform::UseMachine> use;
+    std::string error;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<pc::UseMachine> use;
 };
 
 void fill_with_noise(std::uint8_t* pixels, unsigned seed) {
@@ -72,10 +80,10 @@ TEST(Frames, EveryFrameIsStoredAsPresented) {
     ScratchDir scratch;
     std::string dir = scratch / "out"; // made on the way
     HeadlessRun run(dir);
-    ASSERT_EQ(error_of(run.opened), "");
+    ASSERT_EQ(run.error, "");
 
     std::vector<std::vector<std::uint8_t>> shown;
-    std::vector<platform::Palette> palettes;
+    std::vector<pc::Palette> palettes;
     for (int n = 0; n < 3; ++n) {
         std::uint8_t* vram = pc::video_memory();
         fill_with_noise(vram, n);
@@ -86,7 +94,7 @@ TEST(Frames, EveryFrameIsStoredAsPresented) {
         palettes.push_back(run.machine->vga().palette());
         pc::frame_presented();
     }
-    ASSERT_EQ(run.machine->stopped(), platform::Stop::none);
+    ASSERT_EQ(run.machine->stopped(), pc::Stop::none);
     EXPECT_EQ(names_in(dir),
               (std::vector<std::string>{"frame-00001.png", "frame-00002.png", "frame-00003.png"}));
     for (int n = 0; n < 3; ++n) {
@@ -116,7 +124,7 @@ TEST(Frames, ADirectoryHoldingFramesIsRefusedAndLeftAlone) {
     for (const auto& c : cases) {
         ScratchDir scratch;
         for (const auto& f : c.files) std::ofstream(scratch / f) << f;
-        std::string error = error_of(platform::open_frames_backend(scratch.path()));
+        std::string error = open_error(scratch.path());
         if (c.named.empty()) {
             EXPECT_EQ(error, "") << c.files[0];
         } else {
@@ -147,14 +155,14 @@ TEST(Frames, APathThatCannotHoldFramesIsRefused) {
         {"/proc/intro-frames",
          "cannot create directory '/proc/intro-frames': No such file or directory"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(platform::open_frames_backend(c.dir)), c.error);
+    for (const auto& c : cases) EXPECT_EQ(open_error(c.dir), c.error);
 }
 
 TEST(Frames, AReadOnlyFileSystemIsRefusedUpFront) {
     ScratchDir scratch;
     SmallFileSystem fs(scratch.path(), "ro,size=64k");
     if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a read-only file system";
-    EXPECT_EQ(error_of(platform::open_frames_backend(scratch.path())),
+    EXPECT_EQ(open_error(scratch.path()),
               "cannot write in '" + scratch.path().string() + "': Read-only file system");
 }
 
@@ -162,13 +170,13 @@ TEST(Frames, AReadOnlyFileSystemIsRefusedUpFront) {
 // stops with the reason, the first frame stays, and nothing half-written is left.
 void expect_stop_at_second_frame(const std::string& dir, const std::string& reason) {
     HeadlessRun run(dir);
-    ASSERT_EQ(error_of(run.opened), "");
+    ASSERT_EQ(run.error, "");
     pc::frame_presented(); // black: small
     fill_with_noise(pc::video_memory(), 1);
     testing::internal::CaptureStderr();
     pc::frame_presented();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(run.machine->stopped(), platform::Stop::output_error);
+    EXPECT_EQ(run.machine->stopped(), pc::Stop::host_failed);
     EXPECT_EQ(err, "intro: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"});
     pc::frame_presented();
@@ -198,14 +206,14 @@ TEST(Frames, AFileSizeLimitMidRunStopsTheShow) {
 TEST(Frames, ASignalStopsAHeadlessRunBeforeTheNextFrame) {
     ScratchDir scratch;
     HeadlessRun run(scratch.path());
-    ASSERT_EQ(error_of(run.opened), "");
+    ASSERT_EQ(run.error, "");
     pc::frame_presented();
-    platform::install_stop_signals();
+    pc::install_stop_signals();
     std::raise(SIGINT);
     pc::frame_presented();
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
-    EXPECT_EQ(run.machine->stopped(), platform::Stop::signal);
+    EXPECT_EQ(run.machine->stopped(), pc::Stop::signal);
     EXPECT_EQ(run.machine->stop_signal(), SIGINT);
     EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"frame-00001.png"});
 }

@@ -1,7 +1,5 @@
 // Indexed PNG encoding with libpng, and files that appear whole or not at all.
-#include "intro/platform/png_writer.h"
-
-#include "intro/platform/pc.h"
+#include "intro/hosts/png_writer.h"
 
 #include <png.h>
 
@@ -13,7 +11,7 @@
 #include <new>
 #include <unistd.h>
 
-namespace platform {
+namespace hosts {
 namespace {
 
 // Where libpng's callbacks leave the bytes and the first error.
@@ -44,7 +42,7 @@ void on_png_write(png_structp png, png_bytep data, std::size_t size) {
 void on_png_flush(png_structp /*png*/) {}
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
-bool encode(const std::uint8_t* pixels, const png_color* colours, PngSink& sink) {
+bool encode(const pc::Frame& frame, const png_color* colours, PngSink& sink) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
     if (png == nullptr) {
@@ -62,14 +60,15 @@ bool encode(const std::uint8_t* pixels, const png_color* colours, PngSink& sink)
         return false;
     }
     png_set_write_fn(png, &sink, on_png_write, on_png_flush);
-    png_set_IHDR(png, info, pc::screen_width, pc::screen_height, 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
     png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
     // Row filters only help continuous tones; colour indices compress best as they are.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    for (int y = 0; y < pc::screen_height; ++y) png_write_row(png, pixels + y * pc::screen_width);
+    for (int y = 0; y < frame.height; ++y) png_write_row(png, frame.pixels + y * frame.width);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -159,39 +158,38 @@ int create_partial(const std::string& path, std::string& partial_path) {
 
 } // namespace
 
-std::string encode_indexed_png(const std::uint8_t* pixels, const Palette& palette,
-                               std::vector<std::uint8_t>& png) {
+pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
+    const pc::Palette& palette = frame.palette;
     std::array<png_color, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = {palette[i].r, palette[i].g, palette[i].b};
     png.clear();
     PngSink sink;
     sink.bytes = &png;
-    if (!encode(pixels, colours.data(), sink)) {
+    if (!encode(frame, colours.data(), sink)) {
         png.clear();
-        return sink.error.data();
+        return pc::failed(sink.error.data());
     }
     return {};
 }
 
-std::string write_indexed_png(const std::string& path, const std::uint8_t* pixels,
-                              const Palette& palette) {
+pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
     std::vector<std::uint8_t> png;
-    if (std::string error = encode_indexed_png(pixels, palette, png); !error.empty())
-        return "cannot encode '" + path + "': " + error;
+    if (pc::Status s = encode_indexed_png(frame, png); !s.ok())
+        return pc::failed("cannot encode '" + path + "': " + s.error);
 
     std::string partial_path;
     FileDescriptor fd(create_partial(path, partial_path));
-    if (fd.get() < 0) return "cannot write '" + path + "': " + reason(errno);
+    if (fd.get() < 0) return pc::failed("cannot write '" + path + "': " + reason(errno));
     PartialFile partial(partial_path);
     if (!write_all(fd.get(), png.data(), png.size()) || !fd.close())
-        return "cannot write '" + path + "': " + reason(errno);
+        return pc::failed("cannot write '" + path + "': " + reason(errno));
     if (int error = move_without_replacing(partial.path(), path); error != 0) {
-        if (error == EEXIST) return "'" + path + "' already exists; not replaced";
-        return "cannot write '" + path + "': " + reason(error);
+        if (error == EEXIST) return pc::failed("'" + path + "' already exists; not replaced");
+        return pc::failed("cannot write '" + path + "': " + reason(error));
     }
     partial.placed();
     return {};
 }
 
-} // namespace platform
+} // namespace hosts

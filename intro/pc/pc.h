@@ -2,20 +2,11 @@
 // keyboard, the ROM font and the pause. Effect code reaches the machine only through these.
 #pragma once
 
+#include "intro/pc/hardware.h"
+
 #include <cstdint>
 
 namespace pc {
-
-constexpr int screen_width = 320;
-constexpr int screen_height = 200;
-constexpr int video_memory_size = screen_width * screen_height;
-
-// VGA ports the show drives.
-constexpr std::uint16_t port_pixel_mask = 0x3C6;
-constexpr std::uint16_t port_dac_write_index = 0x3C8;
-constexpr std::uint16_t port_dac_data = 0x3C9;
-constexpr std::uint16_t port_input_status = 0x3DA; // bit 3: vertical retrace in progress
-constexpr std::uint8_t status_retrace = 0x08;
 
 // BIOS int 10h, function 00h: set the video mode (0x13 graphics, 3 text). Clears the screen and
 // loads the BIOS default palette.

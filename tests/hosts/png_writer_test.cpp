@@ -1,6 +1,6 @@
 // Indexed PNG files: what is stored is exactly the indices and palette given, and a file
 // appears whole or not at all, never over another.
-#include "intro/platform/png_writer.h"
+#include "intro/hosts/png_writer.h"
 
 #include "png_reader.h"
 #include "scratch_dir.h"
@@ -13,8 +13,8 @@
 
 namespace {
 
-using platform_test::read_png;
-using platform_test::ScratchDir;
+using hosts_test::read_png;
+using hosts_test::ScratchDir;
 
 std::vector<std::uint8_t> pattern() {
     std::vector<std::uint8_t> pixels(64000);
@@ -23,12 +23,19 @@ std::vector<std::uint8_t> pattern() {
     return pixels;
 }
 
-platform::Palette distinct_palette() {
-    platform::Palette palette;
+pc::Palette distinct_palette() {
+    pc::Palette palette;
     for (int i = 0; i < 256; ++i)
         palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
                       static_cast<std::uint8_t>(i * 3)};
     return palette;
+}
+
+pc::Frame frame_of(const std::vector<std::uint8_t>& pixels, const pc::Palette& palette) {
+    pc::Frame frame;
+    frame.pixels = pixels.data();
+    frame.palette = palette;
+    return frame;
 }
 
 std::vector<std::string> names_in(const ScratchDir& dir) {
@@ -43,7 +50,7 @@ TEST(PngWriter, StoresTheIndicesThePaletteAndThePixelShape) {
     ScratchDir dir;
     auto pixels = pattern();
     auto palette = distinct_palette();
-    ASSERT_EQ(platform::write_indexed_png(dir / "f.png", pixels.data(), palette), "");
+    ASSERT_EQ(hosts::write_indexed_png(dir / "f.png", frame_of(pixels, palette)).error, "");
 
     auto [png, error] = read_png(dir / "f.png");
     ASSERT_EQ(error, "");
@@ -70,8 +77,8 @@ TEST(PngWriter, EncodingAloneGivesTheSameBytes) {
     auto pixels = pattern();
     auto palette = distinct_palette();
     std::vector<std::uint8_t> png;
-    ASSERT_EQ(platform::encode_indexed_png(pixels.data(), palette, png), "");
-    ASSERT_EQ(platform::write_indexed_png(dir / "f.png", pixels.data(), palette), "");
+    ASSERT_EQ(hosts::encode_indexed_png(frame_of(pixels, palette), png).error, "");
+    ASSERT_EQ(hosts::write_indexed_png(dir / "f.png", frame_of(pixels, palette)).error, "");
     std::ifstream file(dir / "f.png", std::ios::binary);
     std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(stored, png);
@@ -83,7 +90,7 @@ TEST(PngWriter, NeverReplacesAFile) {
     ScratchDir dir;
     std::ofstream(dir / "f.png") << "someone's file";
     auto pixels = pattern();
-    EXPECT_EQ(platform::write_indexed_png(dir / "f.png", pixels.data(), distinct_palette()),
+    EXPECT_EQ(hosts::write_indexed_png(dir / "f.png", frame_of(pixels, distinct_palette())).error,
               "'" + dir / "f.png" + "' already exists; not replaced");
     std::ifstream file(dir / "f.png");
     std::string kept((std::istreambuf_iterator<char>(file)), {});
@@ -96,7 +103,8 @@ TEST(PngWriter, ALeftoverPartialFileIsNeitherReusedNorRemoved) {
     std::string leftover = ".f.png.partial-" + std::to_string(::getpid()) + "-0";
     std::ofstream(dir / leftover) << "from a killed run";
     auto pixels = pattern();
-    ASSERT_EQ(platform::write_indexed_png(dir / "f.png", pixels.data(), distinct_palette()), "");
+    ASSERT_EQ(hosts::write_indexed_png(dir / "f.png", frame_of(pixels, distinct_palette())).error,
+              "");
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{leftover, "f.png"}));
     EXPECT_EQ(read_png(dir / "f.png").png.pixels, pixels);
 }
@@ -104,8 +112,9 @@ TEST(PngWriter, ALeftoverPartialFileIsNeitherReusedNorRemoved) {
 TEST(PngWriter, AFailedWriteNamesThePathAndTheReason) {
     ScratchDir dir;
     auto pixels = pattern();
-    EXPECT_EQ(platform::write_indexed_png(dir / "missing/f.png", pixels.data(), distinct_palette()),
-              "cannot write '" + dir / "missing/f.png" + "': No such file or directory");
+    EXPECT_EQ(
+        hosts::write_indexed_png(dir / "missing/f.png", frame_of(pixels, distinct_palette())).error,
+        "cannot write '" + dir / "missing/f.png" + "': No such file or directory");
     EXPECT_TRUE(names_in(dir).empty());
 }
 

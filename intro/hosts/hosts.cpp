@@ -1,0 +1,206 @@
+// The table of hosts, the command line made from it and from the table of other options, and
+// the session that opens the host and installs the machine.
+#include "intro/hosts/hosts.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace hosts {
+namespace {
+
+// The hosts. A new one is a file of its own with an opener, and a row here.
+constexpr HostEntry hosts[] = {
+    {"window", "--window", nullptr, "play in a window (the default when there is a display)", true,
+     open_window},
+    {"frames", "--frames", "DIR",
+     "no window: write frame-00001.png, ... into DIR (made if missing;\n"
+     "it must hold no frames already)",
+     false, open_frames},
+};
+
+// An option that is not a host: what it takes, its help, and what it does with its value.
+// `apply` answers "" or what is wrong with the value, as "expected ...".
+struct OptionEntry {
+    const char* option;
+    const char* value; // null when it takes none
+    const char* help;
+    std::string (*apply)(Settings& settings, std::string_view value);
+};
+
+std::optional<double> parse_rate(std::string_view s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0)
+        return std::nullopt;
+    if (v > 0 && !std::isfinite(1.0 / v)) return std::nullopt; // no frame period to wait
+    return v;
+}
+
+std::optional<long> parse_count(std::string_view s) {
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < 0) return std::nullopt;
+    return v;
+}
+
+std::string set_fps(Settings& settings, std::string_view value) {
+    auto v = parse_rate(value);
+    if (!v) return "expected a number of frames a second, 0 or more";
+    settings.machine.fps = *v;
+    return {};
+}
+
+std::string set_key_after(Settings& settings, std::string_view value) {
+    auto v = parse_count(value);
+    if (!v) return "expected a frame count, 0 or more";
+    settings.machine.key_after = *v;
+    return {};
+}
+
+constexpr OptionEntry options[] = {
+    {"--fps", "N",
+     "present N frames a second (default 70.086, the VGA's refresh rate;\n"
+     "0: as fast as they are drawn)",
+     set_fps},
+    {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
+     set_key_after},
+    {"--help", nullptr, "show this help and exit", nullptr},
+    {"--version", nullptr, "show the version and exit", nullptr},
+};
+
+constexpr int help_column = 19; // where the help lines start
+
+void append_help_row(std::string& out, const char* option, const char* value, const char* help) {
+    std::string left = std::string("  ") + option + (value ? std::string(" ") + value : "");
+    left.resize(std::max<std::size_t>(left.size() + 1, help_column), ' ');
+    out += left;
+    for (const char* c = help; *c != '\0'; ++c) {
+        out += *c;
+        if (*c == '\n') out.append(help_column, ' ');
+    }
+    out += '\n';
+}
+
+std::string usage_text() {
+    std::string out = "Usage: intro [OPTION]...\n"
+                      "Plays the intro in a window, or writes it out as the host options say.\n"
+                      "\n"
+                      "Where the show goes (one of):\n";
+    for (const HostEntry& h : hosts) append_help_row(out, h.option, h.value, h.help);
+    out += "\nOptions:\n";
+    for (const OptionEntry& o : options) append_help_row(out, o.option, o.value, o.help);
+    out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen.\n";
+    return out;
+}
+
+int usage_error(const std::string& what) {
+    std::fprintf(stderr, "intro: %s\nTry 'intro --help' for more information.\n", what.c_str());
+    return 2;
+}
+
+template <class Entry> const Entry* find(std::span<const Entry> table, std::string_view option) {
+    for (const Entry& e : table)
+        if (option == e.option) return &e;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const HostEntry> host_table() {
+    return hosts;
+}
+
+std::variant<Settings, int> parse_command_line(int argc, char** argv) {
+    Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> value;
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        const HostEntry* host = find<HostEntry>(hosts, arg);
+        const OptionEntry* option = host ? nullptr : find<OptionEntry>(options, arg);
+        if (host == nullptr && option == nullptr) {
+            if (arg.starts_with("-"))
+                return usage_error("unknown option '" + std::string(argv[i]) + "'");
+            return usage_error("unexpected argument '" + std::string(arg) + "'");
+        }
+        const std::string name(arg);
+        const bool takes_value = (host ? host->value : option->value) != nullptr;
+        if (!takes_value && value) return usage_error("option '" + name + "' takes no value");
+        if (takes_value && !value) {
+            if (i + 1 >= argc) return usage_error("option '" + name + "' needs a value");
+            value = argv[++i];
+        }
+        if (host != nullptr) {
+            if (settings.host != nullptr && settings.host != host)
+                return usage_error("options '" + std::string(settings.host->option) + "' and '" +
+                                   name + "' pick different hosts; choose one");
+            if (host->value != nullptr && value->empty())
+                return usage_error(
+                    "option '" + name + "' needs a " +
+                    (std::string_view(host->value) == "DIR" ? "directory" : "file name"));
+            settings.host = host;
+            settings.target = value ? std::string(*value) : std::string();
+            continue;
+        }
+        if (option->apply == nullptr) { // --help, --version
+            std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
+            return 0;
+        }
+        if (std::string wrong = option->apply(settings, *value); !wrong.empty())
+            return usage_error("invalid value '" + std::string(*value) + "' for '" + name +
+                               "': " + wrong);
+    }
+    return settings;
+}
+
+Session::Session(std::unique_ptr<pc::Host> host, const pc::MachineOptions& options)
+    : machine_(std::move(host), options), use_(machine_) {}
+
+std::unique_ptr<Session> Session::open(const Settings& settings) {
+    std::unique_ptr<pc::Host> host;
+    pc::Status status;
+    if (settings.host != nullptr) {
+        status = settings.host->open(settings, host);
+    } else {
+        // The default hosts in turn; the first one's failure is the one reported when none opens.
+        std::string first_error;
+        for (const HostEntry& entry : hosts) {
+            if (!entry.by_default) continue;
+            status = entry.open(settings, host);
+            if (status.ok()) {
+                if (!first_error.empty())
+                    std::fprintf(stderr, "intro: %s; playing on the %s instead\n",
+                                 first_error.c_str(), entry.name);
+                break;
+            }
+            if (first_error.empty()) first_error = status.error;
+        }
+        if (!status.ok()) status.error = first_error;
+    }
+    if (!status.ok() || host == nullptr) {
+        std::fprintf(stderr, "intro: %s\n", status.error.c_str());
+        return nullptr;
+    }
+    // From here a signal winds the show down in order; until now it just ended the process.
+    pc::install_stop_signals();
+    return std::unique_ptr<Session>(new Session(std::move(host), settings.machine));
+}
+
+int Session::exit_status() const {
+    switch (machine_.stopped()) {
+    case pc::Stop::signal:
+        return 128 + machine_.stop_signal();
+    case pc::Stop::host_failed:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace hosts

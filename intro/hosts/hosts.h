@@ -1,0 +1,61 @@
+// The hosts the program can play on, the command line that picks one, and the session that
+// runs the show on it. Adding a host is one file in this folder and one row in hosts.cpp.
+#pragma once
+
+#include "intro/pc/machine.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace hosts {
+
+// What the command line asked for. A host reads the fields it has a use for.
+struct Settings {
+    const struct HostEntry* host = nullptr; // picked by its option; null: the default hosts
+    std::string target;                     // the host option's value (--frames DIR)
+    pc::MachineOptions machine;             // --fps, --key-after
+};
+
+// Opens a host for a run, or fails with one line naming what is missing or wrong.
+using Opener = pc::Status (*)(const Settings& settings, std::unique_ptr<pc::Host>& host);
+
+// One row of the table of hosts.
+struct HostEntry {
+    const char* name;   // in messages: "window"
+    const char* option; // the option that picks it: "--frames"
+    const char* value;  // what the option takes ("DIR"), or null when it takes nothing
+    const char* help;   // its line in --help, after the option
+    bool by_default;    // tried, in table order, when no host option is given
+    Opener open;
+};
+
+// Every host, in the order --help lists them.
+std::span<const HostEntry> host_table();
+
+// The hosts' openers, one in each host's file.
+pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+
+// The settings, or the exit status to end with (0 after --help or --version, 2 after a usage
+// error, which has been reported in one line with a hint).
+std::variant<Settings, int> parse_command_line(int argc, char** argv);
+
+// The machine for a run on the host the settings pick, installed as current. After the show,
+// exit_status() says how the process should end.
+class Session {
+  public:
+    // Reports on stderr and answers null when no host can be had (no display, a frames
+    // directory that cannot be written).
+    static std::unique_ptr<Session> open(const Settings& settings);
+
+    int exit_status() const;
+
+  private:
+    Session(std::unique_ptr<pc::Host> host, const pc::MachineOptions& options);
+    pc::Machine machine_;
+    pc::UseMachine use_;
+};
+
+} // namespace hosts

@@ -1,0 +1,81 @@
+// What a host of the show provides: somewhere frames go, input comes from and time passes.
+// A new host (window, terminal, browser page, video recorder) is one class implementing this,
+// in one file in intro/hosts, and one row in the hosts' table; null_host.cpp is the template.
+#pragma once
+
+#include "intro/pc/vga.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace pc {
+
+// Fine, or failed with one line for the user that names what failed. The one shape of failure
+// in the PC model and the hosts.
+struct [[nodiscard]] Status {
+    std::string error; // empty: fine
+    bool ok() const { return error.empty(); }
+};
+inline Status failed(std::string why) {
+    return {std::move(why)};
+}
+
+// One presented frame: the colour indices of video memory and the colours the DAC gave them.
+struct Frame {
+    int width = screen_width;
+    int height = screen_height;
+    // width x height colour indices, row-major from the top left. Valid only until show()
+    // returns: a host that keeps the frame copies it.
+    const std::uint8_t* pixels = nullptr;
+    Palette palette{};     // what each index looks like, 8 bits a component
+    long number = 0;       // 1 for the first presentation
+    double time = 0.0;     // seconds since start-up, on the machine's clock
+    long long refresh = 0; // the monitor refresh that first shows it, 0 for the one at start-up
+};
+
+// What the host noticed since it was last asked.
+struct Input {
+    int keys = 0;      // keystrokes a PC keyboard would have buffered
+    bool quit = false; // the viewer closed the display (or asked to stop at once)
+};
+
+// The calls a host gets, in the order of a run: display_on at mode 0x13, show for every
+// presentation with poll and idle between them, display_off at mode 3. All on one thread.
+class Host {
+  public:
+    virtual ~Host() = default;
+
+    // Mode 0x13 was set: a display appears. A failure stops the show (the closing text still
+    // comes) and the run ends with status 1 and the message.
+    virtual Status display_on() { return {}; }
+    // Mode 3 was set: the display goes away. The closing text is printed after this.
+    virtual void display_off() {}
+
+    // A frame was presented. A failure (a file that cannot be written) stops the show as above.
+    virtual Status show(const Frame& frame) = 0;
+
+    // Gathers input (and keeps a window responsive); called around every presentation,
+    // before every answer about the keyboard, and between idle calls.
+    virtual Input poll() { return {}; }
+
+    // True when time is the wall clock (a window); false for a virtual clock that advances
+    // by exactly what the show waits for (files, tests).
+    virtual bool real_time() const = 0;
+
+    // The yield point. The show is one synchronous loop that never returns to its caller
+    // until it ends; every wait of the machine (the frame pacing, a pause, a retrace, a key)
+    // ends up here, with the wall time to wait: at most 10 ms at a time on the wall clock,
+    // 0 on a virtual clock, once for every frame paced. The default sleeps. A host whose event
+    // loop must keep running (a browser page) gives control back to it here: in the browser
+    // build, emscripten_sleep() under Asyncify unwinds the show to the browser and rewinds it
+    // when the time is up. A host may also block here for as long as it likes (a test
+    // stepping the show frame by frame): the machine reads the clock again afterwards.
+    virtual void idle(double seconds);
+};
+
+// Keeps nothing, on a virtual clock: the machine for tests and for effect code run on its own.
+std::unique_ptr<Host> make_null_host();
+
+} // namespace pc

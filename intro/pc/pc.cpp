@@ -1,0 +1,40 @@
+// The PC stand-ins, forwarded to the current machine.
+#include "intro/pc/pc.h"
+
+#include "intro/pc/font_rom.h"
+#include "intro/pc/machine.h"
+
+namespace pc {
+
+void bios_set_mode(std::uint8_t mode) {
+    pc::current().set_mode(mode);
+}
+std::uint8_t* video_memory() {
+    return pc::current().vga().memory();
+}
+void frame_presented() {
+    pc::current().frame_presented();
+}
+void outp(std::uint16_t port, std::uint8_t value) {
+    pc::current().outp(port, value);
+}
+std::uint8_t inp(std::uint16_t port) {
+    return pc::current().inp(port);
+}
+bool bios_key_waiting() {
+    return pc::current().key_waiting();
+}
+void dos_read_key() {
+    pc::current().read_key();
+}
+void delay(unsigned ms) {
+    pc::current().delay(ms);
+}
+
+const std::uint8_t* rom_glyph(std::uint8_t code) {
+    static constexpr std::uint8_t empty[8] = {};
+    if (code < pc::font_first_code || code > pc::font_last_code) return empty;
+    return &pc::font_rom[(code - pc::font_first_code) * 8];
+}
+
+} // namespace pc
