@@ -13,9 +13,9 @@ std::vector<std::uint8_t> opening_frame() {
     for (int n = 0; n < 60; ++n) {
         const float a = intro::angle(171 + n, 100);
         intro::pensa(160, 100, intro::trunc16(static_cast<double>(intro::sin(a)) * 120 + 150), 255);
-        intro::clear::smooth3_bright();
-        intro::clear::smooth3_pair();
-        intro::clear::darken(6);
+        intro::plain::smooth3_bright();
+        intro::plain::smooth3_pair();
+        intro::plain::darken(6);
     }
     return {intro::dbuf, intro::dbuf + intro::dbuf_size};
 }
@@ -36,8 +36,8 @@ std::vector<std::uint8_t> cube_frame() {
         for (const auto& e : edges)
             intro::lini(corner[e[0]].scrx, corner[e[0]].scry, corner[e[1]].scrx, corner[e[1]].scry,
                         -1);
-        intro::clear::smooth5_rise();
-        intro::clear::darken(6);
+        intro::plain::smooth5_rise();
+        intro::plain::darken(6);
     }
     return {intro::dbuf, intro::dbuf + intro::dbuf_size};
 }

@@ -39,8 +39,8 @@ void nothing() {}
 void darken6() {
     intro::darken(6);
 }
-void clear_darken6() {
-    intro::clear::darken(6);
+void plain_darken6() {
+    intro::plain::darken(6);
 }
 
 // The message layer over the opening frame: a line of text-like strokes.
@@ -54,9 +54,9 @@ void text_over(benchmark::State& s) {
     text_layer_ready();
     on_frame<intro::text_over>(s, opening);
 }
-void clear_text_over(benchmark::State& s) {
+void plain_text_over(benchmark::State& s) {
     text_layer_ready();
-    on_frame<intro::clear::text_over>(s, opening);
+    on_frame<intro::plain::text_over>(s, opening);
 }
 
 // The picture rising: a 200x125 picture half revealed.
@@ -87,19 +87,19 @@ const bool registered = [] {
     using benchmark::RegisterBenchmark;
     RegisterBenchmark("Restore", on_frame<nothing>, opening);
     RegisterBenchmark("smooth3_bright", on_frame<intro::smooth3_bright>, opening);
-    RegisterBenchmark("clear::smooth3_bright", on_frame<intro::clear::smooth3_bright>, opening);
+    RegisterBenchmark("plain::smooth3_bright", on_frame<intro::plain::smooth3_bright>, opening);
     RegisterBenchmark("smooth3_pair", on_frame<intro::smooth3_pair>, opening);
-    RegisterBenchmark("clear::smooth3_pair", on_frame<intro::clear::smooth3_pair>, opening);
+    RegisterBenchmark("plain::smooth3_pair", on_frame<intro::plain::smooth3_pair>, opening);
     RegisterBenchmark("smooth5_rise", on_frame<intro::smooth5_rise>, cube);
-    RegisterBenchmark("clear::smooth5_rise", on_frame<intro::clear::smooth5_rise>, cube);
+    RegisterBenchmark("plain::smooth5_rise", on_frame<intro::plain::smooth5_rise>, cube);
     RegisterBenchmark("darken(6)", on_frame<darken6>, cube);
-    RegisterBenchmark("clear::darken(6)", on_frame<clear_darken6>, cube);
+    RegisterBenchmark("plain::darken(6)", on_frame<plain_darken6>, cube);
     RegisterBenchmark("text_over", text_over);
-    RegisterBenchmark("clear::text_over", clear_text_over);
+    RegisterBenchmark("plain::text_over", plain_text_over);
     RegisterBenchmark("reveal_step", reveal, intro::reveal_step);
-    RegisterBenchmark("clear::reveal_step", reveal, intro::clear::reveal_step);
+    RegisterBenchmark("plain::reveal_step", reveal, intro::plain::reveal_step);
     RegisterBenchmark("pallo, ten balls", pallo_ring, intro::pallo);
-    RegisterBenchmark("clear::pallo, ten balls", pallo_ring, intro::clear::pallo);
+    RegisterBenchmark("plain::pallo, ten balls", pallo_ring, intro::plain::pallo);
     return true;
 }();
 

@@ -1,8 +1,8 @@
 // The whole show headless and unpaced, as `intro --fps 0` runs it without writing frames:
 // time per scene frame and scene frames a second (790 a show; the 5 transition presentations
 // are counted in the time but not as frames). Built three times: with the fast passes
-// (show_bench), with the plain loops (show_bench_clear) and with plain passes but pallo from
-// its table (show_bench_clear_passes).
+// (show_bench), with the plain loops (show_bench_plain) and with plain passes but pallo from
+// its table (show_bench_plain_passes).
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"

@@ -1,20 +1,25 @@
 // Scenes 6 to 8: the credits with the ring of ten balls, then the ring of three and the trails.
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
+#include "intro/driver/texts.h"
 #include "intro/geometry/geometry.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
 namespace intro {
 
+void show_credits() {
+    showstring(140, 85, credits_heading);
+    showstring(140, 115, credits_name);
+}
+
 void scene6(std::int16_t& loppu, std::int16_t& xy) {
     // Drawn on a cleared frame and softened before it is shown: no trails in this scene.
-    while (scene_goes_on(loppu, 100)) {
+    while (scene_goes_on(loppu, scene_length(6))) {
         ++loppu;
         cleer();
         ++xy;
-        showstring(140, 85, "Koodi:");
-        showstring(140, 115, "MoTTi");
+        show_credits();
         pa_ymp(50, xy, 10);
         smooth3_pair();
         darken(2);
@@ -24,7 +29,7 @@ void scene6(std::int16_t& loppu, std::int16_t& xy) {
 
 void scene7(std::int16_t& loppu, std::int16_t& xy) {
     // Not cleared: the credits and the ten balls rise and fade under the three new ones.
-    while (scene_goes_on(loppu, 100)) {
+    while (scene_goes_on(loppu, scene_length(7))) {
         ++loppu;
         ++xy;
         pa_ymp2(50, static_cast<std::int16_t>(2 * xy), 10);
@@ -35,7 +40,7 @@ void scene7(std::int16_t& loppu, std::int16_t& xy) {
 }
 
 void scene8(std::int16_t& loppu, std::int16_t xy) {
-    while (scene_goes_on(loppu, 35)) {
+    while (scene_goes_on(loppu, scene_length(8))) {
         ++loppu;
         pa_ymp2(50, static_cast<std::int16_t>(2 * xy), 10);
         smooth5_rise();

@@ -14,7 +14,7 @@ constexpr int edges[12][2] = {{2, 3}, {1, 3}, {6, 7}, {5, 7}, {4, 6}, {2, 6},
 } // namespace
 
 void scene5(std::int16_t& loppu, std::int16_t& kaanto) {
-    while (scene_goes_on(loppu, 160)) {
+    while (scene_goes_on(loppu, scene_length(5))) {
         ++loppu;
         // Every frame turns the reference cube afresh, so rotations never accumulate.
         for (int j = 0; j < 8; ++j) box[j].kopioi(box2[j]);

@@ -10,16 +10,6 @@
 
 namespace intro {
 
-const char closing_text[] = "     -=VELMORAN=-\n"
-                            "\n"
-                            "Koodi: Motti\n"
-                            "\n"
-                            "Kiitokset:\n"
-                            "  Vrok\n"
-                            "  Halmu\n"
-                            "  Osk\n"
-                            "  Tirva\n";
-
 void white_flash() {
     std::memset(dbuf, 255, picture_bytes);
     p();

@@ -1,6 +1,8 @@
 // The program: start-up, the scene timeline and shutdown, and the white flash between them.
 #pragma once
 
+#include "intro/driver/texts.h" // closing_text
+
 namespace intro {
 
 // Start-up, timeline, shutdown; prints the closing text last.
@@ -9,8 +11,5 @@ void main();
 void white_flash();
 // The preparation and the eight scenes.
 void timeline();
-
-// What shutdown prints once text mode is back.
-extern const char closing_text[];
 
 } // namespace intro

@@ -32,19 +32,19 @@ std::int16_t pulse_radius(std::int16_t xy2) {
 
 void scene1(std::int16_t& loppu, std::int16_t& xy2, std::int16_t& txtc, const char* txttxt,
             std::uint16_t pk) {
-    while (scene_goes_on(loppu, 180)) {
+    while (scene_goes_on(loppu, scene_length(1))) {
         ++loppu;
         // The picture is drawn in frames 66 to 114: rising by up to 10 a frame until 89,
         // complete from 90; afterwards the passes smear what is left of it.
         if (loppu >= 66 && loppu <= 89) {
             reveal_step(pk);
-            naytapcx(120, 75);
+            naytapcx(picture_x, picture_y);
         }
         if (loppu == 90) {
             std::memcpy(pcx, pic, pk);
-            naytapcx(120, 75);
+            naytapcx(picture_x, picture_y);
         }
-        if (loppu >= 91 && loppu <= 114) naytapcx(120, 75);
+        if (loppu >= 91 && loppu <= 114) naytapcx(picture_x, picture_y);
         ++xy2;
         pensa(160, 100, pulse_radius(xy2), 255);
         picicleer();
@@ -57,7 +57,7 @@ void scene1(std::int16_t& loppu, std::int16_t& xy2, std::int16_t& txtc, const ch
 }
 
 void scene2(std::int16_t& loppu, std::int16_t xy2, std::int16_t& txtc, const char* txttxt) {
-    while (scene_goes_on(loppu, 35)) {
+    while (scene_goes_on(loppu, scene_length(2))) {
         ++loppu;
         pensa(160, 100, pulse_radius(xy2), 255);
         picicleer();
@@ -71,7 +71,7 @@ void scene2(std::int16_t& loppu, std::int16_t xy2, std::int16_t& txtc, const cha
 
 void scene3(std::int16_t& loppu, std::int16_t& k, std::int16_t koko, std::int16_t& txtc,
             const char* txttxt) {
-    while (scene_goes_on(loppu, 80)) {
+    while (scene_goes_on(loppu, scene_length(3))) {
         ++loppu;
         k = static_cast<std::int16_t>(k + 2);
         // One counter-clockwise turn in 80 frames while the path widens and the star shrinks.
@@ -97,7 +97,7 @@ void scene4(std::int16_t& loppu, std::int16_t& txtc, const char* txttxt) {
         blur();
         p();
         ++loppu;
-    } while (loppu < 100);
+    } while (loppu < scene_length(4));
 }
 
 } // namespace intro

@@ -1,5 +1,5 @@
 // The passes as the show runs them: the same in-place ascending sweeps as the plain loops of
-// passes_clear.cpp, reshaped so that the carried value waits on as little work as possible.
+// passes_plain.cpp, reshaped so that the carried value waits on as little work as possible.
 //
 // A three-point sweep carries one value along: y <- (y + u) / 3 + c, with u the other two bytes.
 // Nested floor divisions fold into one, (floor((y + u0) / 3) + c + u1) / 3 =
@@ -168,6 +168,15 @@ void darken(std::int16_t n) {
     const std::uint8_t step = n >= 255 ? 255 : static_cast<std::uint8_t>(n);
     std::uint8_t* __restrict d = dbuf;
     for (int i = 0; i < 64000; ++i) d[i] = d[i] > step ? d[i] - step : 0;
+}
+
+void blur() {
+    darken(1);
+}
+
+void palep() {
+    std::uint8_t* __restrict d = dbuf;
+    for (int i = 0; i < 64000; ++i) d[i] = static_cast<std::uint8_t>(d[i] + 1);
 }
 
 void reveal_step(std::uint16_t pk) {

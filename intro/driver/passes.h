@@ -1,5 +1,7 @@
-// The whole-buffer passes the scenes run between drawing and presenting: the text layer over
-// the frame, the three in-place smoothing sweeps, darkening and the picture's reveal step.
+// Every whole-buffer pass the scenes run around a presentation: the text layer over the frame,
+// the three in-place smoothing sweeps, the darkening steps, and the picture's reveal step.
+// scenes.h says how they turn a frame into the next one; each pass below has its arithmetic
+// and, after "You see:", what it does on the screen.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +9,42 @@
 namespace intro {
 
 // Non-zero bytes of pici's 50 rows over dbuf's top rows.
+// You see: the message standing sharp over the frame until the next passes smear it.
 void text_over();
 // dbuf[i] <- (left' + self + right) / 3 + 1 for i = 3..63999, ascending, wrapping 256 to 0.
+// You see: everything warms one step and bright parts smear rightwards; three 255s wrap to 0,
+// black flecks inside white.
 void smooth3_bright();
 // Two rounded-up three-point means per step: right neighbour first, then left; reaches 64001.
+// You see: a soft sideways blur that widens every stroke.
 void smooth3_pair();
-// Five-point means mixing in the two pixels below, for i = 3..62999: content rises.
+// Five-point means mixing in the two pixels below, for i = 3..62999.
+// You see: content rises, trails climb like flames.
 void smooth5_rise();
 // Every byte n steps darker, stopping at 0.
+// You see: everything fades n steps towards black.
 void darken(std::int16_t n);
+// The system's one-step darken: every non-zero byte minus one, which is darken(1).
+// You see: everything fades one step.
+void blur();
+// Every byte one step brighter, wrapping 255 to 0. No scene runs it.
+// You see: everything warms one step; white turns black.
+void palep();
 // The first pk bytes of pcx up to 10 steps towards pic, never past it.
+// You see: the picture rising out of black, its dim parts lit first, its hottest last.
 void reveal_step(std::uint16_t pk);
 
 // The same passes written as the plain loops they are defined by. The fast ones above must
 // match them byte for byte; tests and the benchmark compare the two.
-namespace clear {
+namespace plain {
 void text_over();
 void smooth3_bright();
 void smooth3_pair();
 void smooth5_rise();
 void darken(std::int16_t n);
+void blur();
+void palep();
 void reveal_step(std::uint16_t pk);
-} // namespace clear
+} // namespace plain
 
 } // namespace intro

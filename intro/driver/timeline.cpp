@@ -3,6 +3,7 @@
 #include "intro/driver/intro.h"
 
 #include "intro/driver/scenes.h"
+#include "intro/driver/texts.h"
 #include "intro/palette/palette.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
@@ -14,7 +15,7 @@
 namespace intro {
 
 void timeline() {
-    const char* txttxt = "Kuvitelkaa, etta kuulette hyvaa musaa";
+    const char* txttxt = message_text;
     std::int16_t txtc = 0;
     tulli2();
     std::int16_t xy = 0;

@@ -5,7 +5,7 @@
 
 namespace intro {
 
-namespace clear {
+namespace plain {
 
 void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c) {
     c = static_cast<std::int16_t>(c + 1);
@@ -20,7 +20,7 @@ void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c) {
     }
 }
 
-} // namespace clear
+} // namespace plain
 
 namespace {
 

@@ -45,10 +45,10 @@ void pa_ymp(std::int16_t k, std::int16_t xy, std::int16_t koko);
 // The same with three balls, 33 hundredths apart.
 void pa_ymp2(std::int16_t k, std::int16_t xy, std::int16_t koko);
 
-namespace clear {
+namespace plain {
 // pallo with sin and cos taken for every dot, as the fast one's table must reproduce.
 void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c);
-} // namespace clear
+} // namespace plain
 
 // A 3D point with its projected screen position.
 class xyz {

@@ -1,5 +1,5 @@
 // pallo as the show draws it: the 100 dot directions are the same in every call, so their sines
-// and cosines are taken once, from the same single-precision angles as clear::pallo takes them.
+// and cosines are taken once, from the same single-precision angles as plain::pallo takes them.
 #include "intro/geometry/geometry.h"
 
 #include "intro/video/video.h"

@@ -23,15 +23,6 @@ void cleer() {
     std::memset(dbuf, 0, picture_bytes);
 }
 
-void blur() {
-    for (int i = 0; i < picture_bytes; ++i)
-        if (dbuf[i] != 0) --dbuf[i];
-}
-
-void palep() {
-    for (int i = 0; i < picture_bytes; ++i) ++dbuf[i];
-}
-
 // The 16-bit offset reaches past the 64000 picture bytes; those stores are dropped rather than
 // landing in the spare bytes or beyond the buffer.
 void ppdb(std::int16_t yx, signed char c) {

@@ -1,5 +1,6 @@
-// The frame buffer and what acts on the display or the whole buffer: mode, presentation,
-// brightness steps, retrace wait, keyboard poll; clipped pixels and lines.
+// The frame buffer and what acts on the display: mode, presentation, clearing, retrace wait,
+// keyboard poll; single bytes, clipped pixels and lines. The passes over the whole buffer are
+// in intro/driver/passes.h.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,6 @@ void setmode(signed char a);
 void p();
 // Clears the picture bytes to 0; the spare bytes are left alone.
 void cleer();
-// One colour step darker: every non-zero byte minus one.
-void blur();
-// One colour step brighter, wrapping 255 to 0.
-void palep();
 // Stores one byte at a linear index 0..63999. Indices above 32767 arrive as negative ints and
 // address as the unsigned 16-bit offset they are; offsets past the picture store nothing.
 void ppdb(std::int16_t yx, signed char c);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,8 @@ struct Passes {
     void (*smooth3_pair)();
     void (*smooth5_rise)();
     void (*darken)(std::int16_t);
+    void (*blur)();
+    void (*palep)();
     void (*reveal_step)(std::uint16_t);
 };
 
@@ -36,14 +39,18 @@ const Passes fast{"fast",
                   intro::smooth3_pair,
                   intro::smooth5_rise,
                   intro::darken,
+                  intro::blur,
+                  intro::palep,
                   intro::reveal_step};
-const Passes clear{"clear",
-                   intro::clear::text_over,
-                   intro::clear::smooth3_bright,
-                   intro::clear::smooth3_pair,
-                   intro::clear::smooth5_rise,
-                   intro::clear::darken,
-                   intro::clear::reveal_step};
+const Passes plain{"plain",
+                   intro::plain::text_over,
+                   intro::plain::smooth3_bright,
+                   intro::plain::smooth3_pair,
+                   intro::plain::smooth5_rise,
+                   intro::plain::darken,
+                   intro::plain::blur,
+                   intro::plain::palep,
+                   intro::plain::reveal_step};
 
 void fill_frame(std::uint8_t v) {
     std::memset(dbuf, v, intro::dbuf_size);
@@ -165,6 +172,34 @@ TEST_P(EachPasses, DarkenStopsAtZero) {
     }
 }
 
+TEST_P(EachPasses, BlurAndPalepStepOneIndexInThePictureBytes) {
+    const std::pair<int, int> blur_cases[] = {{0, 0}, {1, 0}, {255, 254}, {128, 127}};
+    const std::pair<int, int> palep_cases[] = {{255, 0}, {0, 1}, {127, 128}};
+    for (auto [before, after] : blur_cases) {
+        fill_frame(static_cast<std::uint8_t>(before));
+        GetParam().blur();
+        EXPECT_EQ(dbuf[0], after) << "blur " << before;
+        EXPECT_EQ(dbuf[63999], after) << "blur " << before;
+        EXPECT_EQ(dbuf[64000], before) << "blur, spare byte";
+    }
+    for (auto [before, after] : palep_cases) {
+        fill_frame(static_cast<std::uint8_t>(before));
+        GetParam().palep();
+        EXPECT_EQ(dbuf[0], after) << "palep " << before;
+        EXPECT_EQ(dbuf[63999], after) << "palep " << before;
+        EXPECT_EQ(dbuf[64000], before) << "palep, spare byte";
+    }
+}
+
+TEST_P(EachPasses, BlurRepeatedLowersToZeroAtMost) {
+    for (int i = 0; i < intro::dbuf_size; ++i) dbuf[i] = static_cast<std::uint8_t>(i);
+    for (int n = 0; n < 100; ++n) GetParam().blur();
+    for (int i = 0; i < 64000; ++i)
+        ASSERT_EQ(dbuf[i], std::max(static_cast<std::uint8_t>(i) - 100, 0)) << i;
+    for (int n = 0; n < 155; ++n) GetParam().blur();
+    EXPECT_TRUE(std::all_of(dbuf, dbuf + 64000, [](std::uint8_t b) { return b == 0; }));
+}
+
 TEST_P(EachPasses, RevealStepRisesTenTowardsThePicture) {
     struct Case {
         std::uint8_t now, target, after;
@@ -190,7 +225,7 @@ TEST_P(EachPasses, RevealStepRisesTenTowardsThePicture) {
     EXPECT_EQ(now.back(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passes, EachPasses, ::testing::Values(fast, clear),
+INSTANTIATE_TEST_SUITE_P(Passes, EachPasses, ::testing::Values(fast, plain),
                          [](const auto& info) { return info.param.name; });
 
 // Frames of the kinds the show makes: noise, dark frames with bright strokes, long runs of 255
@@ -236,23 +271,25 @@ TEST(FastPasses, MatchThePlainLoopsOnRandomFrames) {
         struct Pair {
             const char* name;
             void (*fast)();
-            void (*clear)();
+            void (*plain)();
         };
         const Pair pairs[] = {
-            {"text_over", intro::text_over, intro::clear::text_over},
-            {"smooth3_bright", intro::smooth3_bright, intro::clear::smooth3_bright},
-            {"smooth3_pair", intro::smooth3_pair, intro::clear::smooth3_pair},
-            {"smooth5_rise", intro::smooth5_rise, intro::clear::smooth5_rise}};
+            {"text_over", intro::text_over, intro::plain::text_over},
+            {"smooth3_bright", intro::smooth3_bright, intro::plain::smooth3_bright},
+            {"smooth3_pair", intro::smooth3_pair, intro::plain::smooth3_pair},
+            {"smooth5_rise", intro::smooth5_rise, intro::plain::smooth5_rise},
+            {"blur", intro::blur, intro::plain::blur},
+            {"palep", intro::palep, intro::plain::palep}};
         for (const Pair& pass : pairs) {
             std::copy(start.begin(), start.end(), dbuf);
-            pass.clear();
+            pass.plain();
             const std::vector<std::uint8_t> want = frame();
             std::copy(start.begin(), start.end(), dbuf);
             pass.fast();
             ASSERT_EQ(frame(), want) << pass.name << ", seed " << seed;
         }
         std::copy(start.begin(), start.end(), dbuf);
-        intro::clear::darken(n);
+        intro::plain::darken(n);
         const std::vector<std::uint8_t> want = frame();
         std::copy(start.begin(), start.end(), dbuf);
         intro::darken(n);
@@ -275,7 +312,7 @@ TEST(FastPasses, RevealStepMatchesThePlainLoop) {
         std::vector<std::uint8_t> want = now;
         intro::pic = target.data();
         intro::pcx = want.data();
-        intro::clear::reveal_step(static_cast<std::uint16_t>(pk));
+        intro::plain::reveal_step(static_cast<std::uint16_t>(pk));
         intro::pcx = now.data();
         intro::reveal_step(static_cast<std::uint16_t>(pk));
         ASSERT_EQ(now, want) << "seed " << seed;

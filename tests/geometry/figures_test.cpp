@@ -112,7 +112,7 @@ TEST(Pallo, TableMatchesTheDirectDots) {
         const auto k2 = static_cast<std::int16_t>(random() % 40 - 2);
         const auto c = static_cast<std::int16_t>(random() % 512 - 128);
         intro::cleer();
-        intro::clear::pallo(x, y, k2, c);
+        intro::plain::pallo(x, y, k2, c);
         const auto want = frame();
         intro::cleer();
         intro::pallo(x, y, k2, c);

@@ -47,34 +47,6 @@ TEST_F(Video, CleerLeavesTheSpareBytes) {
     EXPECT_TRUE(std::all_of(dbuf + 64000, dbuf + 64005, [](std::uint8_t b) { return b == 0xAB; }));
 }
 
-TEST_F(Video, BlurAndPalepStepOneIndex) {
-    const std::pair<int, int> blur_cases[] = {{0, 0}, {1, 0}, {255, 254}, {128, 127}};
-    const std::pair<int, int> palep_cases[] = {{255, 0}, {0, 1}, {127, 128}};
-    for (auto [before, after] : blur_cases) {
-        dbuf[500] = static_cast<std::uint8_t>(before);
-        intro::blur();
-        EXPECT_EQ(dbuf[500], after) << before;
-    }
-    for (auto [before, after] : palep_cases) {
-        dbuf[63999] = static_cast<std::uint8_t>(before);
-        intro::palep();
-        EXPECT_EQ(dbuf[63999], after) << before;
-    }
-    dbuf[64000] = 5;
-    intro::blur();
-    intro::palep();
-    EXPECT_EQ(dbuf[64000], 5) << "spare bytes are not part of the picture";
-}
-
-TEST_F(Video, BlurRepeatedLowersToZeroAtMost) {
-    for (int i = 0; i < 64000; ++i) dbuf[i] = static_cast<std::uint8_t>(i);
-    for (int n = 0; n < 100; ++n) intro::blur();
-    for (int i = 0; i < 64000; ++i)
-        ASSERT_EQ(dbuf[i], std::max(static_cast<std::uint8_t>(i) - 100, 0)) << i;
-    for (int n = 0; n < 155; ++n) intro::blur();
-    EXPECT_TRUE(std::all_of(dbuf, dbuf + 64000, [](std::uint8_t b) { return b == 0; }));
-}
-
 TEST_F(Video, PpdbWritesTheLinearIndex) {
     intro::ppdb(0, -1);
     intro::ppdb(static_cast<std::int16_t>(63999), 7); // -1537: the offset is taken unsigned

@@ -4,7 +4,7 @@
 namespace intro {
 
 void pallo(std::int16_t x, std::int16_t y, std::int16_t k2, std::int16_t c) {
-    clear::pallo(x, y, k2, c);
+    plain::pallo(x, y, k2, c);
 }
 
 } // namespace intro

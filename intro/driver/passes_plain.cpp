@@ -6,7 +6,7 @@
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
-namespace intro::clear {
+namespace intro::plain {
 
 void text_over() {
     for (std::uint16_t i = 0; i < 16000; ++i)
@@ -46,10 +46,19 @@ void darken(std::int16_t n) {
             if (dbuf[i] > 0) --dbuf[i];
 }
 
+void blur() {
+    for (std::uint16_t i = 0; i < 64000; ++i)
+        if (dbuf[i] != 0) --dbuf[i];
+}
+
+void palep() {
+    for (std::uint16_t i = 0; i < 64000; ++i) ++dbuf[i];
+}
+
 void reveal_step(std::uint16_t pk) {
     for (std::uint16_t i = 0; i < pk; ++i)
         for (int j = 0; j < 10; ++j)
             if (pcx[i] < pic[i]) ++pcx[i];
 }
 
-} // namespace intro::clear
+} // namespace intro::plain

@@ -4,21 +4,27 @@
 namespace intro {
 
 void text_over() {
-    clear::text_over();
+    plain::text_over();
 }
 void smooth3_bright() {
-    clear::smooth3_bright();
+    plain::smooth3_bright();
 }
 void smooth3_pair() {
-    clear::smooth3_pair();
+    plain::smooth3_pair();
 }
 void smooth5_rise() {
-    clear::smooth5_rise();
+    plain::smooth5_rise();
 }
 void darken(std::int16_t n) {
-    clear::darken(n);
+    plain::darken(n);
+}
+void blur() {
+    plain::blur();
+}
+void palep() {
+    plain::palep();
 }
 void reveal_step(std::uint16_t pk) {
-    clear::reveal_step(pk);
+    plain::reveal_step(pk);
 }
 } // namespace intro

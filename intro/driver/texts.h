@@ -1,0 +1,25 @@
+// The show's texts, named once: the message of the opening scenes, the credits and the closing
+// text. The scenes, shutdown and the asset preview all draw or print these.
+#pragma once
+
+namespace intro {
+
+// The message that flickers at the top of the opening scenes.
+inline constexpr char message_text[] = "Kuvitelkaa, etta kuulette hyvaa musaa";
+
+// The credits of scenes 6 and 7, two lines.
+inline constexpr char credits_heading[] = "Koodi:";
+inline constexpr char credits_name[] = "MoTTi";
+
+// What shutdown prints once text mode is back.
+inline constexpr char closing_text[] = "     -=VELMORAN=-\n"
+                                       "\n"
+                                       "Koodi: Motti\n"
+                                       "\n"
+                                       "Kiitokset:\n"
+                                       "  Vrok\n"
+                                       "  Halmu\n"
+                                       "  Osk\n"
+                                       "  Tirva\n";
+
+} // namespace intro
