@@ -33,12 +33,13 @@ void whole_show(benchmark::State& state) {
     work_where_the_picture_is();
     pc::Machine machine(pc::make_null_host(), {0.0, {}});
     pc::UseMachine use(machine);
-    intro::build_tables();
-    intro::setmode(0x13);
     while (state.KeepRunning()) {
-        // The timeline's preparation loads the picture afresh; the previous pic goes first.
-        delete[] intro::pic;
-        intro::pic = nullptr;
+        // Every show from the start state, as main() begins it; only the timeline is timed.
+        state.PauseTiming();
+        intro::reset_globals();
+        intro::build_tables();
+        intro::setmode(0x13);
+        state.ResumeTiming();
         intro::timeline();
     }
     const double frames_per_show = 790;

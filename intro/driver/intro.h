@@ -12,4 +12,10 @@ void white_flash();
 // The preparation and the eight scenes.
 void timeline();
 
+// Every global of the show back to what a new process starts with, for running the show
+// again in one process (tests, benchmarks): the frame buffer allocated and cleared (shutdown
+// frees it), the text layer, glyph tables, shadow palette and trigonometric tables cleared,
+// the pentagram's phase 0, the working cube as its reference, no picture loaded or open.
+void reset_globals();
+
 } // namespace intro

@@ -44,8 +44,8 @@ TEST(PulseRadius, SwingsBetween30And270) {
 TEST_F(Scene, CubeTurnsTheReferenceAfreshEveryFrame) {
     std::int16_t loppu = 0, kaanto = 0;
     intro::scene5(loppu, kaanto);
-    EXPECT_EQ(shown(), 160);
-    EXPECT_EQ(loppu, 160);
+    EXPECT_EQ(shown(), intro::scene_length(5));
+    EXPECT_EQ(loppu, intro::scene_length(5));
     EXPECT_EQ(kaanto, 320); // the last frame turns by 320 mod 256 = 64
     for (int j = 0; j < 8; ++j) {
         intro::xyz want = intro::box2[j];
@@ -73,7 +73,7 @@ TEST_F(Scene, RingsTurnInScenesSixAndSevenOnly) {
     loppu = 0;
     intro::scene8(loppu, xy);
     EXPECT_EQ(xy, 200);
-    EXPECT_EQ(shown(), 235);
+    EXPECT_EQ(shown(), intro::scene_length(6) + intro::scene_length(7) + intro::scene_length(8));
 }
 
 TEST_F(SceneWithKeyWaiting, PolledScenesShowNothingButSceneFourRunsThrough) {
@@ -86,8 +86,8 @@ TEST_F(SceneWithKeyWaiting, PolledScenesShowNothingButSceneFourRunsThrough) {
     intro::getchars1(static_cast<signed char>(255));
     intro::getchars2(static_cast<signed char>(128));
     intro::scene4(loppu, txtc, "x");
-    EXPECT_EQ(shown(), 100);
-    EXPECT_EQ(loppu, 100);
+    EXPECT_EQ(shown(), intro::scene_length(4));
+    EXPECT_EQ(loppu, intro::scene_length(4));
     EXPECT_EQ(txtc, 100);
 }
 

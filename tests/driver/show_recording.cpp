@@ -126,11 +126,7 @@ Recording run_show(const std::filesystem::path& picture, std::optional<long> key
     const std::filesystem::path source = std::filesystem::absolute(picture);
     ScratchDirectory scratch(source);
 
-    // What a new process starts with; shutdown frees the frame buffer.
-    intro::py = 0;
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size];
-    std::memset(intro::dbuf, 0, intro::dbuf_size);
-    std::memset(intro::pici, 0, intro::pici_size);
+    intro::reset_globals();
 
     pc::Machine machine(std::make_unique<RecordingHost>(recording, look),
                         pc::MachineOptions{0.0, key_after});
@@ -139,10 +135,9 @@ Recording run_show(const std::filesystem::path& picture, std::optional<long> key
     intro::main();
     recording.output = out.take();
     recording.keys_left = machine.keys_waiting();
-    // The process end would release the picture; the next run loads its own.
-    delete[] intro::pic;
-    intro::pic = nullptr;
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size]();
+    // What the process end would release, and the frame buffer shutdown freed, for the tests
+    // that follow.
+    intro::reset_globals();
     return recording;
 }
 

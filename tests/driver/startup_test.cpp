@@ -61,11 +61,8 @@ TEST(Startup, TablesComeBeforeTheDisplayAndTheTextAfterIt) {
                                std::filesystem::copy_options::overwrite_existing);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    std::memset(intro::sini, 0, sizeof intro::sini);
-    std::memset(intro::cosi, 0, sizeof intro::cosi);
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size];
-    std::memset(intro::dbuf, 7, intro::dbuf_size);
-    intro::py = 0;
+    intro::reset_globals();
+    std::memset(intro::dbuf, 7, intro::dbuf_size); // start-up must clear it
 
     show_recording::CapturedStdout out;
     auto backend = std::make_unique<WatchingHost>(out);
@@ -80,7 +77,7 @@ TEST(Startup, TablesComeBeforeTheDisplayAndTheTextAfterIt) {
     const std::string text = out.take();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size]();
+    intro::reset_globals();
 
     EXPECT_TRUE(seen.tables_built_);
     EXPECT_TRUE(seen.frame_cleared_);

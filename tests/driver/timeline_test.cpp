@@ -3,14 +3,18 @@
 #include "show_recording.h"
 
 #include "intro/driver/intro.h"
+#include "intro/driver/scenes.h"
+#include "intro/geometry/geometry.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
+#include "intro/video/video.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,20 +25,30 @@ using show_recording::run_show;
 
 const std::filesystem::path picture = INTRO_PICTURE;
 
-// Presentations of a full run: 790 scene frames, the black frame before the cube and the two
-// of each white flash.
-constexpr long full_run = 795;
+using intro::scenes_shown;
 
 TEST(Timeline, FullRunShowsEveryFrame) {
     const auto run = run_show(picture);
-    EXPECT_EQ(static_cast<long>(run.frames.size()), full_run);
+    // 790 scene frames, the black frame before the cube and the two of each white flash.
+    EXPECT_EQ(static_cast<long>(run.frames.size()), intro::full_run_shown);
+    long scene_frames = 0;
+    for (const intro::Shown& s : scenes_shown) scene_frames += s.count();
+    EXPECT_EQ(scene_frames, 790);
     EXPECT_EQ(run.output, intro::closing_text);
     EXPECT_EQ(run.keys_left, 0);
 }
 
-// Where the presentations of a full run fall: scene 1 is 1..180, scene 2 181..215, scene 3
-// 216..295, scene 4 296..395, the black frame 396, scene 5 397..556, the flash 557-558,
-// scenes 6-8 559..793, the closing flash 794-795.
+TEST(Timeline, ASecondShowInOneProcessIsTheFirstAgain) {
+    const auto first = run_show(picture);
+    // What a run leaves behind or a test may have moved; the next run must not see it.
+    intro::py = 77;
+    std::memset(intro::pici, 9, intro::pici_size);
+    std::memset(intro::dbuf, 9, intro::dbuf_size);
+    const auto second = run_show(picture);
+    EXPECT_EQ(second.frames, first.frames);
+}
+
+// Key cases at the scenes' edges, as scenes.h places them.
 struct KeyCase {
     long key_after; // the key arrives right after this presentation
     long shown;     // presentations in all
@@ -55,29 +69,28 @@ TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
 
 // A key ends the current scene and every later polled scene; scene 4 always runs its 100
 // frames; the black frame (1), both flashes (2 + 2) and shutdown always follow.
-INSTANTIATE_TEST_SUITE_P(Timeline, KeyPress,
-                         ::testing::Values(KeyCase{0, 105},    // before scene 1: scene 4 only
-                                           KeyCase{1, 106},    // scene 1, frame 1
-                                           KeyCase{66, 171},   // scene 1, frame 66
-                                           KeyCase{180, 285},  // after scene 1's last frame
-                                           KeyCase{181, 286},  // scene 2, frame 1
-                                           KeyCase{215, 320},  // after scene 2
-                                           KeyCase{216, 321},  // scene 3, frame 1
-                                           KeyCase{295, 400},  // after scene 3
-                                           KeyCase{296, 400},  // scene 4 runs to its end
-                                           KeyCase{395, 400},  // scene 4's last frame
-                                           KeyCase{396, 400},  // after the black frame
-                                           KeyCase{397, 401},  // scene 5, frame 1
-                                           KeyCase{556, 560},  // scene 5's last frame
-                                           KeyCase{557, 560},  // inside the white flash
-                                           KeyCase{559, 561},  // scene 6, frame 1
-                                           KeyCase{659, 661},  // scene 7, frame 1
-                                           KeyCase{759, 761},  // scene 8, frame 1
-                                           KeyCase{793, 795},  // scene 8's last frame
-                                           KeyCase{795, 795}), // after everything
-                         [](const auto& info) {
-                             return "key_after_" + std::to_string(info.param.key_after);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Timeline, KeyPress,
+    ::testing::Values(KeyCase{0, 105},                              // before scene 1
+                      KeyCase{scenes_shown[0].first, 106},          // scene 1, frame 1
+                      KeyCase{66, 171},                             // scene 1, frame 66
+                      KeyCase{scenes_shown[0].last, 285},           // after scene 1
+                      KeyCase{scenes_shown[1].first, 286},          // scene 2, frame 1
+                      KeyCase{scenes_shown[1].last, 320},           // after scene 2
+                      KeyCase{scenes_shown[2].first, 321},          // scene 3, frame 1
+                      KeyCase{scenes_shown[2].last, 400},           // after scene 3
+                      KeyCase{scenes_shown[3].first, 400},          // scene 4 runs on
+                      KeyCase{scenes_shown[3].last, 400},           // scene 4's last
+                      KeyCase{intro::black_frame_shown, 400},       // the black frame
+                      KeyCase{scenes_shown[4].first, 401},          // scene 5, frame 1
+                      KeyCase{scenes_shown[4].last, 560},           // after scene 5
+                      KeyCase{intro::white_flash_shown.first, 560}, // in the flash
+                      KeyCase{scenes_shown[5].first, 561},          // scene 6, frame 1
+                      KeyCase{scenes_shown[6].first, 661},          // scene 7, frame 1
+                      KeyCase{scenes_shown[7].first, 761},          // scene 8, frame 1
+                      KeyCase{scenes_shown[7].last, 795},           // after scene 8
+                      KeyCase{intro::full_run_shown, 795}),         // after everything
+    [](const auto& info) { return "key_after_" + std::to_string(info.param.key_after); });
 
 TEST(Timeline, MessageAlternatesFromTheFirstFrameAcrossScenesOneToFour) {
     // At each presentation the text layer holds the message just composited: colour 255 on
@@ -86,8 +99,8 @@ TEST(Timeline, MessageAlternatesFromTheFirstFrameAcrossScenesOneToFour) {
     std::vector<int> colours;
     long bad_composite = 0;
     run_show(picture, {}, [&](const pc::Frame& f) {
-        if (f.number > 395) return;
-        const int step = f.number > 295 ? 1 : 0;
+        if (f.number > scenes_shown[3].last) return;
+        const int step = f.number >= scenes_shown[3].first ? 1 : 0;
         std::set<int> seen;
         for (int i = 0; i < 16000; ++i) {
             if (intro::pici[i] == 0) continue;
@@ -96,7 +109,7 @@ TEST(Timeline, MessageAlternatesFromTheFirstFrameAcrossScenesOneToFour) {
         }
         colours.push_back(seen.size() == 1 ? *seen.begin() : -1);
     });
-    ASSERT_EQ(colours.size(), 395u);
+    ASSERT_EQ(static_cast<long>(colours.size()), scenes_shown[3].last);
     for (std::size_t n = 0; n < colours.size(); ++n)
         ASSERT_EQ(colours[n], n % 2 == 0 ? 255 : 128) << "presentation " << n + 1;
     EXPECT_EQ(bad_composite, 0);
@@ -107,9 +120,9 @@ TEST(Timeline, PictureRisesInFrames66To89AndIsDrawnUntil114) {
     // picture, so in a frame that draws it every pixel of its area is pcx's or a stroke (255).
     std::vector<long> drawn;
     std::vector<long> wrong_reveal;
-    run_show(picture, 180, [&](const pc::Frame& f) {
+    run_show(picture, scenes_shown[0].last, [&](const pc::Frame& f) {
         const long n = f.number;
-        if (n > 180) return;
+        if (n > scenes_shown[0].last) return;
         bool all_drawn = true, reveal_right = true;
         for (int y = 0; y < intro::h; ++y)
             for (int x = 0; x < intro::w; ++x) {
