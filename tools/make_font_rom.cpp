@@ -1,7 +1,8 @@
 // Build step: turns the font's text form into the C++ source of pc::font_rom.
-// Usage: make_font_rom FONT.txt OUT.cpp. A fault is reported as FONT.txt:LINE: what, status 1,
-// and OUT.cpp is left as it was.
+// Usage: make_font_rom FONT.txt OUT.cpp (or --help). A fault is reported as FONT.txt:LINE: what,
+// status 1, and OUT.cpp is left as it was.
 #include "tools/font_text.h"
+#include "tools/tool_args.h"
 #include "tools/tool_files.h"
 
 #include <cstdio>
@@ -35,12 +36,17 @@ std::string rom_source(const tools::FontRom& rom, const std::string& font_name) 
     return out.str();
 }
 
+constexpr tools::ToolUsage usage{
+    "make_font_rom", "FONT.txt OUT.cpp",
+    "Compiles the font's text form (assets/font.txt) into the C++ source of the PC model's ROM\n"
+    "font. The build runs it; a fault is reported as FONT.txt:LINE, and OUT.cpp stays as it "
+    "was.\n"};
+
 int run(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_font_rom FONT.txt OUT.cpp\n";
-        return 2;
-    }
-    const std::string font_name = argv[1];
+    const auto args = tools::tool_operands(argc, argv, usage);
+    if (const int* status = std::get_if<int>(&args)) return *status;
+    const auto& operands = std::get<std::vector<std::string>>(args);
+    const std::string& font_name = operands[0];
     const auto text = tools::read_source(font_name);
     if (!text) return 1;
 
@@ -49,8 +55,8 @@ int run(int argc, char** argv) {
         std::cerr << font_name << ':' << error->line << ": " << error->message << '\n';
         return 1;
     }
-    if (!tools::write_file(argv[2], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
-        std::cerr << argv[2] << ": cannot be written\n";
+    if (!tools::write_file(operands[1], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
+        std::cerr << operands[1] << ": cannot be written\n";
         return 1;
     }
     return 0;

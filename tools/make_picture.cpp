@@ -1,11 +1,12 @@
 // Writes the show's picture: assets/picture.txt in, intro.pcx out, with the fire palette the
 // show loads stored in the file so that image viewers show the picture in its colours.
-// Usage: make_picture PICTURE.txt OUT.pcx. A fault is reported as PICTURE.txt:LINE: what,
-// status 1, and OUT.pcx is left as it was.
+// Usage: make_picture PICTURE.txt OUT.pcx (or --help). A fault is reported as PICTURE.txt:LINE:
+// what, status 1, and OUT.pcx is left as it was.
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "tools/pcx_writer.h"
 #include "tools/picture_text.h"
+#include "tools/tool_args.h"
 #include "tools/tool_files.h"
 
 #include <iostream>
@@ -26,12 +27,17 @@ std::array<tools::Rgb8, 256> fire_palette() {
     return palette;
 }
 
+constexpr tools::ToolUsage usage{
+    "make_picture", "PICTURE.txt OUT.pcx",
+    "Writes the show's picture from its text form (assets/picture.txt) as a PCX with the fire\n"
+    "palette. A fault is reported as PICTURE.txt:LINE, and OUT.pcx stays as it was; a picture\n"
+    "that breaks a rule at the head of assets/picture.txt is written with a warning.\n"};
+
 int run(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_picture PICTURE.txt OUT.pcx\n";
-        return 2;
-    }
-    const std::string source = argv[1];
+    const auto args = tools::tool_operands(argc, argv, usage);
+    if (const int* status = std::get_if<int>(&args)) return *status;
+    const auto& operands = std::get<std::vector<std::string>>(args);
+    const std::string& source = operands[0];
     const auto text = tools::read_source(source);
     if (!text) return 1;
 
@@ -50,8 +56,9 @@ int run(int argc, char** argv) {
     const auto bytes =
         tools::encode_pcx(picture.width, picture.height, picture.pixels, fire_palette());
     if (!tools::write_file(
-            argv[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        std::cerr << argv[2] << ": cannot be written\n";
+            operands[1],
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        std::cerr << operands[1] << ": cannot be written\n";
         return 1;
     }
     return 0;

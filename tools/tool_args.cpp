@@ -1,0 +1,51 @@
+// The command line of a build-time tool, answered the way the program answers its own.
+#include "tools/tool_args.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace tools {
+namespace {
+
+int usage_error(const ToolUsage& usage, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", usage.name,
+                 what.c_str(), usage.name);
+    return 2;
+}
+
+std::size_t word_count(std::string_view words) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t start = words.find_first_not_of(' ', at);
+        if (start == std::string_view::npos) break;
+        ++n;
+        at = words.find(' ', start);
+    }
+    return n;
+}
+
+} // namespace
+
+std::variant<std::vector<std::string>, int> tool_operands(int argc, char** argv,
+                                                          const ToolUsage& usage) {
+    std::vector<std::string> operands;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!options_end && arg == "--") {
+            options_end = true;
+        } else if (!options_end && arg == "--help") {
+            std::printf("Usage: %s %s\n%s", usage.name, usage.operands, usage.about);
+            return 0;
+        } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+            return usage_error(usage, "unknown option '" + std::string(arg) + "'");
+        } else {
+            operands.emplace_back(arg);
+        }
+    }
+    if (operands.size() != word_count(usage.operands))
+        return usage_error(usage, std::string("expected ") + usage.operands);
+    return operands;
+}
+
+} // namespace tools
