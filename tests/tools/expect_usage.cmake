@@ -1,0 +1,20 @@
+# Runs a tool's command line in an empty directory: the exit status must be STATUS, stdout
+# match STDOUT and stderr match STDERR (each when given), and the directory must stay empty.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} ${ARGS} WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}; stderr: ${stderr}")
+endif()
+foreach(stream stdout stderr)
+  string(TOUPPER ${stream} want)
+  if(DEFINED ${want} AND NOT ${stream} MATCHES "${${want}}")
+    message(FATAL_ERROR "${stream} was \"${${stream}}\", expected to match \"${${want}}\"")
+  endif()
+endforeach()
+file(GLOB left ${WORK}/* ${WORK}/.*)
+if(left)
+  message(FATAL_ERROR "the tool left files behind: ${left}")
+endif()
+file(REMOVE_RECURSE ${WORK})
