@@ -47,12 +47,8 @@ int run(int argc, char** argv) {
         return 1;
     }
     const auto& picture = std::get<tools::TextPicture>(parsed);
-    // The show's loader reads a row's padding byte as one more pixel.
-    if (picture.width % 2 != 0) {
-        std::cerr << source << ": the picture is " << picture.width
-                  << " wide; the show needs an even width\n";
-        return 1;
-    }
+    for (const std::string& warning : tools::picture_warnings(picture))
+        std::cerr << source << ": warning: " << warning << '\n';
     const auto bytes =
         tools::encode_pcx(picture.width, picture.height, picture.pixels, fire_palette());
     if (!tools::write_file(

@@ -84,6 +84,10 @@ std::variant<TextPicture, PictureError> parse_picture_text(std::string_view text
             const auto height = number(height_text, 1, 200);
             if (!width || !height)
                 return fault("expected \"picture W H\" with W from 1 to 320 and H from 1 to 200");
+            // The show's loader reads a row's padding byte as one more pixel.
+            if (*width % 2 != 0)
+                return fault("the picture is " + std::to_string(*width) +
+                             " wide; the show needs an even width");
             picture.width = static_cast<std::uint16_t>(*width);
             picture.height = static_cast<std::uint16_t>(*height);
             in_rows = true;
@@ -97,6 +101,29 @@ std::variant<TextPicture, PictureError> parse_picture_text(std::string_view text
         return PictureError{number_of_line, "the file ends after " + std::to_string(rows) + " of " +
                                                 std::to_string(picture.height) + " rows"};
     return picture;
+}
+
+std::vector<std::string> picture_warnings(const TextPicture& picture) {
+    std::vector<std::string> warnings;
+    std::size_t too_hot = 0;
+    for (const std::uint8_t v : picture.pixels)
+        if (v > hottest_level) ++too_hot;
+    if (too_hot > 0)
+        warnings.push_back(
+            std::to_string(too_hot) + (too_hot == 1 ? " pixel has" : " pixels have") +
+            " level 255; where 255s meet, " +
+            "the brightening pass wraps them to 0 and the fading picture " +
+            "breaks into dark stripes: use " + std::to_string(hottest_level) + " at most");
+    if (picture.width > picture_room_width)
+        warnings.push_back("the picture is " + std::to_string(picture.width) +
+                           " wide; drawn from column 120, a row wider than " +
+                           std::to_string(picture_room_width) +
+                           " runs on at the left edge of the next frame row");
+    if (picture.height > picture_room_height)
+        warnings.push_back("the picture is " + std::to_string(picture.height) +
+                           " high; drawn from row 75, rows past " +
+                           std::to_string(picture_room_height) + " fall off the frame");
+    return warnings;
 }
 
 } // namespace tools

@@ -1,7 +1,11 @@
-# Runs a tool's command line in an empty directory: the exit status must be STATUS, stdout
-# match STDOUT and stderr match STDERR (each when given), and the directory must stay empty.
+# Runs a tool's command line in an empty directory WORK: the exit status must be STATUS, stdout
+# match STDOUT and stderr match STDERR (each when given), the directory must stay empty, and
+# the file WRITES, when given, must have been written.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+if(DEFINED WRITES)
+  file(REMOVE ${WRITES})
+endif()
 execute_process(COMMAND ${TOOL} ${ARGS} WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 if(NOT status EQUAL STATUS)
@@ -16,5 +20,8 @@ endforeach()
 file(GLOB left ${WORK}/* ${WORK}/.*)
 if(left)
   message(FATAL_ERROR "the tool left files behind: ${left}")
+endif()
+if(DEFINED WRITES AND NOT EXISTS ${WRITES})
+  message(FATAL_ERROR "the tool did not write ${WRITES}")
 endif()
 file(REMOVE_RECURSE ${WORK})
