@@ -1,6 +1,7 @@
 // Every presented frame of the show against the golden record, to catch any change. The
 // exact-value tests show the frames right; this only shows that they stayed the same.
-// To regenerate after a deliberate change of picture or font: make regenerate-show-record.
+// To regenerate after a deliberate change of picture or font:
+// cmake --build build --target regenerate-show-record (CONTRIBUTING.md has the recipe).
 #include "show_recording.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(GoldenRecord, EveryFrameAsRecorded) {
     for (std::size_t n = 0; n < want.size(); ++n)
         ASSERT_EQ(show_recording::line(n + 1, run.frames[n]), want[n])
             << "first frame that differs; if the picture or the font changed on purpose, run "
-               "make regenerate-show-record and look at the frames";
+               "cmake --build build --target regenerate-show-record and look at the frames";
 }
 
 } // namespace
