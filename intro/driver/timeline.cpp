@@ -1,5 +1,6 @@
 // The scene timeline: the preparation, the eight scenes in their fixed order and the
-// transitions between them. Its counters are this function's 16-bit locals.
+// transitions between them. Its counters are this function's 16-bit locals. How each frame of
+// a scene is made, and why it looks like fire, is told once at the head of scenes.h.
 #include "intro/driver/intro.h"
 
 #include "intro/driver/scenes.h"
