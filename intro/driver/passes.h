@@ -1,5 +1,5 @@
-// Every whole-buffer pass the scenes run around a presentation: the text layer over the frame,
-// the three in-place smoothing sweeps, the darkening steps, and the picture's reveal step.
+// Every whole-buffer pass, all in one place: the text layer over the frame, the three in-place
+// smoothing sweeps, the darkening and brightening steps, and the picture's reveal step.
 // scenes.h says how they turn a frame into the next one; each pass below has its arithmetic
 // and, after "You see:", what it does on the screen.
 #pragma once

@@ -3,9 +3,9 @@
 // moves.
 //
 // How a frame is made. A scene frame is a fixed list of calls: the figures are drawn into the
-// frame buffer dbuf (the picture, the pentagram, the cube's edges, the balls, the credits); the
-// message is written into the text layer pici and laid over dbuf's top rows (text_over); p()
-// shows dbuf. The passes of passes.h then rework dbuf in place: smoothing sweeps average each
+// frame buffer dbuf (the picture, the pentagram, the cube's edges, the balls, the credits); in
+// scenes 1 to 4 the message is written into the text layer pici and laid over dbuf's top rows
+// (text_over); p() shows dbuf. The passes of passes.h then rework dbuf in place: smoothing sweeps average each
 // byte with its neighbours, darken takes a few steps off every byte, and the next frame draws
 // over what they left. Nothing is erased between frames (scene 6 alone clears), so every
 // figure leaves a trail that spreads, dims and, under smooth5_rise, which mixes in the two
