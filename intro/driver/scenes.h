@@ -5,12 +5,13 @@
 // How a frame is made. A scene frame is a fixed list of calls: the figures are drawn into the
 // frame buffer dbuf (the picture, the pentagram, the cube's edges, the balls, the credits); in
 // scenes 1 to 4 the message is written into the text layer pici and laid over dbuf's top rows
-// (text_over); p() shows dbuf. The passes of passes.h then rework dbuf in place: smoothing sweeps average each
-// byte with its neighbours, darken takes a few steps off every byte, and the next frame draws
-// over what they left. Nothing is erased between frames (scene 6 alone clears), so every
-// figure leaves a trail that spreads, dims and, under smooth5_rise, which mixes in the two
-// pixels below, rises. Where passes run before p() (scenes 4, 6, 7 and 8) they show in the
-// same frame; after it (scenes 1, 2, 3 and 5) they shape what the next frame draws over.
+// (text_over); p() shows dbuf. The passes of passes.h then rework dbuf in place: smoothing
+// sweeps average each byte with its neighbours, darken takes a few steps off every byte, and
+// the next frame draws over what they left. Nothing is erased between frames (scene 6 alone
+// clears), so every figure leaves a trail that spreads, dims and, under smooth5_rise, which
+// mixes in the two pixels below, rises. Where passes run before p() (scenes 4, 6, 7 and 8)
+// they show in the same frame; after it (scenes 1, 2, 3 and 5) they shape what the next frame
+// draws over.
 //
 // Why that looks like fire: the bytes are colour indices, not colours, and tulli2's ramp runs
 // from black through red (0..127) and yellow (128..191) to white (192..255). A stroke of 255
