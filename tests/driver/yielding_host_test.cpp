@@ -6,16 +6,11 @@
 #include "show_recording.h"
 
 #include "intro/driver/intro.h"
-#include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
-#include "intro/picture/picture.h"
-#include "intro/text/text.h"
-#include "intro/video/video.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -105,11 +100,7 @@ TEST(YieldingHost, TheEventLoopDrivesTheWholeShowToTheRecordedFrames) {
 
     const auto saved_dir = std::filesystem::current_path();
     ASSERT_EQ(::chdir(std::filesystem::path(INTRO_PICTURE).parent_path().c_str()), 0);
-    // What a new process starts with; shutdown frees the frame buffer.
-    intro::py = 0;
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size];
-    std::memset(intro::dbuf, 0, intro::dbuf_size);
-    std::memset(intro::pici, 0, intro::pici_size);
+    intro::reset_globals(); // what a new process starts with
 
     HandOver hand_over;
     std::vector<std::string> lines;
@@ -147,9 +138,7 @@ TEST(YieldingHost, TheEventLoopDrivesTheWholeShowToTheRecordedFrames) {
     for (std::size_t n = 0; n < want.size(); ++n)
         ASSERT_EQ(lines[n], want[n]) << "first frame that differs";
 
-    delete[] intro::pic;
-    intro::pic = nullptr;
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size]();
+    intro::reset_globals(); // the picture, and the frame buffer shutdown freed
     std::filesystem::current_path(saved_dir);
 }
 
