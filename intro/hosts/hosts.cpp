@@ -10,6 +10,11 @@
 #include <string_view>
 
 namespace hosts {
+
+// The hosts' openers, one in each host's file.
+pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+
 namespace {
 
 // The hosts. A new one is a file of its own with an opener, and a row here.
@@ -127,6 +132,12 @@ std::span<const HostEntry> host_table() {
     return hosts;
 }
 
+const HostEntry* find_host(std::string_view name) {
+    for (const HostEntry& h : hosts)
+        if (name == h.name) return &h;
+    return nullptr;
+}
+
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
     for (int i = 1; i < argc; ++i) {
@@ -166,9 +177,11 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
             return 0;
         }
-        if (std::string wrong = option->apply(settings, *value); !wrong.empty())
-            return usage_error("invalid value '" + std::string(*value) + "' for '" + name +
-                               "': " + wrong);
+        if (std::string wrong = option->apply(settings, *value); !wrong.empty()) {
+            std::string message = "invalid value '";
+            message.append(*value).append("' for '").append(name).append("': ").append(wrong);
+            return usage_error(message);
+        }
     }
     return settings;
 }

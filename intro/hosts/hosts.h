@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace hosts {
@@ -34,9 +35,8 @@ struct HostEntry {
 // Every host, in the order --help lists them.
 std::span<const HostEntry> host_table();
 
-// The hosts' openers, one in each host's file.
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
-pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+// The row of the host called `name`, or null.
+const HostEntry* find_host(std::string_view name);
 
 // The settings, or the exit status to end with (0 after --help or --version, 2 after a usage
 // error, which has been reported in one line with a hint).
