@@ -80,10 +80,14 @@
         holdFrom = n;
         return new Promise((resolve) => {
           waiter = { frame: n, resolve };
-          const release = releaseHold;
-          releaseHold = null;
-          if (release) release();
-          else notifyWaiter();
+          // Held at an earlier frame: on to frame n. Held at it already: there it is.
+          const release = releaseHold !== null && status.shown < n ? releaseHold : null;
+          if (release) {
+            releaseHold = null;
+            release();
+          } else {
+            notifyWaiter();
+          }
         });
       },
       // The frame on the canvas as the program made it: its colour indices and its palette.
