@@ -253,6 +253,9 @@
 
   stage.addEventListener('dblclick', (e) => {
     if (e.target === again) return;
+    // Also the double click whose first click started the show: its second click is no key.
+    if (pendingClick !== null) clearTimeout(pendingClick);
+    pendingClick = null;
     toggleFullscreen();
   });
 

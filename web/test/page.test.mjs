@@ -178,17 +178,19 @@ describe('the page', () => {
     });
   }
 
-  test('a double click toggles full screen and is no keystroke', async () => {
+  test('a double click toggles full screen and is no keystroke, also one that starts the show', async () => {
     const { context, page, errors } = await openPage('?test');
-    await page.click('#stage');
-    assert.equal(await runTo(page, 10), 10);
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    const pastDoubleClick = () => page.waitForTimeout(500); // when a lone click would count
     await page.dblclick('#stage');
-    await page.waitForTimeout(500); // past the wait that tells a click from a double click
-    const s = await status(page);
-    assert.equal(s.keys, 0);
-    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'stage');
+    assert.equal(await runTo(page, 10), 10);
+    await pastDoubleClick();
+    assert.equal(await fullscreen(), 'stage');
     await page.keyboard.press('F11');
     await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.dblclick('#stage');
+    await pastDoubleClick();
+    assert.equal(await fullscreen(), 'stage');
     assert.equal((await status(page)).keys, 0);
     assert.equal(await runTo(page, Infinity), 795);
     assert.deepEqual(errors, []);
