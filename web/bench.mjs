@@ -46,12 +46,15 @@ const browser = await chromium.launch({
 try {
   const firsts = [];
   const loads = [];
+  const readies = [];
   for (let i = 0; i < 5; i++) {
     const context = await browser.newContext();
     const page = await context.newPage();
     const start = Date.now();
     await page.goto(origin + '/', { waitUntil: 'load' });
     loads.push(Date.now() - start);
+    await page.waitForFunction(() => window.introPage.readyMs !== null);
+    readies.push(await page.evaluate(() => window.introPage.readyMs));
     await page.waitForTimeout(300); // a viewer takes a moment to click
     await page.click('#stage');
     await page.waitForFunction(() => window.introPage.firstFrameMs !== null);
@@ -60,6 +63,8 @@ try {
   }
   const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
   console.log(`page load: median ${median(loads)} ms of ${loads.join(', ')}`);
+  console.log(`ready to play (program compiled, picture fetched): median ` +
+    `${median(readies).toFixed(1)} ms after the navigation of ${readies.map((t) => t.toFixed(1)).join(', ')}`);
   console.log(`click to first frame on the canvas: median ${median(firsts).toFixed(1)} ms of ` +
     firsts.map((t) => t.toFixed(1)).join(', '));
 

@@ -30,6 +30,7 @@
     keys: 0, // keystrokes the show has not taken yet
     exitStatus: null,
     text: '', // what the program wrote, as the text screen shows it
+    readyMs: null, // from the navigation to the program compiled and the picture fetched
     startedAt: null, // performance.now() of the click that started the run
     firstFrameMs: null, // from that click to the first frame on the canvas
   };
@@ -42,6 +43,10 @@
     .then((r) => (r.ok ? r.arrayBuffer() : null))
     .then((b) => (b ? new Uint8Array(b) : null))
     .catch(() => null);
+  Promise.all([program, picture]).then(
+    () => (status.readyMs = performance.now()),
+    () => {},
+  );
 
   function compileProgram() {
     const viaBuffer = () =>

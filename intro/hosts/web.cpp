@@ -59,7 +59,7 @@ class Page final : public pc::Host {
         std::array<std::uint32_t, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
             const pc::Rgb& c = frame.palette[i];
-            // Bytes R, G, B, A in memory: the layout of the canvas's ImageData.
+            // Bytes R, G, B, A in (little-endian) memory: the layout of the canvas's ImageData.
             colours[i] = opaque_black | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) |
                          std::uint32_t{c.r};
             palette_[3 * i] = c.r;
