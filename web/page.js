@@ -178,10 +178,14 @@
     let exitStatus = 1;
     try {
       const [compiled, bytes] = await Promise.all([program, picture]);
-      const instance = await createIntro({
+      let refused;
+      const instantiation = new Promise((_, reject) => (refused = reject));
+      const created = createIntro({
         page: host,
         instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(compiled, imports).then((i) => receive(i, compiled));
+          WebAssembly.instantiate(compiled, imports)
+            .then((i) => receive(i, compiled))
+            .catch(refused);
           return {};
         },
         preRun: [
@@ -192,6 +196,7 @@
           },
         ],
       });
+      const instance = await Promise.race([created, instantiation]);
       exitStatus = await instance.ccall('intro_run', 'number', [], [], { async: true });
     } catch (e) {
       if (e && e.name === 'ExitStatus') {
@@ -208,6 +213,7 @@
   function ended(exitStatus) {
     status.exitStatus = exitStatus;
     status.state = 'ended';
+    if (pendingClick !== null) clearTimeout(pendingClick); // a key for no show
     pendingClick = null;
     canvas.style.visibility = 'hidden';
     textScreen.style.display = 'block';
