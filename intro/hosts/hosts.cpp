@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -107,7 +108,20 @@ template <class Entry> const Entry* find(std::span<const Entry> table, std::stri
     return nullptr;
 }
 
+const char* last_words = "";
+
 } // namespace
+
+void set_last_words(const char* text) {
+    last_words = text;
+}
+
+void end_run_now(const std::string& message, int status) {
+    std::fprintf(stderr, "intro: %s\n", message.c_str());
+    std::fputs(last_words, stdout);
+    std::fflush(stdout);
+    std::_Exit(status);
+}
 
 std::span<const HostEntry> host_table() {
     return hosts;

@@ -46,6 +46,12 @@ std::unique_ptr<pc::Host> make_page();
 // error, which has been reported in one line with a hint).
 std::variant<Settings, int> parse_command_line(int argc, char** argv);
 
+// For the rare host that must end the process from where it is (Xlib exits from inside a call
+// on a lost connection it was not told to survive): the text the run prints last, set by the
+// executable, and the way out that still prints it after the one-line message.
+void set_last_words(const char* text);
+[[noreturn]] void end_run_now(const std::string& message, int status);
+
 // The machine for a run on the host the settings pick, installed as current. After the show,
 // exit_status() says how the process should end.
 class Session {
