@@ -167,7 +167,7 @@ describe('the page', () => {
       const s = await status(page);
       assert.equal(s.text, closingText);
       assert.equal(await page.textContent('#text'), closingText);
-      if (touch) await page.screenshot({ path: path.join(shots, 'phone-closing-text.png') });
+      if (touch) await page.screenshot({ path: path.join(shots, 'touch-closing-text.png') });
 
       // Again, as a new process: the first frame is the recorded one.
       await page.click('#again');
@@ -214,9 +214,14 @@ describe('the page', () => {
     const context = await browser.newContext();
     await context.route('**/intro.pcx', (route) => route.fulfill({ status: 404, body: '' }));
     const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(`${origin}/`);
     await page.click('#stage');
     await page.waitForFunction(() => window.introPage.state === 'ended');
+    // The browser notes the missing file; nothing else goes wrong.
+    assert.deepEqual(errors.filter((e) => !/\b404\b/.test(e)), [], errors.join('\n'));
     const s = await status(page);
     assert.equal(s.exitStatus, 1);
     assert.equal(s.text, 'Tiedosto intro.pcx puuttuu!!');
