@@ -38,6 +38,10 @@ std::span<const HostEntry> host_table();
 // The row of the host called `name`, or null.
 const HostEntry* find_host(std::string_view name);
 
+// The browser build's one host, the page's canvas (web.cpp). It has no row in the table: the
+// browser build has no command line, and intro/web_main.cpp opens it directly.
+std::unique_ptr<pc::Host> make_page();
+
 // The settings, or the exit status to end with (0 after --help or --version, 2 after a usage
 // error, which has been reported in one line with a hint).
 std::variant<Settings, int> parse_command_line(int argc, char** argv);
