@@ -15,6 +15,7 @@ namespace hosts {
 struct Settings {
     const struct HostEntry* host = nullptr; // picked by its option; null: the default hosts
     std::string target;                     // the host option's value (--frames DIR)
+    std::string draw;                       // --draw: how the terminal draws ("": its choice)
     pc::MachineOptions machine;             // --fps, --key-after
 };
 
@@ -37,6 +38,7 @@ std::span<const HostEntry> host_table();
 // The hosts' openers, one in each host's file.
 pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
 pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host);
 
 // The settings, or the exit status to end with (0 after --help or --version, 2 after a usage
 // error, which has been reported in one line with a hint).
@@ -46,8 +48,8 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv);
 // exit_status() says how the process should end.
 class Session {
   public:
-    // Reports on stderr and answers null when no host can be had (no display, a frames
-    // directory that cannot be written).
+    // Reports on stderr and answers null when no host can be had (no display and no terminal,
+    // a frames directory that cannot be written).
     static std::unique_ptr<Session> open(const Settings& settings);
 
     int exit_status() const;

@@ -28,7 +28,6 @@ constexpr int screen_height = 200;
 
 constexpr int default_width = 960;
 constexpr int default_height = 720;
-constexpr const char* instead = "; use --frames DIR to write the frames to files instead";
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -275,8 +274,7 @@ pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& 
         std::string wayland = environment("WAYLAND_DISPLAY");
         if (x11.empty() && wayland.empty())
             return pc::failed(
-                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" +
-                std::string(instead));
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland.empty() ? "x11"
                                           : x11.empty()   ? "wayland"
                                                           : "x11,wayland");
@@ -285,7 +283,7 @@ pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return pc::failed("cannot open a window" + where + ": " + SDL_GetError() + instead);
+        return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
     host = std::make_unique<Window>(std::make_unique<SdlVideo>());
     return {};
 }
