@@ -99,7 +99,7 @@ void truecolor_half_blocks(benchmark::State& state) {
     show_in_terminal(state, "xterm-256color", "truecolor", Drawing::half_blocks);
 }
 void colours_256_half_blocks(benchmark::State& state) {
-    show_in_terminal(state, "xterm-256color", "", Drawing::half_blocks);
+    show_in_terminal(state, "screen-256color", "", Drawing::half_blocks);
 }
 void truecolor_sextants(benchmark::State& state) {
     show_in_terminal(state, "xterm-256color", "truecolor", Drawing::sextants);

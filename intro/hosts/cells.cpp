@@ -28,6 +28,7 @@ namespace {
 // library in the picture's rectangle.
 
 constexpr char32_t upper_half = U'\u2580';
+constexpr char32_t lower_half = U'\u2584';
 constexpr char32_t full_block = U'\u2588';
 constexpr std::uint32_t black = 0x000000;
 
@@ -100,6 +101,27 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// In direct colour a cell is left as it is while its colours stay within this of what the
+// terminal shows, and a colour already set is kept for a cell this close to it: one step of the
+// DAC's 6-bit levels (255/63 in 8 bits). It saves about a sixth of the bytes in the fire.
+constexpr int direct_tolerance = 4;
+
+bool close_colour(std::int32_t a, std::int32_t b, bool direct = true) {
+    if (a < 0 || b < 0 || !direct) return a == b;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = ((a >> shift) & 0xFF) - ((b >> shift) & 0xFF);
+        if (d > direct_tolerance || d < -direct_tolerance) return false;
+    }
+    return true;
+}
+
+// A cell that need not be written again over what the terminal shows.
+bool looks_the_same(const Cell& want, const Cell& shown, bool direct) {
+    if (!direct) return want == shown;
+    return want.symbol == shown.symbol && close_colour(want.fg, shown.fg) &&
+           close_colour(want.bg, shown.bg);
+}
+
 // A solid cell is written as a space in the background colour, whatever symbol drew it.
 Cell solid(std::int32_t colour) {
     return {U' ', -1, colour};
@@ -108,6 +130,18 @@ Cell normalised(char32_t symbol, std::int32_t fg, std::int32_t bg) {
     if (symbol == U' ' || fg == bg) return solid(bg);
     if (symbol == full_block) return solid(fg);
     return {symbol, fg, bg};
+}
+
+// What a cell of half blocks shows above and below; none for any other symbol.
+struct Halves {
+    std::int32_t top;
+    std::int32_t bottom;
+};
+std::optional<Halves> halves_of(const Cell& cell) {
+    if (cell.symbol == upper_half) return Halves{cell.fg, cell.bg};
+    if (cell.symbol == lower_half) return Halves{cell.bg, cell.fg};
+    if (cell.symbol == U' ') return Halves{cell.bg, cell.bg};
+    return std::nullopt;
 }
 
 // The source pixels that make up each of `n` output pixels along an axis of `length` source
@@ -203,6 +237,31 @@ class CellWriter {
         append_utf8(out_, cell.symbol);
         // Wrap is off: at the last column the cursor stays; say it is unknown instead.
         cursor_x_ = x + 1 < columns_ ? x + 1 : -1;
+    }
+
+    // Half blocks: an upper or a lower one, or a space, whichever keeps more of the colours
+    // already set (close enough counts in direct colour). Answers the cell as written.
+    Cell put_halves(int x, int y, std::int32_t top, std::int32_t bottom, bool direct) {
+        auto near = [direct](std::int32_t a, std::int32_t b) { return close_colour(a, b, direct); };
+        Cell cell;
+        if (near(top, bottom)) {
+            if (near(bg_, top) || near(bg_, bottom))
+                cell = solid(bg_);
+            else if (near(fg_, top) || near(fg_, bottom))
+                cell = {full_block, fg_, bg_};
+            else
+                cell = solid(top);
+        } else {
+            const int upper_changes = int(!near(fg_, top)) + int(!near(bg_, bottom));
+            const int lower_changes = int(!near(fg_, bottom)) + int(!near(bg_, top));
+            const bool upper = upper_changes <= lower_changes;
+            const std::int32_t fg = upper ? top : bottom;
+            const std::int32_t bg = upper ? bottom : top;
+            cell = {upper ? upper_half : lower_half, near(fg_, fg) ? fg_ : fg,
+                    near(bg_, bg) ? bg_ : bg};
+        }
+        put(x, y, cell);
+        return cell.symbol == full_block ? solid(cell.fg) : cell;
     }
 
   private:
@@ -511,6 +570,9 @@ struct Painter::State {
             sextant_cells(frame);
         CellWriter writer(out, info, colours, size.columns);
         const Cell border = solid(pens->bg(black));
+        const bool direct = colours == Colours::direct;
+        // Upper and lower halves are the same thing where pens of either kind are alike.
+        const bool halves = drawing == Drawing::half_blocks && colours != Colours::indexed_16_8;
         for (int y = 0; y < size.rows; ++y) {
             const bool in_rows = y >= area.row && y < area.row + area.rows;
             for (int x = 0; x < size.columns; ++x) {
@@ -519,7 +581,16 @@ struct Painter::State {
                     inside ? want[std::size_t(y - area.row) * area.columns + (x - area.column)]
                            : border;
                 Cell& shown = sent[std::size_t(y) * size.columns + x];
-                if (cell == shown) continue;
+                if (halves) {
+                    const std::optional<Halves> want = halves_of(cell);
+                    const std::optional<Halves> seen = halves_of(shown);
+                    if (want && seen && shown.symbol != 0 && close_colour(want->top, seen->top, direct) &&
+                        close_colour(want->bottom, seen->bottom, direct))
+                        continue;
+                    shown = writer.put_halves(x, y, want->top, want->bottom, direct);
+                    continue;
+                }
+                if (looks_the_same(cell, shown, direct)) continue;
                 writer.put(x, y, cell);
                 shown = cell;
             }
