@@ -245,9 +245,9 @@ class CellWriter {
         auto near = [direct](std::int32_t a, std::int32_t b) { return close_colour(a, b, direct); };
         Cell cell;
         if (near(top, bottom)) {
-            if (near(bg_, top) || near(bg_, bottom))
+            if (near(bg_, top) && near(bg_, bottom))
                 cell = solid(bg_);
-            else if (near(fg_, top) || near(fg_, bottom))
+            else if (near(fg_, top) && near(fg_, bottom))
                 cell = {full_block, fg_, bg_};
             else
                 cell = solid(top);
