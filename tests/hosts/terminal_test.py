@@ -223,13 +223,13 @@ def watch(run, seconds, look):
     end = time.monotonic() + seconds
     while time.monotonic() < end and not os.path.exists(os.path.join(run.dir, "status")):
         look(pixels(screen_cells(capture())))
-        time.sleep(0.02)
+        time.sleep(0.005)
 
 
 try:
     # -- The show as a viewer sees it, slowed so that the flash stays a while: the fire's
     # colours in the scenes, the white flash as a screen of white cells, the closing text.
-    run = Marked("--terminal --fps 12 --key-after 1", "COLORTERM=truecolor")
+    run = Marked("--terminal --fps 6 --key-after 1", "COLORTERM=truecolor")
     seen = {"fire": 0, "white": False}
 
     def look(px):
