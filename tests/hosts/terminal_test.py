@@ -50,10 +50,11 @@ SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
 def screen_cells(capture):
-    """Rows of cells (symbol, fg, bg) with colours as RGB; None is the default colour."""
+    """Rows of cells (symbol, fg, bg) with colours as RGB; None is the default colour. The
+    colours carry on from one line to the next, as tmux writes them."""
     rows = []
+    fg = bg = None
     for line in capture.split("\n"):
-        fg = bg = None
         row = []
         pos = 0
         for m in SGR.finditer(line):
