@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -283,64 +284,41 @@ class CellWriter {
         const bool set_bg = bg != bg_;
         if (!set_fg && !set_bg) return;
         char seq[CHAFA_TERM_SEQ_LENGTH_MAX] = {};
-        char* end = seq;
+        out_.append(seq, emit_colours(seq, set_fg ? fg : -1, set_bg ? bg : -1));
+        if (set_fg) fg_ = fg;
+        bg_ = bg;
+    }
+
+    // The sequence that sets the colours given (-1: leave that one).
+    char* emit_colours(char* seq, std::int32_t fg, std::int32_t bg) const {
         auto r = [](std::int32_t c) { return guint8(c >> 16); };
         auto g = [](std::int32_t c) { return guint8(c >> 8); };
         auto b = [](std::int32_t c) { return guint8(c); };
         auto pen = [](std::int32_t c) { return guint8(c); };
-        if (set_fg && set_bg) {
-            switch (colours_) {
-            case Colours::direct:
-                end = chafa_term_info_emit_set_color_fgbg_direct(info_, seq, r(fg), g(fg), b(fg),
-                                                                 r(bg), g(bg), b(bg));
-                break;
-            case Colours::indexed_240:
-                end = chafa_term_info_emit_set_color_fgbg_256(info_, seq, pen(fg), pen(bg));
-                break;
-            case Colours::indexed_16:
-            case Colours::indexed_16_8:
-                end = chafa_term_info_emit_set_color_fgbg_16(info_, seq, pen(fg), pen(bg));
-                break;
-            case Colours::indexed_8:
-                end = chafa_term_info_emit_set_color_fgbg_8(info_, seq, pen(fg), pen(bg));
-                break;
-            }
-        } else if (set_fg) {
-            switch (colours_) {
-            case Colours::direct:
-                end = chafa_term_info_emit_set_color_fg_direct(info_, seq, r(fg), g(fg), b(fg));
-                break;
-            case Colours::indexed_240:
-                end = chafa_term_info_emit_set_color_fg_256(info_, seq, pen(fg));
-                break;
-            case Colours::indexed_16:
-            case Colours::indexed_16_8:
-                end = chafa_term_info_emit_set_color_fg_16(info_, seq, pen(fg));
-                break;
-            case Colours::indexed_8:
-                end = chafa_term_info_emit_set_color_fg_8(info_, seq, pen(fg));
-                break;
-            }
-        } else {
-            switch (colours_) {
-            case Colours::direct:
-                end = chafa_term_info_emit_set_color_bg_direct(info_, seq, r(bg), g(bg), b(bg));
-                break;
-            case Colours::indexed_240:
-                end = chafa_term_info_emit_set_color_bg_256(info_, seq, pen(bg));
-                break;
-            case Colours::indexed_16:
-            case Colours::indexed_16_8:
-                end = chafa_term_info_emit_set_color_bg_16(info_, seq, pen(bg));
-                break;
-            case Colours::indexed_8:
-                end = chafa_term_info_emit_set_color_bg_8(info_, seq, pen(bg));
-                break;
-            }
+        ChafaTermInfo* t = info_;
+        const bool both = fg >= 0 && bg >= 0;
+        switch (colours_) {
+        case Colours::direct:
+            if (both)
+                return chafa_term_info_emit_set_color_fgbg_direct(t, seq, r(fg), g(fg), b(fg),
+                                                                  r(bg), g(bg), b(bg));
+            return fg >= 0 ? chafa_term_info_emit_set_color_fg_direct(t, seq, r(fg), g(fg), b(fg))
+                           : chafa_term_info_emit_set_color_bg_direct(t, seq, r(bg), g(bg), b(bg));
+        case Colours::indexed_240:
+            if (both) return chafa_term_info_emit_set_color_fgbg_256(t, seq, pen(fg), pen(bg));
+            return fg >= 0 ? chafa_term_info_emit_set_color_fg_256(t, seq, pen(fg))
+                           : chafa_term_info_emit_set_color_bg_256(t, seq, pen(bg));
+        case Colours::indexed_16:
+        case Colours::indexed_16_8:
+            if (both) return chafa_term_info_emit_set_color_fgbg_16(t, seq, pen(fg), pen(bg));
+            return fg >= 0 ? chafa_term_info_emit_set_color_fg_16(t, seq, pen(fg))
+                           : chafa_term_info_emit_set_color_bg_16(t, seq, pen(bg));
+        case Colours::indexed_8:
+            if (both) return chafa_term_info_emit_set_color_fgbg_8(t, seq, pen(fg), pen(bg));
+            return fg >= 0 ? chafa_term_info_emit_set_color_fg_8(t, seq, pen(fg))
+                           : chafa_term_info_emit_set_color_bg_8(t, seq, pen(bg));
         }
-        out_.append(seq, end);
-        if (set_fg) fg_ = fg;
-        bg_ = bg;
+        return seq;
     }
 
     std::string& out_;
@@ -406,10 +384,11 @@ Area fit(const Size& size) {
     }
     Area area;
     area.rows = std::max(0, size.rows);
-    area.columns = static_cast<int>(area.rows * aspect * 4.0 / 3.0 + 0.5);
+    area.columns = static_cast<int>(std::lround(area.rows * aspect * 4.0 / 3.0));
     if (area.columns > size.columns) {
         area.columns = std::max(0, size.columns);
-        area.rows = std::min(size.rows, static_cast<int>(area.columns * 3.0 / (4.0 * aspect) + 0.5));
+        area.rows =
+            std::min(size.rows, static_cast<int>(std::lround(area.columns * 3.0 / (4.0 * aspect))));
     }
     area.column = (size.columns - area.columns) / 2;
     area.row = (size.rows - area.rows) / 2;
@@ -425,10 +404,10 @@ struct Painter::State {
 
     Size size;
     Area area;
-    bool cleared = false;       // the terminal was cleared since the last resize
-    std::vector<Cell> sent;     // size.columns x size.rows: what the terminal shows
-    std::vector<Cell> want;     // area.columns x area.rows: this frame's picture
-    Axis across, down;          // half blocks: the resampling weights
+    bool cleared = false;                // the terminal was cleared since the last resize
+    std::vector<Cell> sent;              // size.columns x size.rows: what the terminal shows
+    std::vector<Cell> want;              // area.columns x area.rows: this frame's picture
+    Axis across, down;                   // half blocks: the resampling weights
     std::vector<std::uint32_t> rows_rgb; // half blocks: 200 source rows x area.columns, 16-bit
     std::vector<std::uint32_t> pixels;   // half blocks: area.columns x 2 area.rows, 0xRRGGBB
     std::vector<std::uint8_t> rgba;      // 320x200 for the library's canvas
@@ -521,7 +500,8 @@ struct Painter::State {
         for (int y = 0; y < h; ++y) {
             std::fill(sum.begin(), sum.end(), 0);
             for (int t = down.first[y]; t < down.first[y + 1]; ++t) {
-                const std::uint32_t* row = rows_rgb.data() + std::size_t(down.taps[t].source) * w * 3;
+                const std::uint32_t* row =
+                    rows_rgb.data() + std::size_t(down.taps[t].source) * w * 3;
                 const std::uint64_t wt = down.taps[t].weight;
                 for (int i = 0; i < w * 3; ++i) sum[i] += row[i] * wt;
             }
@@ -584,7 +564,8 @@ struct Painter::State {
                 if (halves) {
                     const std::optional<Halves> want = halves_of(cell);
                     const std::optional<Halves> seen = halves_of(shown);
-                    if (want && seen && shown.symbol != 0 && close_colour(want->top, seen->top, direct) &&
+                    if (want && seen && shown.symbol != 0 &&
+                        close_colour(want->top, seen->top, direct) &&
                         close_colour(want->bottom, seen->bottom, direct))
                         continue;
                     shown = writer.put_halves(x, y, want->top, want->bottom, direct);
@@ -662,8 +643,8 @@ std::string Painter::begin() const {
     append_seq(out, [&](char* q) { return chafa_term_info_emit_disable_wrap(s.info, q); });
     append_seq(out, [&](char* q) { return chafa_term_info_emit_disable_cursor(s.info, q); });
     if (s.drawing == Drawing::sixel)
-        append_seq(out,
-                   [&](char* q) { return chafa_term_info_emit_disable_sixel_scrolling(s.info, q); });
+        append_seq(
+            out, [&](char* q) { return chafa_term_info_emit_disable_sixel_scrolling(s.info, q); });
     return out;
 }
 

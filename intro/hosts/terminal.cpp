@@ -122,7 +122,7 @@ class KeyReader {
             return 0;
         }
         if (kind == 'O') return i + 2 < carry_.size() ? 3 : 0; // SS3: F1-F4, keypad
-        return 2;                                               // Alt with a key, or Esc Esc
+        return 2;                                              // Alt with a key, or Esc Esc
     }
 
     // DECRPM, the answer to the question about mode 2026: ESC [ ? 2026 ; Ps $ y.

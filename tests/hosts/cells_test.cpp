@@ -148,7 +148,8 @@ class TerminalModel {
 
 // A frame of the screen's size with its own pixels and palette, which stay valid with it.
 struct TestFrame {
-    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(pc::screen_width * pc::screen_height);
+    std::vector<std::uint8_t> pixels =
+        std::vector<std::uint8_t>(pc::screen_width * pc::screen_height);
     pc::Palette palette{};
     pc::Frame frame() const {
         pc::Frame f;
@@ -188,10 +189,10 @@ TEST(CellsFit, FourThirdsCentredInTheCellsAtHand) {
         cells::Area area;
     };
     const Case cases[] = {
-        {{80, 25, 0, 0}, {6, 0, 67, 25}},      // 1:2 cells: 25 rows are 67 columns
-        {{240, 67, 0, 0}, {30, 0, 179, 67}},   // tall enough for the width
-        {{60, 40, 0, 0}, {0, 8, 60, 23}},      // narrow: the width decides
-        {{80, 24, 640, 480}, {0, 0, 80, 24}},  // 8x20 pixel cells, 2.5 times as tall
+        {{80, 25, 0, 0}, {6, 0, 67, 25}},         // 1:2 cells: 25 rows are 67 columns
+        {{240, 67, 0, 0}, {30, 0, 179, 67}},      // tall enough for the width
+        {{60, 40, 0, 0}, {0, 8, 60, 23}},         // narrow: the width decides
+        {{80, 24, 640, 480}, {0, 0, 80, 24}},     // 8x20 pixel cells, 2.5 times as tall
         {{100, 50, 1000, 1000}, {0, 6, 100, 38}}, // 10x20 pixel cells
         {{8, 3, 0, 0}, {0, 0, 8, 3}},
         {{7, 3, 0, 0}, {0, 0, 7, 3}},

@@ -73,8 +73,7 @@ class PtyOnStdout {
         close(slave);
         reader_ = std::thread([fd = master_] {
             char buffer[4096];
-            while (read(fd, buffer, sizeof buffer) > 0) {
-            }
+            while (read(fd, buffer, sizeof buffer) > 0) {}
         });
     }
     ~PtyOnStdout() {
