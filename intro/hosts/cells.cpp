@@ -441,9 +441,15 @@ struct Painter::State {
                                                            ? CHAFA_PIXEL_MODE_SIXELS
                                                            : CHAFA_PIXEL_MODE_KITTY);
             const bool known = size.width_px > 0 && size.height_px > 0;
-            chafa_canvas_config_set_cell_geometry(
-                config, known ? size.width_px / size.columns : default_cell_width_px,
-                known ? size.height_px / size.rows : default_cell_height_px);
+            int cell_w = known ? size.width_px / size.columns : default_cell_width_px;
+            int cell_h = known ? size.height_px / size.rows : default_cell_height_px;
+            if (drawing == Drawing::kitty) {
+                // The terminal scales the image to its cells: it is sent at about the screen's
+                // own size (320x240 at 4:3), not the terminal's pixels.
+                cell_w = std::max(1, static_cast<int>(std::lround(320.0 / area.columns)));
+                cell_h = std::max(1, static_cast<int>(std::lround(240.0 / area.rows)));
+            }
+            chafa_canvas_config_set_cell_geometry(config, std::max(1, cell_w), std::max(1, cell_h));
         }
         canvas = chafa_canvas_new(config);
         chafa_canvas_config_unref(config);
