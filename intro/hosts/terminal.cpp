@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
@@ -184,15 +186,10 @@ class Terminal final : public pc::Host {
     pc::Status show(const pc::Frame& frame) override {
         if (!on_ || broken_) return {};
         if (pc::Status s = flush(); !s.ok()) return s;
-        const double start = wall_seconds();
-        if (!pending_.empty() || start < rest_until_) {
-            ++dropped_;
-            return {};
-        }
-        painter_->paint(frame, pending_);
-        const double end = wall_seconds();
-        if (end - start > period_ / 2) rest_until_ = end + (end - start);
-        return flush();
+        keep(frame);
+        if (!pending_.empty() || wall_seconds() < rest_until_) return {}; // dropped
+        stale_ = false;
+        return paint(frame);
     }
 
     pc::Input poll() override {
@@ -202,6 +199,7 @@ class Terminal final : public pc::Host {
             resized = 0;
             painter_->resize(terminal_size(fd_));
             rest_until_ = 0;
+            stale_ = !later_.pixels.empty(); // repainted at once, not at the next frame
         }
         char buffer[256];
         bool heard = false;
@@ -228,15 +226,51 @@ class Terminal final : public pc::Host {
     void idle(double seconds) override {
         const double until = wall_seconds() + seconds;
         for (;;) {
+            if (on_ && !broken_) {
+                (void)flush();
+                // The last frame dropped is shown as soon as the terminal can take it, so
+                // the screen is never left behind the show (the white flash always comes).
+                if (stale_ && pending_.empty() && wall_seconds() >= rest_until_) {
+                    stale_ = false;
+                    (void)paint(later_.frame());
+                }
+            }
             const double left = until - wall_seconds();
             if (left <= 0) return;
             const bool writing = on_ && !broken_ && !pending_.empty();
-            wait_for(fd_, writing, left);
-            if (writing) (void)flush();
+            const double rest = stale_ && !writing ? rest_until_ - wall_seconds() : left;
+            wait_for(fd_, writing, std::clamp(rest, 0.0, left));
         }
     }
 
   private:
+    // A copy of a frame that could not be painted when it came.
+    struct KeptFrame {
+        std::vector<std::uint8_t> pixels;
+        pc::Frame shape;
+        pc::Frame frame() const {
+            pc::Frame f = shape;
+            f.pixels = pixels.data();
+            return f;
+        }
+    };
+
+    // The latest frame, kept to be painted later: when it is dropped, or after a resize.
+    void keep(const pc::Frame& frame) {
+        later_.shape = frame;
+        later_.shape.pixels = nullptr;
+        later_.pixels.assign(frame.pixels, frame.pixels + std::size_t(frame.width) * frame.height);
+        stale_ = true;
+    }
+
+    pc::Status paint(const pc::Frame& frame) {
+        const double start = wall_seconds();
+        painter_->paint(frame, pending_);
+        const double end = wall_seconds();
+        if (end - start > period_ / 2) rest_until_ = end + (end - start);
+        return flush();
+    }
+
     // Writes what the terminal will take now.
     pc::Status flush() {
         while (written_ < pending_.size() && !broken_) {
@@ -305,7 +339,8 @@ class Terminal final : public pc::Host {
     std::string pending_;
     std::size_t written_ = 0;
     double rest_until_ = 0;
-    long dropped_ = 0;
+    bool stale_ = false; // the terminal does not show later_ yet
+    KeptFrame later_;
     KeyReader keys_;
     struct sigaction old_winch_ {};
 };

@@ -320,6 +320,47 @@ try:
         run.status = run.wait()
         run.check_after(status)
 
+    # -- A slow line (a fifth of what the show would send): frames are dropped, the show still
+    # lasts its 11.3 s, and the last thing on the screen before the closing text is the flash's
+    # end, a black screen.
+    import fcntl, pty, struct, termios
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    t0 = time.monotonic()
+    p = subprocess.Popen([INTRO, "--terminal"], cwd=SOURCE_DIR, stdin=slave, stdout=slave,
+                         stderr=slave, env=env)
+    os.close(slave)
+    received = bytearray()
+    rate = 170_000  # bytes a second
+    while True:
+        allowed = int((time.monotonic() - t0) * rate) - len(received)
+        if allowed > 0:
+            try:
+                chunk = os.read(master, min(allowed, 65536))
+            except OSError:
+                break  # the program and its terminal are gone
+            if not chunk:
+                break
+            received += chunk
+        else:
+            time.sleep(0.005)
+        if p.poll() is not None and time.monotonic() - t0 > 30:
+            break
+    took = time.monotonic() - t0
+    p.wait()
+    os.close(master)
+    if p.returncode != 0:
+        fail(f"slow line: status {p.returncode}")
+    if not 10.5 <= took <= 14:
+        fail(f"slow line: the show took {took:.1f} s, expected about 11.3 s")
+    if b"-=VELMORAN=-" not in received:
+        fail("slow line: no closing text")
+    if len(received) > 1.2 * rate * took:
+        fail(f"slow line: {len(received)} bytes in {took:.1f} s, more than the line carries")
+
     # -- Refusals: one line, status 1, the terminal untouched.
     for args, env, width, height, needle in (
             ("--terminal", "TERM=dumb", 80, 25, "TERM=dumb"),
