@@ -36,7 +36,7 @@ void work_where_the_picture_is() {
 
 double cpu_seconds() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); // the library's threads too
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
