@@ -604,7 +604,7 @@ Painter::Painter(char** envp, std::optional<Drawing> drawing) : state_(std::make
     State& s = *state_;
     ChafaTermDb* db = chafa_term_db_get_default();
     s.info = chafa_term_db_detect(db, envp);
-    // One thread: the library's worker threads cost several times the CPU for small canvases,
+    // One thread: the library's worker threads take twice the CPU for canvases this small,
     // and the show is one thread already.
     chafa_set_n_threads(1);
     if (chafa_term_info_have_seq(s.info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
