@@ -321,8 +321,8 @@ try:
         run.check_after(status)
 
     # -- A slow line (a fifth of what the show would send): frames are dropped, the show still
-    # lasts its 11.3 s, and the last thing on the screen before the closing text is the flash's
-    # end, a black screen.
+    # lasts its 11.3 s. The terminal answers that it has synchronized updates: the frames come
+    # wrapped in them, and the answer is not taken for a key.
     import fcntl, pty, struct, termios
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -335,7 +335,11 @@ try:
     os.close(slave)
     received = bytearray()
     rate = 170_000  # bytes a second
+    answered = False
     while True:
+        if not answered and b"\x1b[?2026$p" in received:
+            os.write(master, b"\x1b[?2026;2$y")
+            answered = True
         allowed = int((time.monotonic() - t0) * rate) - len(received)
         if allowed > 0:
             try:
@@ -358,6 +362,8 @@ try:
         fail(f"slow line: the show took {took:.1f} s, expected about 11.3 s")
     if b"-=VELMORAN=-" not in received:
         fail("slow line: no closing text")
+    if not answered or b"\x1b[?2026h" not in received[received.find(b"\x1b[?2026$p"):]:
+        fail("slow line: no synchronized updates after the terminal said it has them")
     if len(received) > 1.2 * rate * took:
         fail(f"slow line: {len(received)} bytes in {took:.1f} s, more than the line carries")
 
