@@ -6,7 +6,6 @@
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
-#include "intro/picture/picture.h"
 #include "intro/video/video.h"
 
 #include <benchmark/benchmark.h>

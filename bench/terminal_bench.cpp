@@ -5,7 +5,6 @@
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/cells.h"
 #include "intro/pc/machine.h"
-#include "intro/picture/picture.h"
 #include "intro/video/video.h"
 
 #include <benchmark/benchmark.h>
@@ -77,12 +76,14 @@ void show_in_terminal(benchmark::State& state, const char* term, const char* col
     PaintingHost& host = *owned;
     pc::Machine machine(std::move(owned)); // paced at the VGA's rate, on its own clock
     pc::UseMachine use(machine);
-    intro::build_tables();
     intro::setmode(0x13);
     double show_seconds = 0;
     for (auto _ : state) {
-        delete[] intro::pic;
-        intro::pic = nullptr;
+        // Every show from the start state, as main() begins it; only the timeline is timed.
+        state.PauseTiming();
+        intro::reset_globals();
+        intro::build_tables();
+        state.ResumeTiming();
         const double start = machine.now();
         intro::timeline();
         show_seconds += machine.now() - start;
