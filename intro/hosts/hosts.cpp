@@ -19,6 +19,11 @@ constexpr HostEntry hosts[] = {
      "no window: write frame-00001.png, ... into DIR (made if missing;\n"
      "it must hold no frames already)",
      false, open_frames},
+    {"video", "--video", "FILE",
+     "no window: write the show as one video file, by its ending:\n"
+     ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
+     ".mp4 H.264 for sharing (1600x1200)",
+     false, open_video},
 };
 
 // An option that is not a host: what it takes, its help, and what it does with its value.
@@ -28,6 +33,7 @@ struct OptionEntry {
     const char* value; // null when it takes none
     const char* help;
     std::string (*apply)(Settings& settings, std::string_view value);
+    const char* only_with = nullptr; // the host option it belongs to, if any
 };
 
 std::optional<double> parse_rate(std::string_view s) {
@@ -60,6 +66,25 @@ std::string set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
+// "AxB" with whole numbers from 1 to 12, or "native" for 1x1.
+std::string set_scale(Settings& settings, std::string_view value) {
+    constexpr int largest = 12;
+    if (value == "native") value = "1x1";
+    const std::size_t x = value.find('x');
+    auto across = parse_count(value.substr(0, x));
+    auto down = x == std::string_view::npos ? std::nullopt : parse_count(value.substr(x + 1));
+    if (!across || !down || *across < 1 || *down < 1 || *across > largest || *down > largest)
+        return "expected 'native' or AxB, whole numbers from 1 to 12 (5x6)";
+    settings.scale_x = static_cast<int>(*across);
+    settings.scale_y = static_cast<int>(*down);
+    return {};
+}
+
+std::string set_force(Settings& settings, std::string_view /*value*/) {
+    settings.force = true;
+    return {};
+}
+
 constexpr OptionEntry options[] = {
     {"--fps", "N",
      "present N frames a second (default 70.086, the VGA's refresh rate;\n"
@@ -67,6 +92,11 @@ constexpr OptionEntry options[] = {
      set_fps},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
+    {"--scale", "AxB",
+     "video pixels for each screen pixel, across x down, whole numbers\n"
+     "(default 1x1 for .mkv and .mov, 5x6 for .mp4); players show 4:3",
+     set_scale, "--video"},
+    {"--force", nullptr, "let --video replace an existing file", set_force, "--video"},
     {"--help", nullptr, "show this help and exit", nullptr},
     {"--version", nullptr, "show the version and exit", nullptr},
 };
@@ -115,6 +145,7 @@ std::span<const HostEntry> host_table() {
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
+    const OptionEntry* needs_host = nullptr; // the first option given that belongs to a host
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::optional<std::string_view> value;
@@ -152,10 +183,15 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
             return 0;
         }
-        if (std::string wrong = option->apply(settings, *value); !wrong.empty())
-            return usage_error("invalid value '" + std::string(*value) + "' for '" + name +
-                               "': " + wrong);
+        if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty())
+            return usage_error("invalid value '" + std::string(value.value_or("")) + "' for '" +
+                               name + "': " + wrong);
+        if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
     }
+    if (needs_host != nullptr && (settings.host == nullptr ||
+                                  settings.host->option != std::string_view(needs_host->only_with)))
+        return usage_error("option '" + std::string(needs_host->option) + "' goes with '" +
+                           needs_host->only_with + "'");
     return settings;
 }
 

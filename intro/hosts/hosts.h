@@ -16,6 +16,9 @@ struct Settings {
     const struct HostEntry* host = nullptr; // picked by its option; null: the default hosts
     std::string target;                     // the host option's value (--frames DIR)
     pc::MachineOptions machine;             // --fps, --key-after
+    bool force = false;                     // --force: a video may replace an existing file
+    int scale_x = 0, scale_y = 0;           // --scale AxB: video pixels a screen pixel; 0: as
+                                            // the video format has it
 };
 
 // Opens a host for a run, or fails with one line naming what is missing or wrong.
@@ -37,6 +40,7 @@ std::span<const HostEntry> host_table();
 // The hosts' openers, one in each host's file.
 pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
 pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
 
 // The settings, or the exit status to end with (0 after --help or --version, 2 after a usage
 // error, which has been reported in one line with a hint).
