@@ -140,7 +140,8 @@ class VideoRecorder final : public pc::Host {
     std::unique_ptr<VideoWriter> writer_ = std::make_unique<VideoWriter>();
     Progress progress_;
     std::unique_ptr<VideoSlot> pending_; // presented, its duration not known yet
-    bool done_ = false;                  // renamed into place or abandoned
+    long presented_ = 0;
+    bool done_ = false; // renamed into place or abandoned
     std::vector<std::thread> workers_;
 
     std::mutex mutex_; // guards what follows up to order_mutex_
@@ -252,6 +253,7 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
     std::memcpy(pending_->pixels.data(), frame.pixels, pending_->pixels.size());
     pending_->palette = frame.palette;
     pending_->refresh = frame.refresh;
+    ++presented_;
     progress_.update(writer_->frames_written(), writer_->ticks_written());
     return {};
 }
@@ -261,7 +263,9 @@ void VideoRecorder::display_off() {
     progress_.clear();
     switch (pc::current().stopped()) {
     case pc::Stop::none:
-        break;
+        if (presented_ > 0) break;
+        abandon(); // the show ended before it began (no picture): no video either
+        return;
     case pc::Stop::host_failed: // and reported
         abandon();
         return;

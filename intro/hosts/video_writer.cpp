@@ -22,9 +22,11 @@ namespace {
 constexpr AVRational tick{pc::refresh_rate_denominator, pc::refresh_rate_numerator};
 constexpr AVRational refresh_rate{pc::refresh_rate_numerator, pc::refresh_rate_denominator};
 
-// H.264: near-transparent quality at a speed well ahead of real time.
+// H.264: near-transparent quality at a speed ahead of real time. The frame threads wait on
+// the look-ahead unless it has threads of its own.
 constexpr const char* x264_preset = "veryfast";
-constexpr const char* x264_crf = "17";
+constexpr const char* x264_crf = "16";
+constexpr const char* x264_params = "lookahead-threads=4";
 // FFV1: slices a frame, each with its own checksum, and encoders working on frames side by side.
 constexpr int ffv1_slices = 4;
 constexpr int most_ffv1_encoders = 12;
@@ -122,6 +124,7 @@ void set_up_encoder(AVCodecContext& c, const VideoFormat& format, int scale_x, i
         c.profile = FF_PROFILE_H264_HIGH;
         av_opt_set(c.priv_data, "preset", x264_preset, 0);
         av_opt_set(c.priv_data, "crf", x264_crf, 0);
+        av_opt_set(c.priv_data, "x264-params", x264_params, 0);
     }
 }
 
