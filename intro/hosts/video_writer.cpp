@@ -27,9 +27,11 @@ constexpr AVRational refresh_rate{pc::refresh_rate_numerator, pc::refresh_rate_d
 constexpr const char* x264_preset = "veryfast";
 constexpr const char* x264_crf = "16";
 constexpr const char* x264_params = "lookahead-threads=4";
-// FFV1: slices a frame, each with its own checksum, and encoders working on frames side by side.
+// FFV1: slices a frame, each with its own checksum, and encoders working on frames side by
+// side. Golomb-Rice coding keeps up with the show at 40 times real time; the range coder makes
+// files a tenth smaller at two thirds of the speed.
 constexpr int ffv1_slices = 4;
-constexpr int most_ffv1_encoders = 12;
+constexpr int most_ffv1_encoders = 16;
 
 std::string av_error(int code) {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
@@ -114,7 +116,7 @@ void set_up_encoder(AVCodecContext& c, const VideoFormat& format, int scale_x, i
         c.slices = ffv1_slices;
         c.thread_count = apart ? 1 : 0;
         av_opt_set(c.priv_data, "slicecrc", "1", 0);
-        av_opt_set(c.priv_data, "coder", "range_def", 0);
+        av_opt_set(c.priv_data, "coder", "rice", 0);
     } else {
         c.pix_fmt = AV_PIX_FMT_YUV420P;
         c.colorspace = AVCOL_SPC_BT709;
