@@ -183,9 +183,15 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
             return 0;
         }
-        if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty())
-            return usage_error("invalid value '" + std::string(value.value_or("")) + "' for '" +
-                               name + "': " + wrong);
+        if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty()) {
+            std::string message = "invalid value '";
+            message.append(value.value_or(""))
+                .append("' for '")
+                .append(name)
+                .append("': ")
+                .append(wrong);
+            return usage_error(message);
+        }
         if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
     }
     if (needs_host != nullptr && (settings.host == nullptr ||
