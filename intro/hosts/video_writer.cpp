@@ -71,6 +71,10 @@ struct VideoWriter::Codecs {
     bool apart = false;
     bool lossless = false;
     int scale_x = 1, scale_y = 1;
+    // Each worker's own pair of frames, used in turn: an encoder keeps a reference to the last
+    // frame it was given until it gets the next one.
+    std::vector<std::array<AVFrame*, 2>> worker_frames;
+    std::vector<int> worker_turns;
     AvPtr<AVPacket> packet;                         // the shared encoder's output
     std::map<std::int64_t, std::int64_t> durations; // its frames', by timestamp
     // The screen pixels under the left and right halves of each chroma sample's two columns,
@@ -87,7 +91,11 @@ std::string missing_library(const VideoFormat& format) {
 }
 
 VideoWriter::VideoWriter() : codecs_(std::make_unique<Codecs>()) {}
-VideoWriter::~VideoWriter() = default;
+
+VideoWriter::~VideoWriter() {
+    for (auto& pair : codecs_->worker_frames)
+        for (AVFrame*& f : pair) av_frame_free(&f);
+}
 
 int VideoWriter::workers() const {
     return codecs_->apart ? static_cast<int>(codecs_->encoders.size()) : 2;
@@ -196,34 +204,46 @@ std::string VideoWriter::open(const std::string& path, const VideoFormat& format
     avio_flush(c.format->pb); // a full disk shows now, before the show
     if (c.format->pb->error < 0) return av_error(c.format->pb->error);
 
+    c.worker_frames.assign(workers(), {nullptr, nullptr});
+    c.worker_turns.assign(workers(), 0);
     chroma_sources(encoder.width / 2, scale_x, c.chroma_left, c.chroma_right);
     chroma_sources(encoder.height / 2, scale_y, c.chroma_top, c.chroma_bottom);
     return {};
 }
 
+namespace {
+
+// `frame`, made if it is missing, with pixels of its own to write.
+std::string writable_frame(AVFrame*& frame, const AVCodecContext& shape) {
+    if (frame != nullptr) {
+        int r = av_frame_make_writable(frame);
+        return r < 0 ? av_error(r) : "";
+    }
+    frame = av_frame_alloc();
+    if (frame == nullptr) return av_error(AVERROR(ENOMEM));
+    frame->format = shape.pix_fmt;
+    frame->width = shape.width;
+    frame->height = shape.height;
+    int r = av_frame_get_buffer(frame, 0);
+    return r < 0 ? av_error(r) : "";
+}
+
+} // namespace
+
 std::string VideoWriter::prepare(int worker, VideoSlot& slot) {
     Codecs& c = *codecs_;
-    const AVCodecContext& shape = *c.encoders[0];
-    if (slot.frame == nullptr) {
-        slot.frame = av_frame_alloc();
-        if (slot.frame == nullptr) return av_error(AVERROR(ENOMEM));
-        slot.frame->format = shape.pix_fmt;
-        slot.frame->width = shape.width;
-        slot.frame->height = shape.height;
-        if (int r = av_frame_get_buffer(slot.frame, 0); r < 0) return av_error(r);
-    } else if (int r = av_frame_make_writable(slot.frame); r < 0) {
-        return av_error(r);
-    }
+    AVFrame*& frame = c.apart ? c.worker_frames[worker][c.worker_turns[worker]++ % 2] : slot.frame;
+    if (std::string why = writable_frame(frame, *c.encoders[0]); !why.empty()) return why;
     if (c.lossless) {
-        convert_rgb(slot);
+        convert_rgb(slot, *frame);
     } else {
-        convert_yuv(slot);
+        convert_yuv(slot, *frame);
     }
-    slot.frame->pts = slot.refresh;
+    frame->pts = slot.refresh;
     if (!c.apart) return {};
 
     AVCodecContext* encoder = c.encoders[worker].get();
-    if (int r = avcodec_send_frame(encoder, slot.frame); r < 0) return av_error(r);
+    if (int r = avcodec_send_frame(encoder, frame); r < 0) return av_error(r);
     for (;;) {
         AVPacket* packet = av_packet_alloc();
         if (packet == nullptr) return av_error(AVERROR(ENOMEM));
@@ -297,12 +317,11 @@ std::string VideoWriter::finish() {
     return {};
 }
 
-void VideoWriter::convert_rgb(VideoSlot& slot) const {
+void VideoWriter::convert_rgb(const VideoSlot& slot, AVFrame& f) const {
     const Codecs& c = *codecs_;
     std::array<std::array<std::uint8_t, 4>, 256> bgr0{};
     for (int e = 0; e < 256; ++e)
         bgr0[e] = {slot.palette[e].b, slot.palette[e].g, slot.palette[e].r, 0};
-    AVFrame& f = *slot.frame;
     for (int y = 0; y < pc::screen_height; ++y) {
         std::uint8_t* first = f.data[0] + std::ptrdiff_t(y) * c.scale_y * f.linesize[0];
         const std::uint8_t* indices = slot.pixels.data() + y * pc::screen_width;
@@ -317,7 +336,7 @@ void VideoWriter::convert_rgb(VideoSlot& slot) const {
 
 // BT.709 in studio range, as H.264 players expect it; every chroma sample is the mean of the
 // four video pixels it covers, kept at 256 times its value until that mean is rounded.
-void VideoWriter::convert_yuv(VideoSlot& slot) const {
+void VideoWriter::convert_yuv(const VideoSlot& slot, AVFrame& f) const {
     const Codecs& c = *codecs_;
     std::array<std::uint8_t, 256> luma{};
     std::array<int, 256> cb{}, cr{};
@@ -329,7 +348,6 @@ void VideoWriter::convert_yuv(VideoSlot& slot) const {
         cb[e] = static_cast<int>(std::lround(256 * (128 + 224 * (b - y) / 1.8556)));
         cr[e] = static_cast<int>(std::lround(256 * (128 + 224 * (r - y) / 1.5748)));
     }
-    AVFrame& f = *slot.frame;
     for (int y = 0; y < f.height; ++y) {
         std::uint8_t* out = f.data[0] + std::ptrdiff_t(y) * f.linesize[0];
         if (y % c.scale_y != 0) {

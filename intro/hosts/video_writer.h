@@ -61,8 +61,8 @@ class VideoWriter {
     struct Codecs;
     std::string mux(AVPacket* packet, long long duration);
     std::string drain(bool flushing);
-    void convert_rgb(VideoSlot& slot) const;
-    void convert_yuv(VideoSlot& slot) const;
+    void convert_rgb(const VideoSlot& slot, AVFrame& frame) const;
+    void convert_yuv(const VideoSlot& slot, AVFrame& frame) const;
 
     std::unique_ptr<Codecs> codecs_;
     std::atomic<long> frames_written_{0};

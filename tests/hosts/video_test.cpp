@@ -393,6 +393,34 @@ TEST(Video, AContainerOrEncoderTheLibrariesLackIsRefused) {
     }
 }
 
+// The one failure that can only come at the end: the name was taken while the show ran.
+TEST(Video, AFileThatAppearsMeanwhileIsLeftAloneUnlessForced) {
+    for (bool force : {false, true}) {
+        ScratchDir scratch;
+        const std::string target = scratch / "v.mkv";
+        hosts::Settings settings = video_settings(target);
+        settings.force = force;
+        Recording recording(settings);
+        ASSERT_EQ(recording.error, "");
+        present_colour(1);
+        std::ofstream(target) << "another video";
+        testing::internal::CaptureStderr();
+        pc::bios_set_mode(3);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"v.mkv"});
+        if (force) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(recording.machine->stopped(), pc::Stop::none);
+            EXPECT_EQ(read_video(target).timestamps.size(), 1u);
+        } else {
+            EXPECT_EQ(err, "intro: cannot write '" + target +
+                               "': it appeared meanwhile; --force replaces it\n");
+            EXPECT_EQ(recording.machine->stopped(), pc::Stop::host_failed);
+            EXPECT_EQ(contents(target), "another video");
+        }
+    }
+}
+
 TEST(Video, AReadOnlyFileSystemIsRefusedBeforeTheShow) {
     ScratchDir scratch;
     SmallFileSystem fs(scratch.path(), "ro,size=64k");
