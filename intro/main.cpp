@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
     auto parsed = hosts::parse_command_line(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
+    hosts::set_last_words(intro::closing_text);
     // Static, so that the host is also closed when the picture loader ends the program.
     static const std::unique_ptr<hosts::Session> session =
         hosts::Session::open(std::get<hosts::Settings>(parsed));

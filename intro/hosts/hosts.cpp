@@ -5,10 +5,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 namespace hosts {
+
+// The hosts' openers, one in each host's file.
+pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
+
 namespace {
 
 // The hosts. A new one is a file of its own with an opener, and a row here.
@@ -137,10 +144,29 @@ template <class Entry> const Entry* find(std::span<const Entry> table, std::stri
     return nullptr;
 }
 
+const char* last_words = "";
+
 } // namespace
+
+void set_last_words(const char* text) {
+    last_words = text;
+}
+
+void end_run_now(const std::string& message, int status) {
+    std::fprintf(stderr, "intro: %s\n", message.c_str());
+    std::fputs(last_words, stdout);
+    std::fflush(stdout);
+    std::_Exit(status);
+}
 
 std::span<const HostEntry> host_table() {
     return hosts;
+}
+
+const HostEntry* find_host(std::string_view name) {
+    for (const HostEntry& h : hosts)
+        if (name == h.name) return &h;
+    return nullptr;
 }
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {

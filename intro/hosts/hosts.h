@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace hosts {
@@ -37,14 +38,22 @@ struct HostEntry {
 // Every host, in the order --help lists them.
 std::span<const HostEntry> host_table();
 
-// The hosts' openers, one in each host's file.
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
-pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
-pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
+// The row of the host called `name`, or null.
+const HostEntry* find_host(std::string_view name);
+
+// The browser build's one host, the page's canvas (web.cpp). It has no row in the table: the
+// browser build has no command line, and intro/web_main.cpp opens it directly.
+std::unique_ptr<pc::Host> make_page();
 
 // The settings, or the exit status to end with (0 after --help or --version, 2 after a usage
 // error, which has been reported in one line with a hint).
 std::variant<Settings, int> parse_command_line(int argc, char** argv);
+
+// For the rare host that must end the process from where it is (Xlib exits from inside a call
+// on a lost connection it was not told to survive): the text the run prints last, set by the
+// executable, and the way out that still prints it after the one-line message.
+void set_last_words(const char* text);
+[[noreturn]] void end_run_now(const std::string& message, int status);
 
 // The machine for a run on the host the settings pick, installed as current. After the show,
 // exit_status() says how the process should end.

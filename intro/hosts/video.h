@@ -23,6 +23,9 @@ struct VideoFormat {
 // Every format, in the order the refusal lists them.
 std::span<const VideoFormat> video_formats();
 
+// The recorder writing `settings.target` in the format its ending names (the table's opener).
+pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
+
 // The recorder writing `settings.target` as `format`, whatever the name's ending.
 pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
                          std::unique_ptr<pc::Host>& host);

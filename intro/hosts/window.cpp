@@ -4,6 +4,8 @@
 #include "intro/pc/host.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#undef Status // Xlib's macro, which would rename pc::Status
 
 #include <algorithm>
 #include <array>
@@ -36,6 +38,22 @@ struct SdlDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 template <class T> using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+// Requests on a window the dying server has already dropped fail as protocol errors, which
+// Xlib's default handler makes fatal; they are ignored, and the lost connection follows.
+int on_x_error(Display* /*display*/, XErrorEvent* /*event*/) {
+    return 0;
+}
+
+// The connection to the X server is gone (the server died, the client was killed off it, ssh -X
+// dropped). Xlib's own handler would print two lines and exit() from inside the failing call,
+// running the static destructors on a dead connection, where SDL_DestroyWindow never returns;
+// and SDL cannot go on from a failed call either. So the run ends here, at once, as a closed
+// window ends it: the one-line message, the closing text, status 1.
+int on_x_io_error(Display* display) {
+    end_run_now("lost the connection to the display '" + std::string(DisplayString(display)) + "'",
+                1);
+}
 
 // SDL's video subsystem, from a successful SDL_InitSubSystem to the end of the host.
 struct SdlVideo {
@@ -284,6 +302,9 @@ pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& 
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Before SDL opens its connections, so that none can fail with Xlib's fatal handlers.
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return pc::failed("cannot open a window" + where + ": " + SDL_GetError() + instead);
     host = std::make_unique<Window>(std::make_unique<SdlVideo>());

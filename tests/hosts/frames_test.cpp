@@ -27,8 +27,9 @@ using hosts_test::SmallFileSystem;
 // The frames host opened on `dir`: "" or why not.
 std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& host) {
     hosts::Settings settings;
+    settings.host = hosts::find_host("frames");
     settings.target = dir;
-    return hosts::open_frames(settings, host).error;
+    return settings.host->open(settings, host).error;
 }
 
 std::string open_error(const std::string& dir) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window host in a real X window on a virtual X server: full runs, a SIGTERM mid-run, the
-# window closed by the viewer, and no display at all.
+# window closed by the viewer, a display lost mid-run, and no display at all.
 set -uo pipefail
 intro=$1
 source_dir=$2
@@ -38,17 +38,24 @@ status=$?
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "no display: expected one line, got: $(cat "$work/err")"
 grep -q -- '--frames DIR' "$work/err" || fail "no display: the message does not name --frames DIR"
 
-# A virtual X server on a free display number (ctest may run other servers beside it).
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# Starts a virtual X server on a free display number (ctest may run other servers beside it):
+# its pid in $server_pid, its display in $server_display.
+start_xvfb() {
+    rm -f "$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    server_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+    server_display=":$(head -n1 "$work/display")"
+}
+start_xvfb
+xvfb_pid=$server_pid
+export DISPLAY=$server_display
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # -- Runs to the end: status 0 and the closing text.
@@ -92,6 +99,42 @@ elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 [ "$status" -eq 0 ] || fail "close: status $status, expected 0: $(cat "$work/err")"
 closing_text_printed || fail "close: closing text: $(cat "$work/out")"
 [ "$elapsed_ms" -lt 1000 ] || fail "close: took ${elapsed_ms} ms to end"
+
+# Waits for the slow show to end after its display went away: the closing text, one line
+# naming the display, status 1, within a second.
+expect_lost_display() {
+    local what=$1 display=$2 started status elapsed_ms
+    started=$(date +%s%N)
+    for _ in $(seq 50); do
+        kill -0 "$show_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$show_pid" 2>/dev/null; then
+        fail "$what: still running 5 s after the display went away"
+        kill -KILL "$show_pid"
+    fi
+    wait "$show_pid"
+    status=$?
+    elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+    [ "$status" -eq 1 ] || fail "$what: status $status, expected 1: $(cat "$work/err")"
+    closing_text_printed || fail "$what: closing text: $(cat "$work/out")"
+    [ "$(cat "$work/err")" = "intro: lost the connection to the display '$display'" ] ||
+        fail "$what: message: $(cat "$work/err")"
+    [ "$elapsed_ms" -lt 1000 ] || fail "$what: took ${elapsed_ms} ms to end"
+}
+
+# -- The client's connection is cut (xkill).
+start_slow_show
+xkill -id "$(xwininfo -name intro | awk '/Window id:/ {print $4}')" >/dev/null 2>&1 ||
+    fail "xkill could not cut the connection"
+expect_lost_display "xkill" "$DISPLAY"
+
+# -- The X server itself goes away mid-run.
+start_xvfb
+DISPLAY=$server_display start_slow_show
+kill -KILL "$server_pid" 2>/dev/null
+wait "$server_pid" 2>/dev/null || true
+expect_lost_display "server killed" "$server_display"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures window check(s) failed"

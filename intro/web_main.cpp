@@ -1,0 +1,27 @@
+// The browser build's entry: the page calls intro_run() once for each run of the show, each on
+// a fresh instance of the program, and reads the exit status from the promise it gets back.
+//
+// It stands in for main.cpp, which the browser build leaves out. The page has no command line,
+// so the table of hosts and options has nothing to pick: the show runs on the page's host at
+// the VGA's rate. And under Asyncify a main() that sleeps returns to the browser at its first
+// wait, which the runtime would take for the end of the program; an asynchronous call of this
+// function ends when the show does. A picture that cannot be loaded still ends the instance
+// with exit(1), which the page catches.
+#include "intro/driver/intro.h"
+#include "intro/hosts/hosts.h"
+#include "intro/pc/machine.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run() {
+    pc::Machine machine(hosts::make_page());
+    pc::UseMachine use(machine);
+    intro::main();
+    if (std::ferror(stdout)) {
+        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+        return 1;
+    }
+    return machine.stopped() == pc::Stop::host_failed ? 1 : 0;
+}

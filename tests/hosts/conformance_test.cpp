@@ -1,0 +1,223 @@
+// What every host in the table must do, whatever it is: play the whole show (and keep all its
+// frames where it keeps frames), print the closing text after the display is gone, let a key
+// cut the run as on the PC, and end at once on Ctrl-C with the closing text still printed.
+// A host without a case here fails the test: a new host adds its case beside its row.
+#include "intro/driver/intro.h"
+#include "intro/geometry/geometry.h"
+#include "intro/hosts/hosts.h"
+#include "intro/pc/machine.h"
+#include "intro/picture/picture.h"
+#include "intro/text/text.h"
+#include "intro/video/video.h"
+
+#include "../driver/show_recording.h"
+#include "scratch_dir.h"
+#include "video_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using hosts_test::ScratchDir;
+
+// Presentations of a full run, and of a run cut by a key right after scene 6's first frame.
+constexpr long full_run = 795;
+constexpr long key_after = 559;
+constexpr long shown_after_key = 561;
+constexpr long quit_after = 30;
+
+// How the test drives one host of the table.
+struct HostCase {
+    const char* name;
+    // "" when the host can run here, else why not (the test is then skipped, saying why).
+    std::function<std::string()> unavailable;
+    // Settings that point the host at `scratch`.
+    std::function<void(hosts::Settings&, const ScratchDir& scratch)> aim;
+    // Frames the host kept in `scratch`; null for a host that keeps nothing.
+    std::function<long(const ScratchDir& scratch)> kept;
+    // The host keeps a run whole or not at all (one video file), so nothing after Ctrl-C.
+    bool whole_or_nothing = false;
+};
+
+long count_files(const std::string& dir, const std::string& prefix) {
+    long n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().filename().string().starts_with(prefix)) ++n;
+    return n;
+}
+
+const HostCase cases[] = {
+    {"window",
+     [] {
+         return std::getenv("DISPLAY") == nullptr ? std::string("no DISPLAY (ctest runs this "
+                                                                "test under a virtual X server)")
+                                                  : std::string();
+     },
+     [](hosts::Settings&, const ScratchDir&) {}, nullptr},
+    {"frames", [] { return std::string(); },
+     [](hosts::Settings& s, const ScratchDir& scratch) { s.target = scratch / "frames"; },
+     [](const ScratchDir& scratch) { return count_files(scratch / "frames", "frame-"); }},
+    {"video", [] { return std::string(); },
+     [](hosts::Settings& s, const ScratchDir& scratch) {
+         s.target = scratch / "show.mkv";
+         s.machine.fps = pc::refresh_hz; // a video's frames need time between them
+     },
+     [](const ScratchDir& scratch) {
+         if (!std::filesystem::exists(scratch / "show.mkv")) return 0L;
+         auto video = hosts_test::read_video(scratch / "show.mkv");
+         return video.error.empty() ? static_cast<long>(video.timestamps.size()) : -2L;
+     },
+     true},
+};
+
+const HostCase* case_for(const hosts::HostEntry& entry) {
+    for (const HostCase& c : cases)
+        if (std::strcmp(c.name, entry.name) == 0) return &c;
+    return nullptr;
+}
+
+// Forwards to the host under test, counting what it is shown, and presses Ctrl-C right after
+// the given presentation.
+class Watched final : public pc::Host {
+  public:
+    Watched(std::unique_ptr<pc::Host> host, std::optional<long> interrupt_after)
+        : host_(std::move(host)), interrupt_after_(interrupt_after) {}
+    pc::Status display_on() override { return host_->display_on(); }
+    void display_off() override {
+        host_->display_off();
+        off_ = true;
+    }
+    pc::Status show(const pc::Frame& frame) override {
+        if (off_) ++shown_after_off_;
+        ++shown_;
+        pc::Status s = host_->show(frame);
+        if (interrupt_after_ && shown_ == *interrupt_after_) std::raise(SIGINT);
+        return s;
+    }
+    pc::Input poll() override { return host_->poll(); }
+    bool real_time() const override { return host_->real_time(); }
+    void idle(double seconds) override { host_->idle(seconds); }
+
+    long shown_ = 0;
+    long shown_after_off_ = 0;
+    bool off_ = false;
+
+  private:
+    std::unique_ptr<pc::Host> host_;
+    std::optional<long> interrupt_after_;
+};
+
+struct Outcome {
+    long shown = 0;
+    long kept = -1; // -1: the host keeps nothing
+    std::string output;
+    pc::Stop stop = pc::Stop::none;
+    std::string error;
+};
+
+// One run of the whole show on the host, in-process, unpaced, as the executable runs it.
+Outcome run_on(const hosts::HostEntry& entry, const HostCase& c, std::optional<long> key,
+               std::optional<long> interrupt) {
+    ScratchDir scratch;
+    hosts::Settings settings;
+    settings.host = &entry;
+    settings.machine = {0.0, key};
+    c.aim(settings, scratch);
+    Outcome outcome;
+    std::unique_ptr<pc::Host> opened;
+    if (pc::Status s = entry.open(settings, opened); !s.ok()) {
+        outcome.error = s.error;
+        return outcome;
+    }
+
+    // What a new process starts with; shutdown frees the frame buffer.
+    intro::py = 0;
+    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size];
+    std::memset(intro::dbuf, 0, intro::dbuf_size);
+    std::memset(intro::pici, 0, intro::pici_size);
+    {
+        auto watched = std::make_unique<Watched>(std::move(opened), interrupt);
+        Watched& seen = *watched;
+        pc::Machine machine(std::move(watched), settings.machine);
+        pc::UseMachine use(machine);
+        pc::install_stop_signals();
+        show_recording::CapturedStdout out;
+        intro::main();
+        outcome.output = out.take();
+        outcome.shown = seen.shown_;
+        outcome.stop = machine.stopped();
+        EXPECT_TRUE(seen.off_) << "the display went off before the closing text";
+        EXPECT_EQ(seen.shown_after_off_, 0) << "frames after the display went off";
+    }
+    if (c.kept) outcome.kept = c.kept(scratch);
+    std::signal(SIGINT, SIG_DFL);
+    delete[] intro::pic;
+    intro::pic = nullptr;
+    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size]();
+    return outcome;
+}
+
+class Conformance : public ::testing::TestWithParam<const hosts::HostEntry*> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::chdir(INTRO_SOURCE_DIR), 0) << "the picture is read from the source tree";
+        case_ = case_for(*GetParam());
+        ASSERT_NE(case_, nullptr) << "host '" << GetParam()->name
+                                  << "' has no case in conformance_test.cpp";
+        if (std::string why = case_->unavailable(); !why.empty()) GTEST_SKIP() << why;
+    }
+    const HostCase* case_ = nullptr;
+};
+
+TEST_P(Conformance, PlaysTheWholeShowThenPrintsTheClosingText) {
+    Outcome o = run_on(*GetParam(), *case_, std::nullopt, std::nullopt);
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(o.shown, full_run);
+    if (o.kept >= 0) {
+        EXPECT_EQ(o.kept, full_run) << "frames kept";
+    }
+    EXPECT_EQ(o.output, intro::closing_text);
+    EXPECT_EQ(o.stop, pc::Stop::none);
+}
+
+TEST_P(Conformance, AKeyCutsTheRunAsOnThePc) {
+    Outcome o = run_on(*GetParam(), *case_, key_after, std::nullopt);
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(o.shown, shown_after_key);
+    if (o.kept >= 0) {
+        EXPECT_EQ(o.kept, shown_after_key) << "frames kept";
+    }
+    EXPECT_EQ(o.output, intro::closing_text);
+}
+
+TEST_P(Conformance, CtrlCEndsAtOnceWithTheClosingText) {
+    Outcome o = run_on(*GetParam(), *case_, std::nullopt, quit_after);
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(o.shown, quit_after) << "no frame after the interrupt";
+    if (o.kept >= 0) {
+        EXPECT_EQ(o.kept, case_->whole_or_nothing ? 0 : quit_after) << "frames kept";
+    }
+    EXPECT_EQ(o.output, intro::closing_text);
+    EXPECT_EQ(o.stop, pc::Stop::signal);
+}
+
+std::vector<const hosts::HostEntry*> every_host() {
+    std::vector<const hosts::HostEntry*> all;
+    for (const hosts::HostEntry& e : hosts::host_table()) all.push_back(&e);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHost, Conformance, ::testing::ValuesIn(every_host()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+} // namespace

@@ -1,0 +1,321 @@
+// The page around the program: starts a run on a click or tap, draws the newest presented
+// frame on every animation frame, turns keys, clicks and taps into the PC's keystrokes, and
+// shows the text screen when the show is over. With ?test the show steps frame by frame on a
+// virtual clock, as a test asks (window.introTest).
+'use strict';
+
+(function () {
+  const screenWidth = 320;
+  const screenHeight = 200;
+  const textColumns = 80;
+  const textRows = 25;
+  // A second click this soon after the first makes a double click, which is not a keystroke.
+  const doubleClickMs = 300;
+
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const textScreen = document.getElementById('text');
+  const startScreen = document.getElementById('start');
+  const again = document.getElementById('again');
+  const fullButton = document.getElementById('full');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(screenWidth, screenHeight);
+  const stepping = new URLSearchParams(location.search).has('test');
+
+  // What the page is doing, for a viewer's browser and for the tests to read.
+  const status = {
+    state: 'ready', // ready, playing, ended
+    shown: -1, // the newest frame the show presented (0: the blank screen of the mode set)
+    drawn: -1, // the frame on the canvas
+    keys: 0, // keystrokes the show has not taken yet
+    exitStatus: null,
+    text: '', // what the program wrote, as the text screen shows it
+    readyMs: null, // from the navigation to the program compiled and the picture fetched
+    startedAt: null, // performance.now() of the click that started the run
+    firstFrameMs: null, // from that click to the first frame on the canvas
+  };
+  window.introPage = status;
+
+  // The program is compiled once and the picture fetched once, while the page waits for its
+  // click; each run is a fresh instance, as a new process would be.
+  const program = compileProgram();
+  const picture = fetch('intro.pcx')
+    .then((r) => (r.ok ? r.arrayBuffer() : null))
+    .then((b) => (b ? new Uint8Array(b) : null))
+    .catch(() => null);
+  Promise.all([program, picture]).then(
+    () => (status.readyMs = performance.now()),
+    () => {},
+  );
+
+  function compileProgram() {
+    const viaBuffer = () =>
+      fetch('intro.wasm').then((r) => {
+        if (!r.ok) throw new Error('intro.wasm: ' + r.status + ' ' + r.statusText);
+        return r.arrayBuffer().then((b) => WebAssembly.compile(b));
+      });
+    if (typeof WebAssembly.compileStreaming !== 'function') return viaBuffer();
+    // Streaming needs the server to say application/wasm; otherwise compile from the bytes.
+    return WebAssembly.compileStreaming(fetch('intro.wasm')).catch(viaBuffer);
+  }
+
+  // The current run's memory and where its frame lies in it.
+  let frameData = null;
+  let pendingClick = null;
+
+  // Stepping: the show holds at every frame from `holdFrom` on, until runTo() moves it on.
+  let holdFrom = 1;
+  let releaseHold = null;
+  let waiter = null;
+
+  function notifyWaiter() {
+    if (!waiter) return;
+    const done = status.state === 'ended' || (releaseHold !== null && status.shown >= waiter.frame);
+    if (!done) return;
+    const resolve = waiter.resolve;
+    waiter = null;
+    resolve(status.shown);
+  }
+
+  if (stepping) {
+    window.introTest = {
+      // Lets the show run until frame n is on the canvas (or the show is over); resolves with
+      // the number of the frame shown.
+      runTo(n) {
+        holdFrom = n;
+        return new Promise((resolve) => {
+          waiter = { frame: n, resolve };
+          // Held at an earlier frame: on to frame n. Held at it already: there it is.
+          const release = releaseHold !== null && status.shown < n ? releaseHold : null;
+          if (release) {
+            releaseHold = null;
+            release();
+          } else {
+            notifyWaiter();
+          }
+        });
+      },
+      // The frame on the canvas as the program made it: its colour indices and its palette.
+      frame() {
+        if (!frameData) return null;
+        const { heap, indices, palette } = frameData;
+        return {
+          number: status.shown,
+          indices: Array.from(heap.subarray(indices, indices + screenWidth * screenHeight)),
+          palette: Array.from(heap.subarray(palette, palette + 768)),
+        };
+      },
+    };
+  }
+
+  // The host's side of the page (intro/hosts/web.cpp calls these).
+  const host = {
+    stepping,
+    displayOn() {
+      startScreen.style.display = 'none';
+      textScreen.style.display = 'none';
+      canvas.style.visibility = 'visible';
+    },
+    displayOff() {
+      canvas.style.visibility = 'hidden';
+      textScreen.style.display = 'block';
+    },
+    frame(heap, rgba, indices, palette, number) {
+      frameData = { heap, rgba, indices, palette };
+      status.shown = number;
+      if (stepping) draw();
+    },
+    takeKeys() {
+      const n = status.keys;
+      status.keys = 0;
+      return n;
+    },
+    holds(number) {
+      return stepping && number >= holdFrom;
+    },
+    hold() {
+      return new Promise((resolve) => {
+        releaseHold = resolve;
+        notifyWaiter();
+      });
+    },
+  };
+
+  function draw() {
+    if (!frameData || status.drawn === status.shown) return;
+    const { heap, rgba } = frameData;
+    image.data.set(heap.subarray(rgba, rgba + image.data.length));
+    context.putImageData(image, 0, 0);
+    status.drawn = status.shown;
+    if (status.drawn >= 1 && status.firstFrameMs === null && status.startedAt !== null)
+      status.firstFrameMs = performance.now() - status.startedAt;
+  }
+
+  function animate() {
+    if (status.state !== 'playing') return;
+    draw();
+    requestAnimationFrame(animate);
+  }
+
+  function write(code) {
+    if (code === null || code === undefined) return;
+    status.text += String.fromCharCode(code);
+    textScreen.textContent = status.text;
+  }
+
+  async function run() {
+    if (status.state === 'playing') return;
+    Object.assign(status, {
+      state: 'playing', shown: -1, drawn: -1, keys: 0, exitStatus: null, text: '',
+      startedAt: performance.now(), firstFrameMs: null,
+    });
+    frameData = null;
+    holdFrom = 1;
+    textScreen.textContent = '';
+    again.style.display = 'none';
+    startScreen.style.display = 'none';
+    requestAnimationFrame(animate);
+    let exitStatus = 1;
+    try {
+      const [compiled, bytes] = await Promise.all([program, picture]);
+      let refused;
+      const instantiation = new Promise((_, reject) => (refused = reject));
+      const created = createIntro({
+        page: host,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(compiled, imports)
+            .then((i) => receive(i, compiled))
+            .catch(refused);
+          return {};
+        },
+        preRun: [
+          (module) => {
+            // Standard output and error both go to the text screen, as on the PC.
+            module.FS.init(null, write, write);
+            if (bytes) module.FS.writeFile('intro.pcx', bytes);
+          },
+        ],
+      });
+      const instance = await Promise.race([created, instantiation]);
+      exitStatus = await instance.ccall('intro_run', 'number', [], [], { async: true });
+    } catch (e) {
+      if (e && e.name === 'ExitStatus') {
+        exitStatus = e.status; // exit() in the program: its message is on the text screen
+      } else {
+        console.error(e);
+        status.text += 'The intro stopped: ' + (e && e.message ? e.message : e) + '\n';
+        textScreen.textContent = status.text;
+      }
+    }
+    ended(exitStatus);
+  }
+
+  function ended(exitStatus) {
+    status.exitStatus = exitStatus;
+    status.state = 'ended';
+    if (pendingClick !== null) clearTimeout(pendingClick); // a key for no show
+    pendingClick = null;
+    canvas.style.visibility = 'hidden';
+    textScreen.style.display = 'block';
+    again.style.display = 'block';
+    notifyWaiter();
+  }
+
+  // Keys, clicks and taps.
+  const notKeystrokes = new Set([
+    'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
+    'Fn', 'FnLock', 'Hyper', 'Super', 'Dead', 'Unidentified',
+  ]);
+
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'F11') {
+      e.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    if (status.state === 'ready' && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      run();
+      return;
+    }
+    if (status.state !== 'playing' || e.repeat || notKeystrokes.has(e.key)) return;
+    // Browser shortcuts (with Ctrl, Alt or Meta) still count, but keep working.
+    if (!e.ctrlKey && !e.altKey && !e.metaKey) e.preventDefault();
+    status.keys++;
+  });
+
+  stage.addEventListener('click', (e) => {
+    if (e.target === again) return;
+    if (status.state === 'ready') {
+      run();
+      return;
+    }
+    if (status.state !== 'playing') return;
+    if (pendingClick !== null) {
+      clearTimeout(pendingClick); // the second click of a double click
+      pendingClick = null;
+      return;
+    }
+    pendingClick = setTimeout(() => {
+      pendingClick = null;
+      if (status.state === 'playing') status.keys++;
+    }, doubleClickMs);
+  });
+
+  stage.addEventListener('dblclick', (e) => {
+    if (e.target === again) return;
+    // Also the double click whose first click started the show: its second click is no key.
+    if (pendingClick !== null) clearTimeout(pendingClick);
+    pendingClick = null;
+    toggleFullscreen();
+  });
+
+  again.addEventListener('click', () => run());
+  fullButton.addEventListener('click', () => toggleFullscreen());
+
+  function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  function toggleFullscreen() {
+    if (fullscreenElement()) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      return;
+    }
+    const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+    if (!request) return;
+    const result = request.call(stage);
+    if (result && result.catch) result.catch(() => {}); // refused: the page stays as it is
+  }
+
+  if (!(stage.requestFullscreen || stage.webkitRequestFullscreen)) fullButton.style.display = 'none';
+
+  // The screen and the text screen fill the largest 4:3 box that fits the stage.
+  function layout() {
+    const w = stage.clientWidth;
+    const h = stage.clientHeight;
+    const boxW = Math.min(w, (h * 4) / 3);
+    const boxH = (boxW * 3) / 4;
+    const left = (w - boxW) / 2;
+    const top = (h - boxH) / 2;
+    for (const el of [canvas, textScreen, startScreen]) {
+      Object.assign(el.style, {
+        left: left + 'px', top: top + 'px', width: boxW + 'px', height: boxH + 'px',
+      });
+    }
+    // 80 columns and 25 rows of the monospace font in the box.
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = '100px monospace';
+    const advance = measure.measureText('M').width / 100 || 0.6;
+    const size = Math.min(boxH / textRows, boxW / textColumns / advance);
+    textScreen.style.fontSize = size + 'px';
+    textScreen.style.lineHeight = boxH / textRows + 'px';
+    startScreen.style.fontSize = Math.max(size * 1.5, 12) + 'px';
+    again.style.fontSize = Math.max(size, 12) + 'px';
+    again.style.right = left + boxW * 0.02 + 'px';
+    again.style.bottom = top + boxH * 0.04 + 'px';
+  }
+
+  new ResizeObserver(layout).observe(stage);
+  layout();
+})();

@@ -1,0 +1,244 @@
+// The page in the system's Chromium, served on 127.0.0.1 as scripts/web --serve serves it:
+// the show after a click, canvas pixels against the golden record in the page's stepping mode,
+// keys, clicks and taps cutting the show as the key-press table says, the refusals, and
+// screenshots to look at. Environment: INTRO_SITE, INTRO_GOLDEN, INTRO_SHOTS.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const site = process.env.INTRO_SITE;
+const shots = process.env.INTRO_SHOTS;
+const golden = readFileSync(process.env.INTRO_GOLDEN, 'utf8').trim().split('\n');
+
+const closingText =
+  '     -=VELMORAN=-\n\nKoodi: Motti\n\nKiitokset:\n  Vrok\n  Halmu\n  Osk\n  Tirva\n';
+
+let server;
+let origin;
+let browser;
+
+// python3 -m http.server on a free port of 127.0.0.1; resolves with its address.
+function serve(dir) {
+  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const m = /port (\d+)/.exec(said);
+      if (m) resolve(`http://127.0.0.1:${m[1]}`);
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${said}`)));
+    setTimeout(() => reject(new Error('http.server did not start within 10 s')), 10000);
+  });
+}
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  origin = await serve(site);
+  // Chromium's sandbox refuses to start as root; anyone else keeps it.
+  const asRoot = process.getuid && process.getuid() === 0;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: asRoot ? ['--no-sandbox'] : [],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+// A page with what it said on its console and every address it asked for.
+async function openPage(query = '', options = {}) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 760 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  const requests = [];
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('request', (r) => requests.push(r.url()));
+  await page.goto(`${origin}/${query}`);
+  return { context, page, errors, requests };
+}
+
+// Runs in the page: the frame on the canvas against the frame the program made. Answers the
+// golden record's line for it and how many canvas pixels differ from its palette's colours.
+function sampleFrame() {
+  const fnv1a = (bytes) => {
+    let h = 0xcbf29ce484222325n;
+    for (const b of bytes) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+    return h.toString(16).padStart(16, '0');
+  };
+  const frame = window.introTest.frame();
+  const canvas = document.getElementById('screen');
+  const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let differ = 0;
+  frame.indices.forEach((index, i) => {
+    const p = frame.palette;
+    const same = rgba[4 * i] === p[3 * index] && rgba[4 * i + 1] === p[3 * index + 1] &&
+      rgba[4 * i + 2] === p[3 * index + 2] && rgba[4 * i + 3] === 255;
+    if (!same) differ++;
+  });
+  const line = `${String(frame.number).padStart(5, '0')} ${fnv1a(frame.indices)} ${fnv1a(frame.palette)}`;
+  return { line, differ };
+}
+
+const runTo = (page, n) => page.evaluate((to) => window.introTest.runTo(to), n);
+const status = (page) => page.evaluate(() => ({ ...window.introPage }));
+
+describe('the page', () => {
+  test('after a click the canvas shows the show; a key ends it with the closing text', async () => {
+    const { context, page, errors, requests } = await openPage();
+    await page.screenshot({ path: path.join(shots, 'start.png') });
+    await page.click('#stage');
+    await page.waitForFunction(() => window.introPage.drawn >= 40);
+    const lit = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 0) n++;
+      return n;
+    });
+    assert.ok(lit > 5000, `only ${lit} pixels lit after 40 frames`);
+    await page.screenshot({ path: path.join(shots, 'playing.png') });
+
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => window.introPage.state === 'ended', null, { timeout: 30000 });
+    const s = await status(page);
+    assert.equal(s.text, closingText);
+    assert.equal(s.exitStatus, 0);
+    assert.ok(s.shown < 795, `the key cut nothing: ${s.shown} frames`);
+    assert.equal(await page.textContent('#text'), closingText);
+    assert.ok(await page.isVisible('#again'));
+    await page.screenshot({ path: path.join(shots, 'closing-text.png') });
+
+    assert.deepEqual(errors, []);
+    const foreign = requests.filter((u) => !u.startsWith(origin + '/'));
+    assert.deepEqual(foreign, [], 'requests beyond the page\'s own files');
+    const files = [...new Set(requests.map((u) => new URL(u).pathname))].sort();
+    assert.deepEqual(files, ['/', '/intro.js', '/intro.pcx', '/intro.wasm', '/page.js']);
+    await context.close();
+  });
+
+  test('stepping, the canvas holds the recorded frames: first, mid-scene, the flash, the last', async () => {
+    const { context, page, errors } = await openPage('?test');
+    await page.click('#stage');
+    // Scene 1 while the picture rises and when it is whole, scenes 2 to 4, the white flash and
+    // the black frame after it, scenes 5 to 8, the closing flash's last frame.
+    for (const n of [1, 70, 90, 200, 250, 350, 396, 450, 557, 558, 600, 700, 780, 795]) {
+      assert.equal(await runTo(page, n), n);
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line, golden[n - 1], `frame ${n}`);
+      assert.equal(differ, 0, `frame ${n}: canvas pixels that are not the frame's colours`);
+      if (n === 350) await page.locator('#screen').screenshot({ path: path.join(shots, 'frame-350.png') });
+    }
+    assert.equal(await runTo(page, Infinity), 795);
+    const s = await status(page);
+    assert.equal(s.state, 'ended');
+    assert.equal(s.text, closingText);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  // The key-press table of the show (tests/driver/timeline_test.cpp): a keystroke right after
+  // frame `after` leaves `shown` presentations in all.
+  const cuts = [
+    { input: 'key', after: 66, shown: 171 },
+    { input: 'click', after: 180, shown: 285 },
+    { input: 'tap', after: 559, shown: 561 },
+  ];
+  for (const { input, after: at, shown } of cuts) {
+    test(`a ${input} after frame ${at} leaves ${shown} frames and the closing text`, async () => {
+      const touch = input === 'tap';
+      const { context, page, errors } = await openPage('?test', touch ? { hasTouch: true, isMobile: true } : {});
+      if (touch) await page.tap('#stage');
+      else await page.click('#stage');
+      assert.equal(await runTo(page, at), at);
+      if (input === 'key') await page.keyboard.press('Space');
+      if (input === 'click') await page.mouse.click(480, 300);
+      if (input === 'tap') await page.touchscreen.tap(200, 300);
+      await page.waitForFunction(() => window.introPage.keys > 0); // a click counts once it is no double click
+      assert.equal(await runTo(page, Infinity), shown);
+      const s = await status(page);
+      assert.equal(s.text, closingText);
+      assert.equal(await page.textContent('#text'), closingText);
+      if (touch) await page.screenshot({ path: path.join(shots, 'touch-closing-text.png') });
+
+      // Again, as a new process: the first frame is the recorded one.
+      await page.click('#again');
+      assert.equal(await runTo(page, 1), 1);
+      assert.equal((await page.evaluate(sampleFrame)).line, golden[0]);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  test('a double click toggles full screen and is no keystroke, also one that starts the show', async () => {
+    const { context, page, errors } = await openPage('?test');
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    const pastDoubleClick = () => page.waitForTimeout(500); // when a lone click would count
+    await page.dblclick('#stage');
+    assert.equal(await runTo(page, 10), 10);
+    await pastDoubleClick();
+    assert.equal(await fullscreen(), 'stage');
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.dblclick('#stage');
+    await pastDoubleClick();
+    assert.equal(await fullscreen(), 'stage');
+    assert.equal((await status(page)).keys, 0);
+    assert.equal(await runTo(page, Infinity), 795);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('on a phone the screen is the largest 4:3 box, and a tap starts it', async () => {
+    const { context, page, errors } = await openPage('', {
+      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+    });
+    await page.tap('#stage');
+    await page.waitForFunction(() => window.introPage.drawn >= 100);
+    const box = await page.locator('#screen').boundingBox();
+    assert.ok(Math.abs(box.width - 390) < 1 && Math.abs(box.height - 292.5) < 1, JSON.stringify(box));
+    await page.screenshot({ path: path.join(shots, 'phone-playing.png') });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a missing intro.pcx shows the program\'s own message', async () => {
+    const context = await browser.newContext();
+    await context.route('**/intro.pcx', (route) => route.fulfill({ status: 404, body: '' }));
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${origin}/`);
+    await page.click('#stage');
+    await page.waitForFunction(() => window.introPage.state === 'ended');
+    // The browser notes the missing file; nothing else goes wrong.
+    assert.deepEqual(errors.filter((e) => !/\b404\b/.test(e)), [], errors.join('\n'));
+    const s = await status(page);
+    assert.equal(s.exitStatus, 1);
+    assert.equal(s.text, 'Tiedosto intro.pcx puuttuu!!');
+    assert.equal(await page.textContent('#text'), 'Tiedosto intro.pcx puuttuu!!');
+    await page.screenshot({ path: path.join(shots, 'missing-picture.png') });
+    await context.close();
+  });
+
+  test('a browser without WebAssembly gets one plain sentence', async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => delete window.WebAssembly);
+    const page = await context.newPage();
+    const requests = [];
+    page.on('request', (r) => requests.push(new URL(r.url()).pathname));
+    await page.goto(`${origin}/`);
+    assert.equal(await page.textContent('#hint'), 'This browser cannot play the intro: it has no WebAssembly.');
+    assert.deepEqual(requests, ['/']);
+    await context.close();
+  });
+});
