@@ -145,7 +145,7 @@ class VideoRecorder final : public pc::Host {
     std::vector<std::thread> workers_;
 
     std::mutex mutex_; // guards what follows up to order_mutex_
-    std::condition_variable changed_;
+    std::condition_variable queued_changed_, free_changed_; // a worker waits, show() waits
     std::deque<std::unique_ptr<VideoSlot>> queued_, free_;
     long next_queued_ = 0;
     bool ending_ = false;     // no more slots come: drain the queue, then end
@@ -175,7 +175,8 @@ void VideoRecorder::work(int worker) {
         bool skip = false;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !queued_.empty() || ending_ || abandoning_; });
+            queued_changed_.wait(lock,
+                                 [this] { return !queued_.empty() || ending_ || abandoning_; });
             if (abandoning_ || queued_.empty()) return;
             slot = std::move(queued_.front());
             queued_.pop_front();
@@ -216,7 +217,7 @@ bool VideoRecorder::failed() {
 
 std::unique_ptr<VideoSlot> VideoRecorder::free_slot() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !free_.empty(); });
+    free_changed_.wait(lock, [this] { return !free_.empty(); });
     std::unique_ptr<VideoSlot> slot = std::move(free_.front());
     free_.pop_front();
     return slot;
@@ -225,14 +226,14 @@ std::unique_ptr<VideoSlot> VideoRecorder::free_slot() {
 void VideoRecorder::release(std::unique_ptr<VideoSlot> slot) {
     std::lock_guard lock(mutex_);
     free_.push_back(std::move(slot));
-    changed_.notify_all();
+    free_changed_.notify_one();
 }
 
 void VideoRecorder::queue(std::unique_ptr<VideoSlot> slot) {
     std::lock_guard lock(mutex_);
     slot->sequence = next_queued_++;
     queued_.push_back(std::move(slot));
-    changed_.notify_all();
+    queued_changed_.notify_one();
 }
 
 pc::Status VideoRecorder::show(const pc::Frame& frame) {
@@ -290,7 +291,7 @@ std::string VideoRecorder::finish() {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
-        changed_.notify_all();
+        queued_changed_.notify_all();
     }
     for (std::thread& t : workers_) t.join();
     workers_.clear();
@@ -328,7 +329,7 @@ void VideoRecorder::abandon() {
     {
         std::lock_guard lock(mutex_);
         abandoning_ = true;
-        changed_.notify_all();
+        queued_changed_.notify_all();
     }
     for (std::thread& t : workers_) t.join();
     workers_.clear();
