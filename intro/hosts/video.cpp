@@ -387,10 +387,6 @@ std::string make_temporary(const std::string& target, std::string& temporary) {
 
 } // namespace
 
-std::span<const VideoFormat> video_formats() {
-    return formats;
-}
-
 pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
                          std::unique_ptr<pc::Host>& host) {
     const std::string& target = settings.target;

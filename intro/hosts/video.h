@@ -1,10 +1,10 @@
-// The video formats the recorder writes, picked by the file name's ending, and the opener that
-// takes one of them explicitly (tests give it an encoder the libraries lack).
+// The video recorder's openers: by the file name's ending, or with a format given (tests give
+// it one whose encoder the libraries lack).
 #pragma once
 
 #include "intro/hosts/hosts.h"
 
-#include <span>
+#include <memory>
 
 namespace hosts {
 
@@ -19,9 +19,6 @@ struct VideoFormat {
     bool lossless;        // RGB exactly as the DAC gives it; else 4:2:0 YUV
     int scale_x, scale_y; // the default video pixels a screen pixel
 };
-
-// Every format, in the order the refusal lists them.
-std::span<const VideoFormat> video_formats();
 
 // The recorder writing `settings.target` in the format its ending names (the table's opener).
 pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
