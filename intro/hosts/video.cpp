@@ -4,10 +4,6 @@
 #include "intro/hosts/video_writer.h"
 #include "intro/pc/machine.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -397,7 +393,6 @@ pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
         return pc::failed(why);
     if (std::string why = missing_library(format); !why.empty())
         return pc::failed("cannot write '" + target + "': " + why);
-    av_log_set_level(AV_LOG_QUIET); // failures come back as one line of ours
     // Past a file size limit, a write fails and is reported, rather than the signal ending the
     // process with the temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -153,6 +154,7 @@ void chroma_sources(int samples, int scale, std::vector<int>& first, std::vector
 
 std::string VideoWriter::open(const std::string& path, const VideoFormat& format, int scale_x,
                               int scale_y) {
+    av_log_set_level(AV_LOG_QUIET); // failures come back as one line of ours
     Codecs& c = *codecs_;
     c.lossless = format.lossless;
     c.apart = format.lossless;
