@@ -73,15 +73,15 @@ std::string set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
-// "AxB" with whole numbers from 1 to 12, or "native" for 1x1.
+// "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
 std::string set_scale(Settings& settings, std::string_view value) {
-    constexpr int largest = 12;
+    constexpr int largest = 8;
     if (value == "native") value = "1x1";
     const std::size_t x = value.find('x');
     auto across = parse_count(value.substr(0, x));
     auto down = x == std::string_view::npos ? std::nullopt : parse_count(value.substr(x + 1));
     if (!across || !down || *across < 1 || *down < 1 || *across > largest || *down > largest)
-        return "expected 'native' or AxB, whole numbers from 1 to 12 (5x6)";
+        return "expected 'native' or AxB, whole numbers from 1 to 8 (5x6)";
     settings.scale_x = static_cast<int>(*across);
     settings.scale_y = static_cast<int>(*down);
     return {};

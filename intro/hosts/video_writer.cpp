@@ -34,6 +34,10 @@ constexpr const char* x264_params = "lookahead-threads=4";
 // files a tenth smaller at two thirds of the speed.
 constexpr int ffv1_slices = 4;
 constexpr int most_ffv1_encoders = 16;
+// The encoders side by side take at most about this much memory; each takes about so many
+// bytes a video pixel (its buffers and its two frames, as measured with FFmpeg 5.1).
+constexpr double ffv1_memory_budget = 1024.0 * 1024 * 1024;
+constexpr double ffv1_bytes_per_pixel = 200;
 
 std::string av_error(int code) {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
@@ -172,7 +176,9 @@ std::string VideoWriter::open(const std::string& path, const VideoFormat& format
     c.packet.reset(av_packet_alloc());
     if (c.stream == nullptr || !c.packet) return av_error(AVERROR(ENOMEM));
 
-    const int count = c.apart ? std::clamp(cores() - 1, 1, most_ffv1_encoders) : 1;
+    const double pixels = double(pc::video_memory_size) * scale_x * scale_y;
+    const int fit = static_cast<int>(ffv1_memory_budget / (ffv1_bytes_per_pixel * pixels));
+    const int count = c.apart ? std::clamp(std::min(cores() - 1, fit), 1, most_ffv1_encoders) : 1;
     for (int i = 0; i < count; ++i) {
         AvPtr<AVCodecContext> encoder(avcodec_alloc_context3(codec));
         if (!encoder) return av_error(AVERROR(ENOMEM));
@@ -233,6 +239,28 @@ std::string writable_frame(AVFrame*& frame, const AVCodecContext& shape) {
 
 } // namespace
 
+namespace {
+
+// FFV1 gives each packet a buffer for the worst case, many times what it holds; a packet
+// waiting in a slot keeps only its bytes.
+std::string tighten(AVPacket* packet) {
+    AVPacket* tight = av_packet_alloc();
+    if (tight == nullptr) return av_error(AVERROR(ENOMEM));
+    int r = av_new_packet(tight, packet->size);
+    if (r >= 0) r = av_packet_copy_props(tight, packet);
+    if (r < 0) {
+        av_packet_free(&tight);
+        return av_error(r);
+    }
+    std::memcpy(tight->data, packet->data, packet->size);
+    av_packet_unref(packet);
+    av_packet_move_ref(packet, tight);
+    av_packet_free(&tight);
+    return {};
+}
+
+} // namespace
+
 std::string VideoWriter::prepare(int worker, VideoSlot& slot) {
     Codecs& c = *codecs_;
     AVFrame*& frame = c.apart ? c.worker_frames[worker][c.worker_turns[worker]++ % 2] : slot.frame;
@@ -258,6 +286,7 @@ std::string VideoWriter::prepare(int worker, VideoSlot& slot) {
             break;
         }
         if (r < 0) return av_error(r);
+        if (std::string why = tighten(packet); !why.empty()) return why;
     }
     // Muxed by slot, so a frame must come out as it goes in.
     if (slot.packets.size() != 1) return "the encoder did not give one packet a frame";

@@ -63,7 +63,7 @@ TEST(CommandLine, TheVideoOptionsComeInAnyOrder) {
     } cases[] = {
         {{"--video", "v.mkv"}, false, 0, 0},
         {{"--force", "--scale=native", "--video", "v.mkv"}, true, 1, 1},
-        {{"--video=v.mkv", "--scale", "12x3"}, false, 12, 3},
+        {{"--video=v.mkv", "--scale", "8x3"}, false, 8, 3},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);
@@ -124,7 +124,7 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--frames", "d", "--force"}, "option '--force' goes with '--video'"},
         {{"--video", "v.mp4", "--scale", "5"}, "invalid value '5' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "0x1"}, "invalid value '0x1' for '--scale'"},
-        {{"--video", "v.mp4", "--scale", "13x1"}, "invalid value '13x1' for '--scale'"},
+        {{"--video", "v.mp4", "--scale", "9x1"}, "invalid value '9x1' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "2x-2"}, "invalid value '2x-2' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "2x2x2"}, "invalid value '2x2x2' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "x"}, "invalid value 'x' for '--scale'"},
