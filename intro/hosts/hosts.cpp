@@ -2,6 +2,8 @@
 // the session that opens the host and installs the machine.
 #include "intro/hosts/hosts.h"
 
+#include "intro/hosts/cells.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@ namespace hosts {
 // The hosts' openers, one in each host's file.
 pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
 pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host);
 pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
 
 namespace {
@@ -22,6 +25,10 @@ namespace {
 constexpr HostEntry hosts[] = {
     {"window", "--window", nullptr, "play in a window (the default when there is a display)", true,
      open_window},
+    {"terminal", "--terminal", nullptr,
+     "play in the terminal, in colour (the default when there is no display\n"
+     "and standard output is a terminal)",
+     true, open_terminal},
     {"frames", "--frames", "DIR",
      "no window: write frame-00001.png, ... into DIR (made if missing;\n"
      "it must hold no frames already)",
@@ -73,6 +80,12 @@ std::string set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
+std::string set_draw(Settings& settings, std::string_view value) {
+    if (!cells::drawing_named(value)) return "expected half, sextant, sixel or kitty";
+    settings.draw = std::string(value);
+    return {};
+}
+
 // "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
 std::string set_scale(Settings& settings, std::string_view value) {
     constexpr int largest = 8;
@@ -99,6 +112,11 @@ constexpr OptionEntry options[] = {
      set_fps},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
+    {"--draw", "HOW",
+     "in the terminal, draw with half blocks (half, the default), sextants\n"
+     "(sextant, the default where the terminal is known to have them), or\n"
+     "pixels: sixel or kitty graphics (where the terminal shows them)",
+     set_draw},
     {"--scale", "AxB",
      "video pixels for each screen pixel, across x down, whole numbers\n"
      "(default 1x1 for .mkv and .mov, 5x6 for .mp4); players show 4:3",
@@ -129,7 +147,8 @@ std::string usage_text() {
     for (const HostEntry& h : hosts) append_help_row(out, h.option, h.value, h.help);
     out += "\nOptions:\n";
     for (const OptionEntry& o : options) append_help_row(out, o.option, o.value, o.help);
-    out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen.\n";
+    out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen;\n"
+           "in the terminal, Ctrl-C ends the show at once.\n";
     return out;
 }
 
@@ -237,19 +256,22 @@ std::unique_ptr<Session> Session::open(const Settings& settings) {
         status = settings.host->open(settings, host);
     } else {
         // The default hosts in turn; the first one's failure is the one reported when none opens.
+        // The terminal comes after the window and refuses when standard output is not one, so
+        // the show falls back to it only where it can be seen.
         std::string first_error;
         for (const HostEntry& entry : hosts) {
             if (!entry.by_default) continue;
             status = entry.open(settings, host);
             if (status.ok()) {
                 if (!first_error.empty())
-                    std::fprintf(stderr, "intro: %s; playing on the %s instead\n",
+                    std::fprintf(stderr, "intro: %s; playing in the %s instead\n",
                                  first_error.c_str(), entry.name);
                 break;
             }
             if (first_error.empty()) first_error = status.error;
         }
-        if (!status.ok()) status.error = first_error;
+        if (!status.ok())
+            status.error = first_error + "; use --frames DIR to write the frames to files instead";
     }
     if (!status.ok() || host == nullptr) {
         std::fprintf(stderr, "intro: %s\n", status.error.c_str());

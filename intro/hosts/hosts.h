@@ -16,6 +16,7 @@ namespace hosts {
 struct Settings {
     const struct HostEntry* host = nullptr; // picked by its option; null: the default hosts
     std::string target;                     // the host option's value (--frames DIR)
+    std::string draw;                       // --draw: how the terminal draws ("": its choice)
     pc::MachineOptions machine;             // --fps, --key-after
     bool force = false;                     // --force: a video may replace an existing file
     int scale_x = 0, scale_y = 0;           // --scale AxB: video pixels a screen pixel; 0: as
@@ -59,8 +60,8 @@ void set_last_words(const char* text);
 // exit_status() says how the process should end.
 class Session {
   public:
-    // Reports on stderr and answers null when no host can be had (no display, a frames
-    // directory that cannot be written).
+    // Reports on stderr and answers null when no host can be had (no display and no terminal,
+    // a frames directory that cannot be written).
     static std::unique_ptr<Session> open(const Settings& settings);
 
     int exit_status() const;

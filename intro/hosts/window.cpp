@@ -30,7 +30,6 @@ constexpr int screen_height = 200;
 
 constexpr int default_width = 960;
 constexpr int default_height = 720;
-constexpr const char* instead = "; use --frames DIR to write the frames to files instead";
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -293,8 +292,7 @@ pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& 
         std::string wayland = environment("WAYLAND_DISPLAY");
         if (x11.empty() && wayland.empty())
             return pc::failed(
-                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" +
-                std::string(instead));
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland.empty() ? "x11"
                                           : x11.empty()   ? "wayland"
                                                           : "x11,wayland");
@@ -306,7 +304,7 @@ pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& 
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return pc::failed("cannot open a window" + where + ": " + SDL_GetError() + instead);
+        return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
     host = std::make_unique<Window>(std::make_unique<SdlVideo>());
     return {};
 }

@@ -54,6 +54,7 @@ void install_stop_signals() {
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr); // the terminal went away
 }
 
 Machine::Machine(std::unique_ptr<Host> host, MachineOptions options)

@@ -97,7 +97,7 @@ class UseMachine {
     Machine* previous_;
 };
 
-// SIGINT and SIGTERM are noted, not obeyed: the machine stops the show at its next call and
+// SIGINT, SIGTERM and SIGHUP are noted, not obeyed: the machine stops the show at its next call and
 // the process ends with status 128 + signal. A second one ends the process at once.
 void install_stop_signals();
 

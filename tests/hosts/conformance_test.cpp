@@ -19,10 +19,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +60,43 @@ long count_files(const std::string& dir, const std::string& prefix) {
     return n;
 }
 
+// A pseudo-terminal of 80x25 cells on standard output while a terminal host is opened, its
+// output read away as a terminal would take it.
+class PtyOnStdout {
+  public:
+    PtyOnStdout() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        if (slave < 0) return;
+        winsize size{25, 80, 0, 0};
+        ioctl(slave, TIOCSWINSZ, &size);
+        saved_stdout_ = dup(STDOUT_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        close(slave);
+        reader_ = std::thread([fd = master_] {
+            char buffer[4096];
+            while (read(fd, buffer, sizeof buffer) > 0) {}
+        });
+    }
+    ~PtyOnStdout() {
+        if (saved_stdout_ >= 0) {
+            dup2(saved_stdout_, STDOUT_FILENO); // the last slave closes: the reader sees the end
+            close(saved_stdout_);
+        }
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+    }
+    PtyOnStdout(const PtyOnStdout&) = delete;
+    PtyOnStdout& operator=(const PtyOnStdout&) = delete;
+
+  private:
+    int master_ = -1;
+    int saved_stdout_ = -1;
+    std::thread reader_;
+};
+std::unique_ptr<PtyOnStdout> terminal_pty;
+
 const HostCase cases[] = {
     {"window",
      [] {
@@ -67,6 +108,16 @@ const HostCase cases[] = {
     {"frames", [] { return std::string(); },
      [](hosts::Settings& s, const ScratchDir& scratch) { s.target = scratch / "frames"; },
      [](const ScratchDir& scratch) { return count_files(scratch / "frames", "frame-"); }},
+    {"terminal", [] { return std::string(); },
+     [](hosts::Settings&, const ScratchDir&) {
+         setenv("TERM", "xterm-256color", 1);
+         terminal_pty.reset();
+         terminal_pty = std::make_unique<PtyOnStdout>();
+     },
+     [](const ScratchDir&) {
+         terminal_pty.reset(); // the host is gone: standard output as it was
+         return -1L;           // keeps nothing
+     }},
     {"video", [] { return std::string(); },
      [](hosts::Settings& s, const ScratchDir& scratch) {
          s.target = scratch / "show.mkv";

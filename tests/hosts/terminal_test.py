@@ -1,0 +1,394 @@
+#!/usr/bin/env python3
+"""The terminal host as a viewer sees it, in tmux panes: the fire's colours and the white flash
+on the screen, a key that ends the show early, Ctrl-C, SIGTERM and SIGHUP, a resized pane, the
+fallback from a missing display, the refusals, and the terminal's modes as they were."""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
+CLOSING_TEXT = ["     -=VELMORAN=-", "", "Koodi: Motti", "", "Kiitokset:", "  Vrok", "  Halmu",
+                "  Osk", "  Tirva"]
+failures = []
+
+
+def fail(what):
+    print("FAIL:", what)
+    failures.append(what)
+
+
+work = tempfile.mkdtemp(prefix="intro-terminal-test-")
+socket = os.path.join(work, "tmux")
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-S", socket, "-f", "/dev/null", *args], check=check,
+                          capture_output=True, text=True).stdout
+
+
+# -- Reading the screen: capture-pane -e as cells of (symbol, foreground, background).
+def cube(n):
+    """The RGB of a pen of the 256-colour palette."""
+    base = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205),
+            (0, 205, 205), (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0),
+            (255, 255, 0), (92, 92, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+    if n < 16:
+        return base[n]
+    if n < 232:
+        n -= 16
+        level = [0, 95, 135, 175, 215, 255]
+        return (level[n // 36], level[n // 6 % 6], level[n % 6])
+    grey = 8 + 10 * (n - 232)
+    return (grey, grey, grey)
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def screen_cells(capture):
+    """Rows of cells (symbol, fg, bg) with colours as RGB; None is the default colour. The
+    colours carry on from one line to the next, as tmux writes them."""
+    rows = []
+    fg = bg = None
+    for line in capture.split("\n"):
+        row = []
+        pos = 0
+        for m in SGR.finditer(line):
+            row += [(ch, fg, bg) for ch in line[pos:m.start()]]
+            pos = m.end()
+            params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1) or "0")]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg = bg = None
+                elif p in (38, 48) and i + 1 < len(params):
+                    if params[i + 1] == 5:
+                        colour, i = cube(params[i + 2]), i + 2
+                    else:
+                        colour, i = tuple(params[i + 2:i + 5]), i + 4
+                    if p == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+                elif p == 39:
+                    fg = None
+                elif p == 49:
+                    bg = None
+                elif 30 <= p <= 37 or 90 <= p <= 97:
+                    fg = cube(p - 30 if p < 90 else p - 82)
+                elif 40 <= p <= 47 or 100 <= p <= 107:
+                    bg = cube(p - 40 if p < 100 else p - 92)
+                i += 1
+        row += [(ch, fg, bg) for ch in line[pos:]]
+        rows.append(row)
+    return rows
+
+
+def pixels(cells):
+    """The picture as pixel rows, two a cell row (upper half block: fg above bg)."""
+    out = []
+    for row in cells:
+        top, bottom = [], []
+        for ch, fg, bg in row:
+            b = bg or (0, 0, 0)
+            if ch == "\u2580":
+                top.append(fg or (229, 229, 229))
+                bottom.append(b)
+            elif ch == " ":
+                top.append(b)
+                bottom.append(b)
+            else:
+                top.append(fg or b)
+                bottom.append(fg or b)
+        out += [top, bottom]
+    return out
+
+
+def save_picture(px, name):
+    """Writes the screen as a picture for a person to look at (INTRO_TEST_PICTURES=DIR)."""
+    where = os.environ.get("INTRO_TEST_PICTURES")
+    if not where or not px:
+        return
+    width = max(len(r) for r in px)
+    with open(os.path.join(where, name + ".ppm"), "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, len(px)))
+        for r in px:
+            r = r + [(0, 0, 0)] * (width - len(r))
+            f.write(bytes(c for p in r for c in p))
+
+
+def is_fire(c):
+    return c[0] >= 140 and c[0] > c[2] + 60 and c[1] < c[0]
+
+
+def is_white(c):
+    return min(c) >= 235
+
+
+def lit_columns(px):
+    """The leftmost and rightmost columns that are not black, over the whole screen."""
+    xs = [x for r in px for x, c in enumerate(r) if max(c) > 40]
+    return (min(xs), max(xs)) if xs else (0, -1)
+
+
+def capture():
+    return tmux("capture-pane", "-p", "-e", "-t", "show", check=False)
+
+
+# -- Running the program in a pane: the modes before and after, the status, the screen.
+class Run:
+    def __init__(self, args, env="", width=80, height=25):
+        self.dir = tempfile.mkdtemp(dir=work)
+        script = os.path.join(self.dir, "run.sh")
+        with open(script, "w") as f:
+            f.write(f"cd {shlex.quote(SOURCE_DIR)}\n"
+                    f"stty -a >{self.dir}/before\n"
+                    f"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER {env} "
+                    f"{shlex.quote(INTRO)} {args} 2>{self.dir}/err\n"
+                    f"echo $? >{self.dir}/status.tmp\n"
+                    f"stty -a >{self.dir}/after\n"
+                    f"mv {self.dir}/status.tmp {self.dir}/status\n"
+                    "sleep 60\n")
+        tmux("kill-session", "-t", "show", check=False)
+        tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "show",
+             "sh " + shlex.quote(script))
+        self.started = time.monotonic()
+        self.name = args or "(no options)"
+
+    def wait(self, timeout=60):
+        """The exit status, and the seconds the run took."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                with open(os.path.join(self.dir, "status")) as f:
+                    return int(f.read()), time.monotonic() - self.started
+            except OSError:
+                time.sleep(0.05)
+        fail(f"{self.name}: did not end within {timeout} s")
+        return None, None
+
+    def read(self, name):
+        try:
+            with open(os.path.join(self.dir, name)) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def check_after(self, expected_status):
+        """Status, the closing text on the main screen, and stty as before."""
+        status, _ = self.status
+        if status != expected_status:
+            fail(f"{self.name}: status {status}, expected {expected_status}: {self.read('err')}")
+        # The size is the pane's, which a test may change.
+        def modes(text):
+            return re.sub(r"rows \d+; columns \d+;", "", text)
+        if modes(self.read("before")) != modes(self.read("after")):
+            fail(f"{self.name}: stty -a changed:\n{self.read('before')}\n{self.read('after')}")
+        lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+        start = next((i for i, l in enumerate(lines) if l == CLOSING_TEXT[0]), None)
+        if start is None or lines[start:start + len(CLOSING_TEXT)] != CLOSING_TEXT:
+            fail(f"{self.name}: the closing text is not on the screen:\n" + "\n".join(lines))
+
+
+# The marked run: the process is found by the INTRO_TEST_RUN in its environment.
+class Marked(Run):
+    def __init__(self, args, env="", **size):
+        self.mark = tempfile.mkdtemp(dir=work)
+        super().__init__(args, f"INTRO_TEST_RUN={self.mark} {env}", **size)
+
+    def pid(self):
+        for _ in range(200):
+            for p in os.listdir("/proc"):
+                if not p.isdigit():
+                    continue
+                try:
+                    with open(f"/proc/{p}/environ", "rb") as f:
+                        env = f.read().split(b"\0")
+                    with open(f"/proc/{p}/cmdline", "rb") as f:
+                        exe = f.read().split(b"\0")[0]
+                except OSError:
+                    continue
+                if b"INTRO_TEST_RUN=" + self.mark.encode() in env and exe == INTRO.encode():
+                    return int(p)
+            time.sleep(0.05)
+        return None
+
+
+def watch(run, seconds, look):
+    """Captures the screen every few milliseconds while the run goes on; `look` sees each."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and not os.path.exists(os.path.join(run.dir, "status")):
+        look(pixels(screen_cells(capture())))
+        time.sleep(0.005)
+
+
+try:
+    # -- The show as a viewer sees it, slowed so that the flash stays a while: the fire's
+    # colours in the scenes, the white flash as a screen of white cells, the closing text.
+    run = Marked("--terminal --fps 6 --key-after 1", "COLORTERM=truecolor")
+    seen = {"fire": 0, "white": False}
+
+    def look(px):
+        left, right = lit_columns(px)
+        cells = [c for r in px for c in r[left:right + 1]]
+        if not cells:
+            return
+        fire = sum(1 for c in cells if is_fire(c))
+        if fire > seen["fire"]:
+            seen["fire"] = fire
+            save_picture(px, "fire")
+        if sum(1 for c in cells if is_white(c)) >= 0.98 * len(cells) and right - left > 50:
+            seen["white"] = True
+            save_picture(px, "white-flash")
+
+    watch(run, 30, look)
+    run.status = run.wait()
+    run.check_after(0)
+    if seen["fire"] < 20:
+        fail(f"truecolor: no fire's colours on the screen ({seen['fire']} pixels)")
+    if not seen["white"]:
+        fail("truecolor: the white flash never showed as a screen of white cells")
+
+    # -- No display, no options: the terminal, with one line that says so; at full speed the
+    # show lasts its 11.3 s whatever the terminal takes, in 256 colours under tmux.
+    run = Marked("")
+    seen = {"fire": 0, "white": False}
+    watch(run, 30, look)
+    run.status = run.wait()
+    run.check_after(0)
+    _, took = run.status
+    if took is not None and not 10.5 <= took <= 13.5:
+        fail(f"full speed: the show took {took:.1f} s, expected about 11.3 s")
+    err = run.read("err").strip().split("\n")
+    if len(err) != 1 or "no display" not in err[0] or "playing in the terminal" not in err[0]:
+        fail(f"fallback: expected one line about the terminal, got: {err}")
+    if seen["fire"] < 100:
+        fail(f"256 colours: the fire's colours never filled the screen ({seen['fire']} pixels)")
+
+    # -- A key ends the show early; the closing text follows. Before it, the pentagram's fire
+    # in truecolor.
+    run = Marked("--terminal", "COLORTERM=truecolor")
+    seen = {"fire": 0, "white": False}
+    watch(run, 2.0, look)
+    if seen["fire"] < 100:
+        fail(f"truecolor: the fire's colours never filled the screen ({seen['fire']} pixels)")
+    tmux("send-keys", "-t", "show", "x")
+    run.status = run.wait()
+    run.check_after(0)
+    _, took = run.status
+    if took is not None and took > 6:
+        fail(f"a key: the show went on for {took:.1f} s")
+
+    # -- A resized pane refits the picture: wider terminal, wider picture, still centred.
+    run = Marked("--terminal --fps 8")
+    time.sleep(2.5)
+    before = lit_columns(pixels(screen_cells(capture())))
+    save_picture(pixels(screen_cells(capture())), "before-resize")
+    tmux("resize-window", "-t", "show", "-x", "140", "-y", "40")
+    time.sleep(1.5)
+    px = pixels(screen_cells(capture()))
+    save_picture(px, "after-resize")
+    after = lit_columns(px)
+    width_before, width_after = before[1] - before[0] + 1, after[1] - after[0] + 1
+    # 80x25 cells at 1:2 hold 67 columns; 140x40 hold 107.
+    if not (60 <= width_before <= 67 and 95 <= width_after <= 107):
+        fail(f"resize: picture columns {before} -> {after}, expected about 67 then 107 wide")
+    elif abs((after[0] + after[1]) / 2 - 69.5) > 3:
+        fail(f"resize: the picture is not centred: columns {after}")
+    # -- Ctrl-C ends the show at once, as closing the window does.
+    tmux("send-keys", "-t", "show", "C-c")
+    t0 = time.monotonic()
+    run.status = run.wait()
+    run.check_after(0)
+    if time.monotonic() - t0 > 1.5:
+        fail("Ctrl-C: the show did not end at once")
+
+    # -- SIGTERM and SIGHUP: the show winds down, the terminal is as it was.
+    for sig, status in (("TERM", 143), ("HUP", 129)):
+        run = Marked("--terminal --fps 8")
+        pid = run.pid()
+        time.sleep(1.0)
+        if pid is None:
+            fail(f"SIG{sig}: the program was not found running")
+            continue
+        os.kill(pid, getattr(__import__("signal"), "SIG" + sig))
+        run.status = run.wait()
+        run.check_after(status)
+
+    # -- A slow line (a fifth of what the show would send): frames are dropped, the show still
+    # lasts its 11.3 s. The terminal answers that it has synchronized updates: the frames come
+    # wrapped in them, and the answer is not taken for a key.
+    import fcntl, pty, struct, termios
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    t0 = time.monotonic()
+    p = subprocess.Popen([INTRO, "--terminal"], cwd=SOURCE_DIR, stdin=slave, stdout=slave,
+                         stderr=slave, env=env)
+    os.close(slave)
+    received = bytearray()
+    rate = 170_000  # bytes a second
+    answered = False
+    while True:
+        if not answered and b"\x1b[?2026$p" in received:
+            os.write(master, b"\x1b[?2026;2$y")
+            answered = True
+        allowed = int((time.monotonic() - t0) * rate) - len(received)
+        if allowed > 0:
+            try:
+                chunk = os.read(master, min(allowed, 65536))
+            except OSError:
+                break  # the program and its terminal are gone
+            if not chunk:
+                break
+            received += chunk
+        else:
+            time.sleep(0.005)
+        if p.poll() is not None and time.monotonic() - t0 > 30:
+            break
+    took = time.monotonic() - t0
+    p.wait()
+    os.close(master)
+    if p.returncode != 0:
+        fail(f"slow line: status {p.returncode}")
+    if not 10.5 <= took <= 14:
+        fail(f"slow line: the show took {took:.1f} s, expected about 11.3 s")
+    if b"-=VELMORAN=-" not in received:
+        fail("slow line: no closing text")
+    if not answered or b"\x1b[?2026h" not in received[received.find(b"\x1b[?2026$p"):]:
+        fail("slow line: no synchronized updates after the terminal said it has them")
+    if len(received) > 1.2 * rate * took:
+        fail(f"slow line: {len(received)} bytes in {took:.1f} s, more than the line carries")
+
+    # -- Refusals: one line, status 1, the terminal untouched.
+    for args, env, width, height, needle in (
+            ("--terminal", "TERM=dumb", 80, 25, "TERM=dumb"),
+            ("--terminal", "", 6, 2, "too small"),
+    ):
+        run = Marked(args, env, width=width, height=height)
+        status, _ = run.wait()
+        err = run.read("err").strip().split("\n")
+        if status != 1 or len(err) != 1 or needle not in err[0]:
+            fail(f"refusal {env or f'{width}x{height}'}: status {status}, message {err}")
+        if run.read("before") != run.read("after"):
+            fail(f"refusal {env}: stty -a changed")
+    with open(os.path.join(work, "out"), "w") as out:
+        p = subprocess.run([INTRO, "--terminal"], cwd=SOURCE_DIR, stdout=out,
+                           stderr=subprocess.PIPE, text=True)
+    err = p.stderr.strip().split("\n")
+    if p.returncode != 1 or len(err) != 1 or "not a terminal" not in err[0]:
+        fail(f"refusal with stdout a file: status {p.returncode}, message {err}")
+finally:
+    tmux("kill-server", check=False)
+
+if failures:
+    print(f"{len(failures)} terminal check(s) failed")
+    sys.exit(1)
+print("terminal checks passed")
