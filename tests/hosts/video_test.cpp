@@ -265,7 +265,6 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
     EXPECT_GT(worst, 40.0) << "frame " << worst_frame + 1;
     RecordProperty("worst_psnr_db", std::to_string(worst));
-    std::printf("worst frame: %zu at %.2f dB\n", worst_frame + 1, worst);
 }
 
 // The recorder opened in-process on a machine of its own, at `fps` on the virtual clock.
