@@ -17,6 +17,7 @@ namespace hosts {
 pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
 pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
 pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
 
 namespace {
 
@@ -32,6 +33,11 @@ constexpr HostEntry hosts[] = {
      "no window: write frame-00001.png, ... into DIR (made if missing;\n"
      "it must hold no frames already)",
      false, open_frames},
+    {"video", "--video", "FILE",
+     "no window: write the show as one video file, by its ending:\n"
+     ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
+     ".mp4 H.264 for sharing (1600x1200)",
+     false, open_video},
 };
 
 // An option that is not a host: what it takes, its help, and what it does with its value.
@@ -41,6 +47,7 @@ struct OptionEntry {
     const char* value; // null when it takes none
     const char* help;
     std::string (*apply)(Settings& settings, std::string_view value);
+    const char* only_with = nullptr; // the host option it belongs to, if any
 };
 
 std::optional<double> parse_rate(std::string_view s) {
@@ -79,6 +86,25 @@ std::string set_draw(Settings& settings, std::string_view value) {
     return {};
 }
 
+// "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
+std::string set_scale(Settings& settings, std::string_view value) {
+    constexpr int largest = 8;
+    if (value == "native") value = "1x1";
+    const std::size_t x = value.find('x');
+    auto across = parse_count(value.substr(0, x));
+    auto down = x == std::string_view::npos ? std::nullopt : parse_count(value.substr(x + 1));
+    if (!across || !down || *across < 1 || *down < 1 || *across > largest || *down > largest)
+        return "expected 'native' or AxB, whole numbers from 1 to 8 (5x6)";
+    settings.scale_x = static_cast<int>(*across);
+    settings.scale_y = static_cast<int>(*down);
+    return {};
+}
+
+std::string set_force(Settings& settings, std::string_view /*value*/) {
+    settings.force = true;
+    return {};
+}
+
 constexpr OptionEntry options[] = {
     {"--fps", "N",
      "present N frames a second (default 70.086, the VGA's refresh rate;\n"
@@ -91,6 +117,11 @@ constexpr OptionEntry options[] = {
      "(sextant, the default where the terminal is known to have them), or\n"
      "pixels: sixel or kitty graphics (where the terminal shows them)",
      set_draw},
+    {"--scale", "AxB",
+     "video pixels for each screen pixel, across x down, whole numbers\n"
+     "(default 1x1 for .mkv and .mov, 5x6 for .mp4); players show 4:3",
+     set_scale, "--video"},
+    {"--force", nullptr, "let --video replace an existing file", set_force, "--video"},
     {"--help", nullptr, "show this help and exit", nullptr},
     {"--version", nullptr, "show the version and exit", nullptr},
 };
@@ -159,6 +190,7 @@ const HostEntry* find_host(std::string_view name) {
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
+    const OptionEntry* needs_host = nullptr; // the first option given that belongs to a host
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::optional<std::string_view> value;
@@ -196,12 +228,21 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
             return 0;
         }
-        if (std::string wrong = option->apply(settings, *value); !wrong.empty()) {
+        if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty()) {
             std::string message = "invalid value '";
-            message.append(*value).append("' for '").append(name).append("': ").append(wrong);
+            message.append(value.value_or(""))
+                .append("' for '")
+                .append(name)
+                .append("': ")
+                .append(wrong);
             return usage_error(message);
         }
+        if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
     }
+    if (needs_host != nullptr && (settings.host == nullptr ||
+                                  settings.host->option != std::string_view(needs_host->only_with)))
+        return usage_error("option '" + std::string(needs_host->option) + "' goes with '" +
+                           needs_host->only_with + "'");
     return settings;
 }
 

@@ -18,6 +18,9 @@ struct Settings {
     std::string target;                     // the host option's value (--frames DIR)
     std::string draw;                       // --draw: how the terminal draws ("": its choice)
     pc::MachineOptions machine;             // --fps, --key-after
+    bool force = false;                     // --force: a video may replace an existing file
+    int scale_x = 0, scale_y = 0;           // --scale AxB: video pixels a screen pixel; 0: as
+                                            // the video format has it
 };
 
 // Opens a host for a run, or fails with one line naming what is missing or wrong.

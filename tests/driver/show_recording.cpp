@@ -121,7 +121,7 @@ std::string line(std::size_t number, const FrameHashes& f) {
 }
 
 Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after,
-                   const std::function<void(const pc::Frame&)>& look) {
+                   const std::function<void(const pc::Frame&)>& look, double fps) {
     Recording recording;
     const std::filesystem::path source = std::filesystem::absolute(picture);
     ScratchDirectory scratch(source);
@@ -129,7 +129,7 @@ Recording run_show(const std::filesystem::path& picture, std::optional<long> key
     intro::reset_globals();
 
     pc::Machine machine(std::make_unique<RecordingHost>(recording, look),
-                        pc::MachineOptions{0.0, key_after});
+                        pc::MachineOptions{fps, key_after});
     pc::UseMachine use(machine);
     CapturedStdout out;
     intro::main();

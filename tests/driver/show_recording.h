@@ -51,8 +51,10 @@ std::string line(std::size_t number, const FrameHashes& f);
 // Runs intro::main() once, in a fresh temporary directory holding a copy of `picture` as
 // intro.pcx, as a new process would start it: pentagram phase 0, frame buffer and text layer
 // cleared. `key_after` presses a key after that many presentations (0: before the first).
-// `look` is called at every presentation, with the frame as the host receives it.
+// `look` is called at every presentation, with the frame as the host receives it. `fps` paces
+// the presentations on the virtual clock as --fps does (0: unpaced, every one at time 0 but
+// for the show's own waits).
 Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after = {},
-                   const std::function<void(const pc::Frame&)>& look = {});
+                   const std::function<void(const pc::Frame&)>& look = {}, double fps = 0.0);
 
 } // namespace show_recording

@@ -55,6 +55,29 @@ TEST(CommandLine, OptionsTakeTheirValuesSeparateOrAfterAnEqualsSign) {
     EXPECT_EQ(o->machine.key_after, 790);
 }
 
+TEST(CommandLine, TheVideoOptionsComeInAnyOrder) {
+    const struct {
+        std::vector<std::string> args;
+        bool force;
+        int scale_x, scale_y;
+    } cases[] = {
+        {{"--video", "v.mkv"}, false, 0, 0},
+        {{"--force", "--scale=native", "--video", "v.mkv"}, true, 1, 1},
+        {{"--video=v.mkv", "--scale", "8x3"}, false, 8, 3},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        const auto* o = std::get_if<hosts::Settings>(&p.result);
+        ASSERT_NE(o, nullptr) << p.err;
+        ASSERT_NE(o->host, nullptr);
+        EXPECT_STREQ(o->host->name, "video");
+        EXPECT_EQ(o->target, "v.mkv");
+        EXPECT_EQ(o->force, c.force);
+        EXPECT_EQ(o->scale_x, c.scale_x);
+        EXPECT_EQ(o->scale_y, c.scale_y);
+    }
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero) {
     for (const char* option : {"--help", "--version"}) {
         Parsed p = parse({option, "--no-such-option"});
@@ -95,6 +118,16 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--frames", "d", "--fps"}, "option '--fps' needs a value"},
         {{"--window=x"}, "option '--window' takes no value"},
         {{"--frames", "d", "--window"}, "options '--frames' and '--window' pick different hosts"},
+        {{"--video="}, "option '--video' needs a file name"},
+        {{"--force=yes", "--video", "v.mkv"}, "option '--force' takes no value"},
+        {{"--scale", "5x6"}, "option '--scale' goes with '--video'"},
+        {{"--frames", "d", "--force"}, "option '--force' goes with '--video'"},
+        {{"--video", "v.mp4", "--scale", "5"}, "invalid value '5' for '--scale'"},
+        {{"--video", "v.mp4", "--scale", "0x1"}, "invalid value '0x1' for '--scale'"},
+        {{"--video", "v.mp4", "--scale", "9x1"}, "invalid value '9x1' for '--scale'"},
+        {{"--video", "v.mp4", "--scale", "2x-2"}, "invalid value '2x-2' for '--scale'"},
+        {{"--video", "v.mp4", "--scale", "2x2x2"}, "invalid value '2x2x2' for '--scale'"},
+        {{"--video", "v.mp4", "--scale", "x"}, "invalid value 'x' for '--scale'"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);

@@ -12,6 +12,7 @@
 
 #include "../driver/show_recording.h"
 #include "scratch_dir.h"
+#include "video_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ struct HostCase {
     std::function<void(hosts::Settings&, const ScratchDir& scratch)> aim;
     // Frames the host kept in `scratch`; null for a host that keeps nothing.
     std::function<long(const ScratchDir& scratch)> kept;
+    // The host keeps a run whole or not at all (one video file), so nothing after Ctrl-C.
+    bool whole_or_nothing = false;
 };
 
 long count_files(const std::string& dir, const std::string& prefix) {
@@ -115,6 +118,17 @@ const HostCase cases[] = {
          terminal_pty.reset(); // the host is gone: standard output as it was
          return -1L;           // keeps nothing
      }},
+    {"video", [] { return std::string(); },
+     [](hosts::Settings& s, const ScratchDir& scratch) {
+         s.target = scratch / "show.mkv";
+         s.machine.fps = pc::refresh_hz; // a video's frames need time between them
+     },
+     [](const ScratchDir& scratch) {
+         if (!std::filesystem::exists(scratch / "show.mkv")) return 0L;
+         auto video = hosts_test::read_video(scratch / "show.mkv");
+         return video.error.empty() ? static_cast<long>(video.timestamps.size()) : -2L;
+     },
+     true},
 };
 
 const HostCase* case_for(const hosts::HostEntry& entry) {
@@ -242,7 +256,7 @@ TEST_P(Conformance, CtrlCEndsAtOnceWithTheClosingText) {
     ASSERT_EQ(o.error, "");
     EXPECT_EQ(o.shown, quit_after) << "no frame after the interrupt";
     if (o.kept >= 0) {
-        EXPECT_EQ(o.kept, quit_after) << "frames kept";
+        EXPECT_EQ(o.kept, case_->whole_or_nothing ? 0 : quit_after) << "frames kept";
     }
     EXPECT_EQ(o.output, intro::closing_text);
     EXPECT_EQ(o.stop, pc::Stop::signal);

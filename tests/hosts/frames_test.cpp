@@ -13,7 +13,6 @@
 #include <csignal>
 #include <fstream>
 #include <random>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +22,7 @@ namespace {
 using hosts_test::names_in;
 using hosts_test::read_png;
 using hosts_test::ScratchDir;
+using hosts_test::SmallFileSystem;
 
 // The frames host opened on `dir`: "" or why not.
 std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& host) {
@@ -57,25 +57,6 @@ void fill_with_noise(std::uint8_t* pixels, unsigned seed) {
     std::mt19937 random(seed);
     for (int i = 0; i < pc::video_memory_size; ++i) pixels[i] = static_cast<std::uint8_t>(random());
 }
-
-// A file system of `bytes` bytes mounted at `dir` for one test; root only.
-class SmallFileSystem {
-  public:
-    SmallFileSystem(const std::string& dir, const std::string& options) : dir_(dir) {
-        mounted_ = ::geteuid() == 0 &&
-                   ::mount("intro-test", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount(dir_.c_str());
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool mounted() const { return mounted_; }
-
-  private:
-    std::string dir_;
-    bool mounted_ = false;
-};
 
 TEST(Frames, EveryFrameIsStoredAsPresented) {
     ScratchDir scratch;

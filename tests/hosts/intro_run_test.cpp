@@ -3,92 +3,25 @@
 #include "intro/driver/intro.h"
 
 #include "../driver/show_recording.h"
+#include "intro_process.h"
 #include "png_reader.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <fstream>
-#include <optional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using hosts_test::contents;
 using hosts_test::names_in;
+using hosts_test::Outcome;
 using hosts_test::read_png;
+using hosts_test::run_intro;
 using hosts_test::ScratchDir;
-
-struct Outcome {
-    int status = -1; // exit status, or -1 when it did not exit normally
-    std::string out, err;
-};
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// How a run is started: by default from the source tree, where its picture lives.
-struct Setup {
-    std::optional<rlim_t> file_limit; // on the size of any file it writes
-    std::string directory = INTRO_SOURCE_DIR;
-    std::string stdout_path; // where standard output goes, when not to a file of our own
-
-    static Setup limit(rlim_t bytes) {
-        Setup s;
-        s.file_limit = bytes;
-        return s;
-    }
-    static Setup in(std::string dir) {
-        Setup s;
-        s.directory = std::move(dir);
-        return s;
-    }
-    static Setup output_to(std::string path) {
-        Setup s;
-        s.stdout_path = std::move(path);
-        return s;
-    }
-};
-
-Outcome run_intro(const std::vector<std::string>& args, const Setup& setup = {}) {
-    ScratchDir io;
-    std::string out_path = io / "out", err_path = io / "err";
-    std::vector<std::string> argv_strings{INTRO_BINARY};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(argv_strings.size() + 1);
-    for (auto& a : argv_strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string& to = setup.stdout_path.empty() ? out_path : setup.stdout_path;
-        int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-        if (::chdir(setup.directory.c_str()) != 0) ::_exit(127);
-        if (setup.file_limit) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{*setup.file_limit, *setup.file_limit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Outcome outcome;
-    int wstatus = 0;
-    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-        outcome.status = WEXITSTATUS(wstatus);
-    outcome.out = contents(out_path);
-    outcome.err = contents(err_path);
-    return outcome;
-}
+using hosts_test::Setup;
 
 std::string frame_name(std::size_t n) {
     char name[32];

@@ -1,10 +1,13 @@
-// A fresh directory for one test, removed with everything in it when the test ends.
+// A fresh directory for one test, removed with everything in it when the test ends, and a small
+// file system to mount on one.
 #pragma once
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 namespace hosts_test {
@@ -38,5 +41,24 @@ inline std::vector<std::string> names_in(const std::string& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A tmpfs mounted at `dir` for one test, with options such as "size=64k" or "ro"; root only.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const std::string& dir, const std::string& options) : dir_(dir) {
+        mounted_ = ::geteuid() == 0 &&
+                   ::mount("intro-test", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount(dir_.c_str());
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string dir_;
+    bool mounted_ = false;
+};
 
 } // namespace hosts_test

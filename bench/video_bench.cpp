@@ -1,0 +1,78 @@
+// The whole show recorded by --video into each format, from opening the file to its rename:
+// the speed as a multiple of the show's own time (795 presentations at 125875/1796 Hz).
+#include "intro/driver/intro.h"
+#include "intro/geometry/geometry.h"
+#include "intro/hosts/video.h"
+#include "intro/pc/machine.h"
+#include "intro/picture/picture.h"
+#include "intro/video/video.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double show_seconds = hosts::show_presentations / pc::refresh_hz;
+
+// The show reads intro.pcx from the working directory.
+std::filesystem::path work_where_the_picture_is() {
+    static const std::filesystem::path dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / "intro-video-bench";
+        std::filesystem::create_directories(d);
+        std::filesystem::copy_file(INTRO_PICTURE, d / "intro.pcx",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(d);
+        return d;
+    }();
+    return dir;
+}
+
+void record(benchmark::State& state, const char* name, int scale_x, int scale_y) {
+    hosts::Settings settings;
+    settings.target = (work_where_the_picture_is() / name).string();
+    settings.force = true;
+    settings.scale_x = scale_x;
+    settings.scale_y = scale_y;
+    intro::build_tables();
+    for (auto _ : state) {
+        std::unique_ptr<pc::Host> host;
+        if (pc::Status s = hosts::open_video(settings, host); !s.ok()) {
+            state.SkipWithError(s.error.c_str());
+            break;
+        }
+        pc::Machine machine(std::move(host), settings.machine);
+        pc::UseMachine use(machine);
+        intro::setmode(0x13);
+        delete[] intro::pic; // the timeline loads the picture afresh
+        intro::pic = nullptr;
+        intro::timeline();
+        intro::white_flash();
+        intro::setmode(3); // the file is finished and renamed here
+        if (machine.stopped() != pc::Stop::none) {
+            state.SkipWithError("the recording failed");
+            break;
+        }
+    }
+    state.counters["x_real_time"] =
+        benchmark::Counter(show_seconds, benchmark::Counter::kIsIterationInvariantRate);
+    std::error_code ignored;
+    std::filesystem::remove(settings.target, ignored);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(record, mkv_native, "bench.mkv", 0, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK_CAPTURE(record, mov_native, "bench.mov", 0, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK_CAPTURE(record, mp4_1600x1200, "bench.mp4", 0, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

@@ -1,0 +1,419 @@
+// The video recorder host: no window, the virtual clock, and every presentation one frame of a
+// video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
+#include "intro/hosts/video.h"
+#include "intro/hosts/video_writer.h"
+#include "intro/pc/machine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace hosts {
+namespace {
+
+// How a presentation becomes a video frame:
+//  1. show() copies the colour indices and the palette into a free slot. The next
+//     presentation says how long it stayed on the monitor, and then it is queued; one replaced
+//     before its refresh came (--fps above the refresh rate) never reached the monitor and is
+//     dropped.
+//  2. Worker threads take the queued slots and turn them into the video's pixels, each screen
+//     pixel scale_x by scale_y of them (and, for FFV1, whose frames stand alone, encode them
+//     side by side).
+//  3. In sequence, one at a time, each slot goes into the file (through the H.264 encoder,
+//     which has threads of its own), stamped with the refresh that first showed it, in ticks
+//     of 1796/125875 s. The file is a temporary one beside the target.
+//  4. At mode 3 the workers finish, the encoder is drained, the trailer written and the file
+//     renamed to the target. Anything else (a failure, a signal, an early exit) removes it.
+
+constexpr double tick_seconds = 1.0 / pc::refresh_hz;
+
+constexpr VideoFormat formats[] = {
+    {".mkv", "lossless archive", "matroska", "ffv1", true, 1, 1},
+    {".mov", "lossless archive with exact timestamps", "mov", "ffv1", true, 1, 1},
+    {".mp4", "H.264 for sharing", "mp4", "libx264", false, 5, 6},
+};
+
+// Slots in flight hold at most about this many bytes of video pixels.
+constexpr double slot_budget = 256.0 * 1024 * 1024;
+
+// One line on a terminal's stderr, redrawn in place: frames written of the show's, the speed
+// against the show's own time, the time left. Nothing when stderr is not a terminal.
+class Progress {
+  public:
+    Progress() : shown_on_terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+    void start() { start_ = last_ = now(); }
+
+    void update(long frames, long long ticks) {
+        if (!shown_on_terminal_) return;
+        const double t = now();
+        if (t - last_ < 0.1) return;
+        last_ = t;
+        const double elapsed = t - start_;
+        const long total = std::max(show_presentations, frames);
+        constexpr int bar_width = 24;
+        const int filled = static_cast<int>(bar_width * frames / total);
+        std::string bar(filled, '#');
+        bar.resize(bar_width, '-');
+        char speed[32] = "", left[32] = "";
+        if (frames > 0 && elapsed > 0) {
+            std::snprintf(speed, sizeof speed, "%.1fx real time", ticks * tick_seconds / elapsed);
+            const long seconds = std::lround((total - frames) * elapsed / frames);
+            std::snprintf(left, sizeof left, "%ld:%02ld left", seconds / 60, seconds % 60);
+        }
+        std::fprintf(stderr, "\rintro: [%s] %ld/%ld frames  %s  %s\033[K", bar.c_str(), frames,
+                     total, speed, left);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    void clear() {
+        if (!drawn_) return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+
+  private:
+    static double now() {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    bool shown_on_terminal_;
+    bool drawn_ = false;
+    double start_ = now(), last_ = start_;
+};
+
+class VideoRecorder final : public pc::Host {
+  public:
+    VideoRecorder(std::string target, std::string temporary, bool force)
+        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force) {}
+    ~VideoRecorder() override { abandon(); }
+    VideoRecorder(const VideoRecorder&) = delete;
+    VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+    // Opens the writer on the temporary file and starts the workers.
+    pc::Status start(const VideoFormat& format, int scale_x, int scale_y);
+
+    pc::Status display_on() override {
+        progress_.start();
+        return {};
+    }
+    void display_off() override;
+    pc::Status show(const pc::Frame& frame) override;
+    bool real_time() const override { return false; }
+
+  private:
+    std::string cannot_write(const std::string& why) const {
+        return "cannot write '" + target_ + "': " + why;
+    }
+    void work(int worker);
+    void write_in_order(std::unique_ptr<VideoSlot> slot);
+    void fail(const std::string& why);
+    bool failed();
+    std::unique_ptr<VideoSlot> free_slot();
+    void release(std::unique_ptr<VideoSlot> slot);
+    void queue(std::unique_ptr<VideoSlot> slot);
+    std::string finish();
+    std::string rename_into_place() const;
+    void abandon();
+
+    std::string target_, temporary_;
+    bool force_;
+    std::unique_ptr<VideoWriter> writer_ = std::make_unique<VideoWriter>();
+    Progress progress_;
+    std::unique_ptr<VideoSlot> pending_; // presented, its duration not known yet
+    long presented_ = 0;
+    bool done_ = false; // renamed into place or abandoned
+    std::vector<std::thread> workers_;
+
+    std::mutex mutex_; // guards what follows up to order_mutex_
+    std::condition_variable queued_changed_, free_changed_; // a worker waits, show() waits
+    std::deque<std::unique_ptr<VideoSlot>> queued_, free_;
+    long next_queued_ = 0;
+    bool ending_ = false;     // no more slots come: drain the queue, then end
+    bool abandoning_ = false; // end now
+    std::string error_;       // the first failure
+
+    std::mutex order_mutex_; // guards the writer's file and what follows
+    std::map<long, std::unique_ptr<VideoSlot>> prepared_;
+    long next_written_ = 0;
+};
+
+pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y) {
+    if (std::string why = writer_->open(temporary_, format, scale_x, scale_y); !why.empty())
+        return pc::failed(cannot_write(why));
+    const int workers = writer_->workers();
+    const double frame_bytes =
+        double(pc::video_memory_size) * scale_x * scale_y * (format.lossless ? 4.0 : 1.5);
+    const auto spare = static_cast<int>(std::clamp(slot_budget / frame_bytes, 2.0, 16.0));
+    for (int i = 0; i < workers + spare; ++i) free_.push_back(std::make_unique<VideoSlot>());
+    for (int i = 0; i < workers; ++i) workers_.emplace_back([this, i] { work(i); });
+    return {};
+}
+
+void VideoRecorder::work(int worker) {
+    for (;;) {
+        std::unique_ptr<VideoSlot> slot;
+        bool skip = false;
+        {
+            std::unique_lock lock(mutex_);
+            queued_changed_.wait(lock,
+                                 [this] { return !queued_.empty() || ending_ || abandoning_; });
+            if (abandoning_ || queued_.empty()) return;
+            slot = std::move(queued_.front());
+            queued_.pop_front();
+            skip = !error_.empty();
+        }
+        // After a failure the slots only go round, so that show() never waits for ever.
+        if (!skip) {
+            if (std::string why = writer_->prepare(worker, *slot); !why.empty()) fail(why);
+        }
+        write_in_order(std::move(slot));
+    }
+}
+
+void VideoRecorder::write_in_order(std::unique_ptr<VideoSlot> slot) {
+    std::lock_guard order(order_mutex_);
+    const long sequence = slot->sequence;
+    prepared_.emplace(sequence, std::move(slot));
+    while (!prepared_.empty() && prepared_.begin()->first == next_written_) {
+        std::unique_ptr<VideoSlot> next = std::move(prepared_.begin()->second);
+        prepared_.erase(prepared_.begin());
+        ++next_written_;
+        if (!failed()) {
+            if (std::string why = writer_->write(*next); !why.empty()) fail(why);
+        }
+        release(std::move(next));
+    }
+}
+
+void VideoRecorder::fail(const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) error_ = why;
+}
+
+bool VideoRecorder::failed() {
+    std::lock_guard lock(mutex_);
+    return !error_.empty();
+}
+
+std::unique_ptr<VideoSlot> VideoRecorder::free_slot() {
+    std::unique_lock lock(mutex_);
+    free_changed_.wait(lock, [this] { return !free_.empty(); });
+    std::unique_ptr<VideoSlot> slot = std::move(free_.front());
+    free_.pop_front();
+    return slot;
+}
+
+void VideoRecorder::release(std::unique_ptr<VideoSlot> slot) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(slot));
+    free_changed_.notify_one();
+}
+
+void VideoRecorder::queue(std::unique_ptr<VideoSlot> slot) {
+    std::lock_guard lock(mutex_);
+    slot->sequence = next_queued_++;
+    queued_.push_back(std::move(slot));
+    queued_changed_.notify_one();
+}
+
+pc::Status VideoRecorder::show(const pc::Frame& frame) {
+    if (frame.width != pc::screen_width || frame.height != pc::screen_height)
+        return pc::failed(cannot_write("a frame is not 320x200"));
+    {
+        std::lock_guard lock(mutex_);
+        if (!error_.empty()) {
+            progress_.clear();
+            return pc::failed(cannot_write(error_));
+        }
+    }
+    if (pending_ && frame.refresh > pending_->refresh) {
+        pending_->duration = frame.refresh - pending_->refresh;
+        queue(std::move(pending_));
+    }
+    if (!pending_) pending_ = free_slot();
+    std::memcpy(pending_->pixels.data(), frame.pixels, pending_->pixels.size());
+    pending_->palette = frame.palette;
+    pending_->refresh = frame.refresh;
+    ++presented_;
+    progress_.update(writer_->frames_written(), writer_->ticks_written());
+    return {};
+}
+
+void VideoRecorder::display_off() {
+    if (done_) return;
+    progress_.clear();
+    switch (pc::current().stopped()) {
+    case pc::Stop::none:
+        if (presented_ > 0) break;
+        abandon(); // the show ended before it began (no picture): no video either
+        return;
+    case pc::Stop::host_failed: // and reported
+        abandon();
+        return;
+    default:
+        abandon();
+        std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
+                     target_.c_str());
+        return;
+    }
+    if (std::string why = finish(); !why.empty()) {
+        abandon();
+        std::fprintf(stderr, "intro: %s\n", cannot_write(why).c_str());
+        pc::current().stop(pc::Stop::host_failed);
+    }
+}
+
+std::string VideoRecorder::finish() {
+    if (pending_) {
+        pending_->duration = 1; // mode 3 follows at once: one refresh
+        queue(std::move(pending_));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        queued_changed_.notify_all();
+    }
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    if (!error_.empty()) return error_;
+    if (std::string why = writer_->finish(); !why.empty()) return why;
+    writer_.reset();
+    if (std::string why = rename_into_place(); !why.empty()) return why;
+    done_ = true;
+    return {};
+}
+
+// On the disk before it has its name; never over a file that appeared meanwhile unless forced.
+std::string VideoRecorder::rename_into_place() const {
+    if (int fd = ::open(temporary_.c_str(), O_RDONLY); fd >= 0) {
+        const bool synced = ::fsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (!synced) return std::strerror(error);
+    }
+    int r = force_ ? std::rename(temporary_.c_str(), target_.c_str())
+                   : ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
+                                 RENAME_NOREPLACE);
+    if (r != 0 && !force_ && errno == EINVAL) { // a file system without RENAME_NOREPLACE
+        r = ::link(temporary_.c_str(), target_.c_str());
+        if (r == 0) ::unlink(temporary_.c_str());
+    }
+    if (r != 0 && errno == EEXIST) return "it appeared meanwhile; --force replaces it";
+    if (r != 0) return std::strerror(errno);
+    return {};
+}
+
+void VideoRecorder::abandon() {
+    if (done_) return;
+    done_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        abandoning_ = true;
+        queued_changed_.notify_all();
+    }
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    progress_.clear();
+    prepared_.clear();
+    writer_.reset();
+    ::unlink(temporary_.c_str());
+}
+
+// The ending of `name`, in lower case.
+std::string ending_of(const std::string& name) {
+    std::string ending = std::filesystem::path(name).extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending;
+}
+
+std::string endings_that_work() {
+    std::string list;
+    for (std::size_t i = 0; i < std::size(formats); ++i) {
+        if (i > 0) list += i + 1 == std::size(formats) ? " or " : ", ";
+        list += std::string(formats[i].ending) + " (" + formats[i].purpose + ")";
+    }
+    return list;
+}
+
+// "" when the target may be written: not a directory, not a device, not there unless forced.
+std::string check_target(const std::string& target, bool force) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(target, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return {};
+    if (ec) return "cannot use '" + target + "': " + ec.message();
+    if (status.type() == std::filesystem::file_type::directory)
+        return "'" + target + "' is a directory";
+    if (status.type() != std::filesystem::file_type::regular)
+        return "'" + target + "' is not a regular file";
+    if (!force) return "'" + target + "' already exists; --force replaces it";
+    return {};
+}
+
+// A new empty file beside `target` whose name starts with a dot and the target's name, with
+// the permissions a new file gets.
+std::string make_temporary(const std::string& target, std::string& temporary) {
+    const std::filesystem::path path(target);
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    temporary = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return std::strerror(errno);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return {};
+}
+
+} // namespace
+
+pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
+                         std::unique_ptr<pc::Host>& host) {
+    const std::string& target = settings.target;
+    if (settings.machine.fps <= 0)
+        return pc::failed("cannot write '" + target +
+                          "': --fps 0 leaves no time between frames; leave --fps out");
+    if (std::string why = check_target(target, settings.force); !why.empty())
+        return pc::failed(why);
+    if (std::string why = missing_library(format); !why.empty())
+        return pc::failed("cannot write '" + target + "': " + why);
+    // Past a file size limit, a write fails and is reported, rather than the signal ending the
+    // process with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    std::string temporary;
+    if (std::string why = make_temporary(target, temporary); !why.empty())
+        return pc::failed("cannot write '" + target + "': " + why);
+    auto recorder = std::make_unique<VideoRecorder>(target, temporary, settings.force);
+    const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
+    const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
+    if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
+    host = std::move(recorder);
+    return {};
+}
+
+pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+    const std::string ending = ending_of(settings.target);
+    for (const VideoFormat& format : formats)
+        if (ending == format.ending) return open_video_as(settings, format, host);
+    return pc::failed("cannot write '" + settings.target + "': a video file's name ends in " +
+                      endings_that_work());
+}
+
+} // namespace hosts

@@ -1,0 +1,408 @@
+// The FFmpeg side of the video recorder: pixel conversion, the encoders and the muxer.
+#include "intro/hosts/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace hosts {
+namespace {
+
+constexpr AVRational tick{pc::refresh_rate_denominator, pc::refresh_rate_numerator};
+constexpr AVRational refresh_rate{pc::refresh_rate_numerator, pc::refresh_rate_denominator};
+
+// H.264: near-transparent quality (every frame above 40 dB) at three times real time on a
+// machine of many cores; "veryfast" makes files a quarter smaller at two thirds of the speed.
+// The frame threads wait on the look-ahead unless it has threads of its own.
+constexpr const char* x264_preset = "superfast";
+constexpr const char* x264_crf = "16";
+constexpr const char* x264_params = "lookahead-threads=4";
+// FFV1: slices a frame, each with its own checksum, and encoders working on frames side by
+// side. Golomb-Rice coding keeps up with the show at 40 times real time; the range coder makes
+// files a tenth smaller at two thirds of the speed.
+constexpr int ffv1_slices = 4;
+constexpr int most_ffv1_encoders = 16;
+// The encoders side by side take at most about this much memory; each takes about so many
+// bytes a video pixel (its buffers and its two frames, as measured with FFmpeg 5.1).
+constexpr double ffv1_memory_budget = 1024.0 * 1024 * 1024;
+constexpr double ffv1_bytes_per_pixel = 200;
+
+std::string av_error(int code) {
+    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
+    av_strerror(code, text.data(), text.size());
+    return text.data();
+}
+
+struct FreeAv {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVFormatContext* f) const {
+        if (f->pb != nullptr) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+template <class T> using AvPtr = std::unique_ptr<T, FreeAv>;
+
+int cores() {
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+VideoSlot::VideoSlot() = default;
+
+VideoSlot::~VideoSlot() {
+    av_frame_free(&frame);
+    for (AVPacket*& p : packets) av_packet_free(&p);
+}
+
+struct VideoWriter::Codecs {
+    AvPtr<AVFormatContext> format;
+    AVStream* stream = nullptr;
+    // With FFV1 every frame stands alone, so each worker has an encoder of its own and the
+    // packets are muxed in order; H.264 has one encoder, fed in order, with threads of its own.
+    std::vector<AvPtr<AVCodecContext>> encoders;
+    bool apart = false;
+    bool lossless = false;
+    int scale_x = 1, scale_y = 1;
+    // Each worker's own pair of frames, used in turn: an encoder keeps a reference to the last
+    // frame it was given until it gets the next one.
+    std::vector<std::array<AVFrame*, 2>> worker_frames;
+    std::vector<int> worker_turns;
+    AvPtr<AVPacket> packet;                         // the shared encoder's output
+    std::map<std::int64_t, std::int64_t> durations; // its frames', by timestamp
+    // The screen pixels under the left and right halves of each chroma sample's two columns,
+    // and under its two rows.
+    std::vector<int> chroma_left, chroma_right, chroma_top, chroma_bottom;
+};
+
+std::string missing_library(const VideoFormat& format) {
+    if (av_guess_format(format.muxer, nullptr, nullptr) == nullptr)
+        return std::string("the installed FFmpeg cannot write ") + format.muxer + " files";
+    if (avcodec_find_encoder_by_name(format.encoder) == nullptr)
+        return std::string("the installed FFmpeg has no ") + format.encoder + " encoder";
+    return {};
+}
+
+VideoWriter::VideoWriter() : codecs_(std::make_unique<Codecs>()) {}
+
+VideoWriter::~VideoWriter() {
+    for (auto& pair : codecs_->worker_frames)
+        for (AVFrame*& f : pair) av_frame_free(&f);
+}
+
+int VideoWriter::workers() const {
+    return codecs_->apart ? static_cast<int>(codecs_->encoders.size()) : 2;
+}
+
+namespace {
+
+void set_up_encoder(AVCodecContext& c, const VideoFormat& format, int scale_x, int scale_y,
+                    bool apart) {
+    c.width = pc::screen_width * scale_x;
+    c.height = pc::screen_height * scale_y;
+    c.time_base = tick;
+    c.framerate = refresh_rate;
+    // A screen pixel is 6/5 as tall as wide on the 4:3 monitor; scale_y / scale_x of that is
+    // in the video's pixels already.
+    av_reduce(&c.sample_aspect_ratio.num, &c.sample_aspect_ratio.den, 5LL * scale_y, 6LL * scale_x,
+              1 << 16);
+    c.color_primaries = AVCOL_PRI_BT709;
+    if (format.lossless) {
+        c.pix_fmt = AV_PIX_FMT_BGR0;
+        c.colorspace = AVCOL_SPC_RGB;
+        c.color_range = AVCOL_RANGE_JPEG;
+        c.color_trc = AVCOL_TRC_IEC61966_2_1;
+        c.level = 3;    // FFV1 version 3
+        c.gop_size = 1; // every frame stands alone
+        c.slices = ffv1_slices;
+        c.thread_count = apart ? 1 : 0;
+        av_opt_set(c.priv_data, "slicecrc", "1", 0);
+        av_opt_set(c.priv_data, "coder", "rice", 0);
+    } else {
+        c.pix_fmt = AV_PIX_FMT_YUV420P;
+        c.colorspace = AVCOL_SPC_BT709;
+        c.color_range = AVCOL_RANGE_MPEG;
+        c.color_trc = AVCOL_TRC_BT709;
+        c.thread_count = 0; // the encoder's own choice
+        c.profile = FF_PROFILE_H264_HIGH;
+        av_opt_set(c.priv_data, "preset", x264_preset, 0);
+        av_opt_set(c.priv_data, "crf", x264_crf, 0);
+        av_opt_set(c.priv_data, "x264-params", x264_params, 0);
+    }
+}
+
+// Which of `screen` pixels each half of a chroma sample lies on, `scale` video pixels each.
+void chroma_sources(int samples, int scale, std::vector<int>& first, std::vector<int>& second) {
+    first.resize(samples);
+    second.resize(samples);
+    for (int k = 0; k < samples; ++k) {
+        first[k] = 2 * k / scale;
+        second[k] = (2 * k + 1) / scale;
+    }
+}
+
+} // namespace
+
+std::string VideoWriter::open(const std::string& path, const VideoFormat& format, int scale_x,
+                              int scale_y) {
+    av_log_set_level(AV_LOG_QUIET); // failures come back as one line of ours
+    Codecs& c = *codecs_;
+    c.lossless = format.lossless;
+    c.apart = format.lossless;
+    c.scale_x = scale_x;
+    c.scale_y = scale_y;
+    const AVOutputFormat* muxer = av_guess_format(format.muxer, nullptr, nullptr);
+    const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
+    if (muxer == nullptr || codec == nullptr) return missing_library(format);
+
+    AVFormatContext* raw = nullptr;
+    if (int r = avformat_alloc_output_context2(&raw, muxer, nullptr, path.c_str()); r < 0)
+        return av_error(r);
+    c.format.reset(raw);
+    c.stream = avformat_new_stream(c.format.get(), nullptr);
+    c.packet.reset(av_packet_alloc());
+    if (c.stream == nullptr || !c.packet) return av_error(AVERROR(ENOMEM));
+
+    const double pixels = double(pc::video_memory_size) * scale_x * scale_y;
+    const int fit = static_cast<int>(ffv1_memory_budget / (ffv1_bytes_per_pixel * pixels));
+    const int count = c.apart ? std::clamp(std::min(cores() - 1, fit), 1, most_ffv1_encoders) : 1;
+    for (int i = 0; i < count; ++i) {
+        AvPtr<AVCodecContext> encoder(avcodec_alloc_context3(codec));
+        if (!encoder) return av_error(AVERROR(ENOMEM));
+        set_up_encoder(*encoder, format, scale_x, scale_y, c.apart);
+        if ((muxer->flags & AVFMT_GLOBALHEADER) != 0) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (int r = avcodec_open2(encoder.get(), codec, nullptr); r < 0)
+            return std::string("cannot start the ") + format.encoder + " encoder: " + av_error(r);
+        // The stream has one header: every encoder must have made the same.
+        const AVCodecContext* first = i == 0 ? encoder.get() : c.encoders[0].get();
+        if (encoder->extradata_size != first->extradata_size ||
+            (encoder->extradata_size > 0 &&
+             std::memcmp(encoder->extradata, first->extradata, encoder->extradata_size) != 0))
+            return std::string("the ") + format.encoder + " encoders disagree on the header";
+        c.encoders.push_back(std::move(encoder));
+    }
+    const AVCodecContext& encoder = *c.encoders[0];
+    if (int r = avcodec_parameters_from_context(c.stream->codecpar, &encoder); r < 0)
+        return av_error(r);
+    // The ticks themselves where the container can hold them (MP4 and MOV); Matroska keeps
+    // milliseconds whatever is asked.
+    c.stream->time_base = {1, pc::refresh_rate_numerator};
+    c.stream->sample_aspect_ratio = encoder.sample_aspect_ratio;
+    c.stream->avg_frame_rate = refresh_rate;
+
+    if (int r = avio_open(&c.format->pb, path.c_str(), AVIO_FLAG_WRITE); r < 0) return av_error(r);
+    AVDictionary* options = nullptr;
+    if (std::strcmp(format.muxer, "mp4") == 0)
+        av_dict_set(&options, "movflags", "+faststart", 0); // plays while it downloads
+    int r = avformat_write_header(c.format.get(), &options);
+    av_dict_free(&options);
+    if (r < 0) return av_error(r);
+    avio_flush(c.format->pb); // a full disk shows now, before the show
+    if (c.format->pb->error < 0) return av_error(c.format->pb->error);
+
+    c.worker_frames.assign(workers(), {nullptr, nullptr});
+    c.worker_turns.assign(workers(), 0);
+    chroma_sources(encoder.width / 2, scale_x, c.chroma_left, c.chroma_right);
+    chroma_sources(encoder.height / 2, scale_y, c.chroma_top, c.chroma_bottom);
+    return {};
+}
+
+namespace {
+
+// `frame`, made if it is missing, with pixels of its own to write.
+std::string writable_frame(AVFrame*& frame, const AVCodecContext& shape) {
+    if (frame != nullptr) {
+        int r = av_frame_make_writable(frame);
+        return r < 0 ? av_error(r) : "";
+    }
+    frame = av_frame_alloc();
+    if (frame == nullptr) return av_error(AVERROR(ENOMEM));
+    frame->format = shape.pix_fmt;
+    frame->width = shape.width;
+    frame->height = shape.height;
+    int r = av_frame_get_buffer(frame, 0);
+    return r < 0 ? av_error(r) : "";
+}
+
+} // namespace
+
+namespace {
+
+// FFV1 gives each packet a buffer for the worst case, many times what it holds; a packet
+// waiting in a slot keeps only its bytes.
+std::string tighten(AVPacket* packet) {
+    AVPacket* tight = av_packet_alloc();
+    if (tight == nullptr) return av_error(AVERROR(ENOMEM));
+    int r = av_new_packet(tight, packet->size);
+    if (r >= 0) r = av_packet_copy_props(tight, packet);
+    if (r < 0) {
+        av_packet_free(&tight);
+        return av_error(r);
+    }
+    std::memcpy(tight->data, packet->data, packet->size);
+    av_packet_unref(packet);
+    av_packet_move_ref(packet, tight);
+    av_packet_free(&tight);
+    return {};
+}
+
+} // namespace
+
+std::string VideoWriter::prepare(int worker, VideoSlot& slot) {
+    Codecs& c = *codecs_;
+    AVFrame*& frame = c.apart ? c.worker_frames[worker][c.worker_turns[worker]++ % 2] : slot.frame;
+    if (std::string why = writable_frame(frame, *c.encoders[0]); !why.empty()) return why;
+    if (c.lossless) {
+        convert_rgb(slot, *frame);
+    } else {
+        convert_yuv(slot, *frame);
+    }
+    frame->pts = slot.refresh;
+    if (!c.apart) return {};
+
+    AVCodecContext* encoder = c.encoders[worker].get();
+    if (int r = avcodec_send_frame(encoder, frame); r < 0) return av_error(r);
+    for (;;) {
+        AVPacket* packet = av_packet_alloc();
+        if (packet == nullptr) return av_error(AVERROR(ENOMEM));
+        slot.packets.push_back(packet);
+        int r = avcodec_receive_packet(encoder, packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+            av_packet_free(&slot.packets.back());
+            slot.packets.pop_back();
+            break;
+        }
+        if (r < 0) return av_error(r);
+        if (std::string why = tighten(packet); !why.empty()) return why;
+    }
+    // Muxed by slot, so a frame must come out as it goes in.
+    if (slot.packets.size() != 1) return "the encoder did not give one packet a frame";
+    return {};
+}
+
+std::string VideoWriter::write(VideoSlot& slot) {
+    Codecs& c = *codecs_;
+    if (c.apart) {
+        std::string why;
+        for (AVPacket*& packet : slot.packets) {
+            if (why.empty()) why = mux(packet, slot.duration);
+            av_packet_free(&packet);
+        }
+        slot.packets.clear();
+        return why;
+    }
+    c.durations[slot.refresh] = slot.duration;
+    if (int r = avcodec_send_frame(c.encoders[0].get(), slot.frame); r < 0) return av_error(r);
+    return drain(false);
+}
+
+std::string VideoWriter::drain(bool flushing) {
+    Codecs& c = *codecs_;
+    if (flushing) {
+        if (int r = avcodec_send_frame(c.encoders[0].get(), nullptr); r < 0) return av_error(r);
+    }
+    for (;;) {
+        int r = avcodec_receive_packet(c.encoders[0].get(), c.packet.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
+        if (r < 0) return av_error(r);
+        long long duration = 0;
+        if (auto d = c.durations.find(c.packet->pts); d != c.durations.end()) {
+            duration = d->second;
+            c.durations.erase(d);
+        }
+        if (std::string why = mux(c.packet.get(), duration); !why.empty()) return why;
+    }
+}
+
+std::string VideoWriter::mux(AVPacket* packet, long long duration) {
+    Codecs& c = *codecs_;
+    if (duration > 0) packet->duration = duration;
+    const long long end = packet->pts + packet->duration;
+    av_packet_rescale_ts(packet, tick, c.stream->time_base);
+    packet->stream_index = c.stream->index;
+    if (int r = av_interleaved_write_frame(c.format.get(), packet); r < 0) return av_error(r);
+    ++frames_written_;
+    ticks_written_ = std::max<long long>(ticks_written_, end);
+    return {};
+}
+
+std::string VideoWriter::finish() {
+    Codecs& c = *codecs_;
+    if (!c.apart) {
+        if (std::string why = drain(true); !why.empty()) return why;
+    }
+    if (int r = av_write_trailer(c.format.get()); r < 0) return av_error(r);
+    if (int r = avio_closep(&c.format->pb); r < 0) return av_error(r);
+    return {};
+}
+
+void VideoWriter::convert_rgb(const VideoSlot& slot, AVFrame& f) const {
+    const Codecs& c = *codecs_;
+    std::array<std::array<std::uint8_t, 4>, 256> bgr0{};
+    for (int e = 0; e < 256; ++e)
+        bgr0[e] = {slot.palette[e].b, slot.palette[e].g, slot.palette[e].r, 0};
+    for (int y = 0; y < pc::screen_height; ++y) {
+        std::uint8_t* first = f.data[0] + std::ptrdiff_t(y) * c.scale_y * f.linesize[0];
+        const std::uint8_t* indices = slot.pixels.data() + y * pc::screen_width;
+        std::uint8_t* out = first;
+        for (int x = 0; x < pc::screen_width; ++x)
+            for (int i = 0; i < c.scale_x; ++i, out += 4)
+                std::memcpy(out, bgr0[indices[x]].data(), 4);
+        for (int r = 1; r < c.scale_y; ++r)
+            std::memcpy(first + std::ptrdiff_t(r) * f.linesize[0], first, std::size_t(f.width) * 4);
+    }
+}
+
+// BT.709 in studio range, as H.264 players expect it; every chroma sample is the mean of the
+// four video pixels it covers, kept at 256 times its value until that mean is rounded.
+void VideoWriter::convert_yuv(const VideoSlot& slot, AVFrame& f) const {
+    const Codecs& c = *codecs_;
+    std::array<std::uint8_t, 256> luma{};
+    std::array<int, 256> cb{}, cr{};
+    for (int e = 0; e < 256; ++e) {
+        const double r = slot.palette[e].r / 255.0, g = slot.palette[e].g / 255.0,
+                     b = slot.palette[e].b / 255.0;
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        luma[e] = static_cast<std::uint8_t>(std::lround(16 + 219 * y));
+        cb[e] = static_cast<int>(std::lround(256 * (128 + 224 * (b - y) / 1.8556)));
+        cr[e] = static_cast<int>(std::lround(256 * (128 + 224 * (r - y) / 1.5748)));
+    }
+    for (int y = 0; y < f.height; ++y) {
+        std::uint8_t* out = f.data[0] + std::ptrdiff_t(y) * f.linesize[0];
+        if (y % c.scale_y != 0) {
+            std::memcpy(out, out - f.linesize[0], f.width);
+            continue;
+        }
+        const std::uint8_t* indices = slot.pixels.data() + (y / c.scale_y) * pc::screen_width;
+        for (int x = 0; x < pc::screen_width; ++x)
+            for (int i = 0; i < c.scale_x; ++i) *out++ = luma[indices[x]];
+    }
+    const int chroma_width = f.width / 2;
+    for (int j = 0; j < f.height / 2; ++j) {
+        const std::uint8_t* top = slot.pixels.data() + c.chroma_top[j] * pc::screen_width;
+        const std::uint8_t* bottom = slot.pixels.data() + c.chroma_bottom[j] * pc::screen_width;
+        std::uint8_t* u = f.data[1] + std::ptrdiff_t(j) * f.linesize[1];
+        std::uint8_t* v = f.data[2] + std::ptrdiff_t(j) * f.linesize[2];
+        for (int k = 0; k < chroma_width; ++k) {
+            const int l = c.chroma_left[k], r = c.chroma_right[k];
+            const int p = top[l], q = top[r], s = bottom[l], t = bottom[r];
+            u[k] = static_cast<std::uint8_t>((cb[p] + cb[q] + cb[s] + cb[t] + 512) >> 10);
+            v[k] = static_cast<std::uint8_t>((cr[p] + cr[q] + cr[s] + cr[t] + 512) >> 10);
+        }
+    }
+}
+
+} // namespace hosts

@@ -1,0 +1,512 @@
+// The video recorder, read back with libavcodec: the lossless files are the show frame by frame
+// and tick by tick to their containers' precision, the shared copy is close to it at 1600x1200,
+// and a video that cannot be written whole is not left behind at all.
+#include "intro/driver/intro.h"
+#include "intro/hosts/video.h"
+#include "intro/pc/machine.h"
+#include "intro/pc/pc.h"
+
+#include "../driver/show_recording.h"
+#include "intro_process.h"
+#include "scratch_dir.h"
+#include "video_reader.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using hosts_test::contents;
+using hosts_test::DecodedFrame;
+using hosts_test::names_in;
+using hosts_test::Outcome;
+using hosts_test::Ratio;
+using hosts_test::read_video;
+using hosts_test::run_intro;
+using hosts_test::ScratchDir;
+using hosts_test::Setup;
+using hosts_test::SmallFileSystem;
+using hosts_test::VideoInfo;
+
+constexpr long long tick_num = pc::refresh_rate_denominator; // a refresh is 1796/125875 s
+constexpr long long tick_den = pc::refresh_rate_numerator;
+constexpr double tick_seconds = double(tick_num) / tick_den;
+
+// One presentation as the host got it at the VGA's rate.
+struct Shown {
+    std::vector<std::uint8_t> pixels;
+    pc::Palette palette;
+    long long refresh = 0;
+};
+
+std::vector<Shown> record_show(std::optional<long> key_after) {
+    std::vector<Shown> shown;
+    show_recording::run_show(
+        INTRO_PICTURE, key_after,
+        [&](const pc::Frame& f) {
+            shown.push_back({{f.pixels, f.pixels + pc::video_memory_size}, f.palette, f.refresh});
+        },
+        pc::refresh_hz);
+    return shown;
+}
+
+// The whole show, once for all tests, checked against the golden record.
+const std::vector<Shown>& whole_show() {
+    static const std::vector<Shown> shown = [] {
+        std::vector<Shown> s = record_show({});
+        std::ifstream golden(INTRO_GOLDEN);
+        std::size_t n = 0;
+        for (std::string line; std::getline(golden, line); ++n) {
+            std::uint8_t palette[768];
+            for (int e = 0; e < 256; ++e) {
+                palette[3 * e] = s.at(n).palette[e].r;
+                palette[3 * e + 1] = s.at(n).palette[e].g;
+                palette[3 * e + 2] = s.at(n).palette[e].b;
+            }
+            const show_recording::FrameHashes hashes{
+                show_recording::fnv1a(s[n].pixels.data(), s[n].pixels.size()),
+                show_recording::fnv1a(palette, sizeof palette)};
+            if (show_recording::line(n + 1, hashes) != line) s.clear(); // fails the tests
+        }
+        if (n != s.size()) s.clear();
+        return s;
+    }();
+    return shown;
+}
+
+// The frame as 8-bit RGB, each screen pixel scale_x by scale_y.
+std::vector<std::uint8_t> widened(const Shown& s, int scale_x, int scale_y) {
+    const int width = pc::screen_width * scale_x;
+    std::vector<std::uint8_t> rgb(std::size_t(width) * pc::screen_height * scale_y * 3);
+    for (int y = 0; y < pc::screen_height * scale_y; ++y)
+        for (int x = 0; x < width; ++x) {
+            const pc::Rgb c = s.palette[s.pixels[(y / scale_y) * pc::screen_width + x / scale_x]];
+            std::uint8_t* out = &rgb[(std::size_t(y) * width + x) * 3];
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+        }
+    return rgb;
+}
+
+// A refresh's start in a time base of 1/den s, rounded to the nearest as muxers do.
+long long in_time_base(long long refresh, long long den) {
+    return (2 * refresh * tick_num * den + tick_den) / (2 * tick_den);
+}
+
+void expect_shown_at_4_by_3(const VideoInfo& v) {
+    EXPECT_EQ(v.width * v.sample_aspect.num * 3, v.height * v.sample_aspect.den * 4)
+        << v.width << "x" << v.height << " at " << v.sample_aspect.num << ":"
+        << v.sample_aspect.den;
+}
+
+TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
+    ASSERT_EQ(whole_show().size(), std::size_t(hosts::show_presentations));
+    const std::vector<Shown> cut = record_show(1);
+    const std::vector<Shown> cut_at_once = record_show(0);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const std::vector<Shown>& show;
+        long long time_base_den; // Matroska keeps milliseconds, QuickTime the ticks
+        int scale_x, scale_y;
+        Ratio aspect;
+    } cases[] = {
+        {"show.mkv", {}, whole_show(), 1000, 1, 1, {5, 6}},
+        {"show.mov", {}, whole_show(), tick_den, 1, 1, {5, 6}},
+        {"cut.mkv", {"--key-after", "1"}, cut, 1000, 1, 1, {5, 6}},
+        {"large.MKV", {"--key-after", "0", "--scale", "3x2"}, cut_at_once, 1000, 3, 2, {5, 9}},
+    };
+    ASSERT_EQ(cut.size(), 106u) << "as --frames cuts it";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        std::vector<std::string> args{"--video", scratch / c.name};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Outcome run = run_intro(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.err, "") << "no progress bar when stderr is not a terminal";
+        EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{c.name});
+
+        std::size_t wrong = 0, first_wrong = 0;
+        VideoInfo v = read_video(scratch / c.name, [&](std::size_t i, const DecodedFrame& f) {
+            if (i >= c.show.size()) return;
+            const auto expected = widened(c.show[i], c.scale_x, c.scale_y);
+            if (f.rgb == nullptr || std::size_t(f.width) * f.height * 3 != expected.size() ||
+                std::memcmp(f.rgb, expected.data(), expected.size()) != 0) {
+                if (wrong++ == 0) first_wrong = i;
+            }
+        });
+        ASSERT_EQ(v.error, "");
+        EXPECT_EQ(v.codec, "ffv1");
+        EXPECT_EQ(v.width, 320 * c.scale_x);
+        EXPECT_EQ(v.height, 200 * c.scale_y);
+        EXPECT_EQ(v.sample_aspect.num, c.aspect.num);
+        EXPECT_EQ(v.sample_aspect.den, c.aspect.den);
+        expect_shown_at_4_by_3(v);
+        ASSERT_EQ(v.timestamps.size(), c.show.size());
+        EXPECT_EQ(wrong, 0u) << "frames differ from the show, the first is frame "
+                             << first_wrong + 1;
+        ASSERT_EQ(v.time_base.num, 1);
+        ASSERT_EQ(v.time_base.den, c.time_base_den);
+        for (std::size_t i = 0; i < c.show.size(); ++i)
+            ASSERT_EQ(v.timestamps[i], in_time_base(c.show[i].refresh, c.time_base_den))
+                << "frame " << i + 1;
+        const double shown_for = double(c.show.back().refresh + 1) * tick_seconds;
+        EXPECT_NEAR(v.duration, shown_for, 0.001);
+        EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
+    }
+}
+
+// An RGB frame as H.264 players take it: BT.709 YUV in studio range, chroma subsampled 2x2,
+// made by libswscale from the exact frame.
+class Yuv420 {
+  public:
+    Yuv420(int width, int height) : width_(width), height_(height) {
+        scaler_ = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+                                 SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
+                                 nullptr);
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(scaler_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        for (int i = 0; i < 3; ++i) {
+            const int w = i == 0 ? width : width / 2, h = i == 0 ? height : height / 2;
+            planes_[i].resize(std::size_t(w) * h);
+        }
+    }
+    ~Yuv420() { sws_freeContext(scaler_); }
+    Yuv420(const Yuv420&) = delete;
+    Yuv420& operator=(const Yuv420&) = delete;
+
+    // The PSNR of the decoded frame against `rgb`, over every sample of the three planes.
+    double psnr(const std::vector<std::uint8_t>& rgb, const DecodedFrame& decoded) {
+        const std::uint8_t* in[4] = {rgb.data()};
+        const int in_stride[4] = {width_ * 3};
+        std::uint8_t* out[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data()};
+        const int out_stride[4] = {width_, width_ / 2, width_ / 2};
+        sws_scale(scaler_, in, in_stride, 0, height_, out, out_stride);
+        double squares = 0;
+        std::size_t samples = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int w = out_stride[i], h = i == 0 ? height_ : height_ / 2;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double d =
+                        double(decoded.planes[i][std::ptrdiff_t(y) * decoded.strides[i] + x]) -
+                        planes_[i][std::size_t(y) * w + x];
+                    squares += d * d;
+                }
+            samples += std::size_t(w) * h;
+        }
+        if (squares == 0) return INFINITY;
+        return 10 * std::log10(255.0 * 255.0 * double(samples) / squares);
+    }
+
+  private:
+    int width_, height_;
+    SwsContext* scaler_ = nullptr;
+    std::vector<std::uint8_t> planes_[3];
+};
+
+TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
+    const std::vector<Shown>& show = whole_show();
+    ASSERT_EQ(show.size(), std::size_t(hosts::show_presentations));
+    ScratchDir scratch;
+    hosts_test::Setup on_terminal;
+    on_terminal.stderr_on_terminal = true;
+    Outcome run = run_intro({"--video", scratch / "show.mp4"}, on_terminal);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, intro::closing_text);
+    // Redrawn in place, and wiped at the end.
+    EXPECT_TRUE(run.err.starts_with("\rintro: [")) << run.err;
+    EXPECT_NE(run.err.find("/795 frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("x real time"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" left\033[K"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\r\033[K")) << run.err;
+    EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+
+    double worst = INFINITY;
+    std::size_t worst_frame = 0;
+    Yuv420 exact(1600, 1200);
+    VideoInfo v = read_video(scratch / "show.mp4", [&](std::size_t i, const DecodedFrame& f) {
+        if (i >= show.size() || f.width != 1600 || f.height != 1200) return;
+        const double p = exact.psnr(widened(show[i], 5, 6), f);
+        if (p < worst) {
+            worst = p;
+            worst_frame = i;
+        }
+    });
+    ASSERT_EQ(v.error, "");
+    EXPECT_EQ(v.codec, "h264");
+    EXPECT_EQ(v.pixel_format, "yuv420p");
+    EXPECT_EQ(v.colour_space, "bt709");
+    EXPECT_EQ(v.width, 1600);
+    EXPECT_EQ(v.height, 1200);
+    EXPECT_EQ(v.sample_aspect.num, v.sample_aspect.den) << "square pixels";
+    expect_shown_at_4_by_3(v);
+    ASSERT_EQ(v.timestamps.size(), show.size());
+    ASSERT_EQ(v.time_base.num, 1);
+    ASSERT_EQ(v.time_base.den, tick_den);
+    for (std::size_t i = 0; i < show.size(); ++i)
+        ASSERT_EQ(v.timestamps[i], show[i].refresh * tick_num) << "frame " << i + 1;
+    EXPECT_NEAR(v.duration, double(show.back().refresh + 1) * tick_seconds, tick_seconds);
+    EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
+    EXPECT_GT(worst, 40.0) << "frame " << worst_frame + 1;
+    RecordProperty("worst_psnr_db", std::to_string(worst));
+}
+
+// The recorder opened in-process on a machine of its own, at `fps` on the virtual clock.
+struct Recording {
+    Recording(const hosts::Settings& settings) {
+        error = hosts::open_video(settings, host).error;
+        if (!host) return;
+        machine = std::make_unique<pc::Machine>(std::move(host),
+                                                pc::MachineOptions{settings.machine.fps, {}});
+        use = std::make_unique<pc::UseMachine>(*machine);
+        pc::bios_set_mode(0x13);
+    }
+    std::string error;
+    std::unique_ptr<pc::Host> host;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<pc::UseMachine> use;
+};
+
+hosts::Settings video_settings(const std::string& target) {
+    hosts::Settings settings;
+    settings.target = target;
+    return settings;
+}
+
+void present_colour(std::uint8_t index) {
+    std::memset(pc::video_memory(), index, pc::video_memory_size);
+    pc::frame_presented();
+}
+
+// Above the refresh rate, a frame replaced before the next retrace never reached the monitor:
+// the video keeps the one that did. --force lets the video replace an earlier file.
+TEST(Video, KeepsWhatTheMonitorShowedAndReplacesAFileWhenForced) {
+    ScratchDir scratch;
+    const std::string target = scratch / "fast.mkv";
+    std::ofstream(target) << "an earlier video";
+    hosts::Settings settings = video_settings(target);
+    settings.force = true;
+    settings.machine.fps = 2 * pc::refresh_hz;
+    {
+        Recording recording(settings);
+        ASSERT_EQ(recording.error, "");
+        for (int n = 1; n <= 7; ++n) {
+            present_colour(static_cast<std::uint8_t>(n));
+        }
+        pc::bios_set_mode(3);
+        ASSERT_EQ(recording.machine->stopped(), pc::Stop::none);
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"fast.mkv"});
+    // Presented at 0, 1/2, 1, 3/2 ... refreshes: the monitor showed the 1st, 3rd, 5th and 7th.
+    std::vector<pc::Rgb> seen;
+    VideoInfo v = read_video(target, [&](std::size_t, const DecodedFrame& f) {
+        seen.push_back({f.rgb[0], f.rgb[1], f.rgb[2]});
+    });
+    ASSERT_EQ(v.error, "");
+    ASSERT_EQ(v.timestamps.size(), 4u);
+    EXPECT_EQ(v.timestamps, (std::vector<long long>{0, 14, 29, 43})) << "milliseconds";
+    pc::Vga vga;
+    vga.set_mode(0x13);
+    const pc::Palette bios = vga.palette();
+    EXPECT_EQ(seen, (std::vector<pc::Rgb>{bios[1], bios[3], bios[5], bios[7]}));
+}
+
+TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
+    ScratchDir scratch;
+    std::ofstream(scratch / "old.mkv") << "an earlier video";
+    std::filesystem::create_directory(scratch / "folder.mkv");
+    std::filesystem::create_symlink("/dev/null", scratch / "null.mkv");
+    const std::string endings = "a video file's name ends in .mkv (lossless archive), .mov "
+                                "(lossless archive with exact timestamps) or .mp4 (H.264 for "
+                                "sharing)";
+    const struct {
+        std::string target;
+        bool force;
+        double fps;
+        std::string error;
+    } cases[] = {
+        {scratch / "old.mkv", false, pc::refresh_hz,
+         "'" + scratch / "old.mkv" + "' already exists; --force replaces it"},
+        {scratch / "folder.mkv", true, pc::refresh_hz,
+         "'" + scratch / "folder.mkv" + "' is a directory"},
+        {scratch / "null.mkv", true, pc::refresh_hz,
+         "'" + scratch / "null.mkv" + "' is not a regular file"},
+        {scratch / "show.avi", false, pc::refresh_hz,
+         "cannot write '" + scratch / "show.avi" + "': " + endings},
+        {scratch / "show", false, pc::refresh_hz,
+         "cannot write '" + scratch / "show" + "': " + endings},
+        {scratch / "no/show.mkv", false, pc::refresh_hz,
+         "cannot write '" + scratch / "no/show.mkv" + "': No such file or directory"},
+        {"/proc/show.mp4", false, pc::refresh_hz,
+         "cannot write '/proc/show.mp4': No such file or directory"},
+        {scratch / "fast.mkv", false, 0,
+         "cannot write '" + scratch / "fast.mkv" +
+             "': --fps 0 leaves no time between frames; leave --fps out"},
+    };
+    for (const auto& c : cases) {
+        hosts::Settings settings = video_settings(c.target);
+        settings.force = c.force;
+        settings.machine.fps = c.fps;
+        std::unique_ptr<pc::Host> host;
+        EXPECT_EQ(hosts::open_video(settings, host).error, c.error);
+        EXPECT_EQ(host, nullptr);
+        EXPECT_EQ(names_in(scratch.path()),
+                  (std::vector<std::string>{"folder.mkv", "null.mkv", "old.mkv"}))
+            << c.target;
+        EXPECT_EQ(contents(scratch / "old.mkv"), "an earlier video");
+    }
+}
+
+TEST(Video, AContainerOrEncoderTheLibrariesLackIsRefused) {
+    ScratchDir scratch;
+    const struct {
+        hosts::VideoFormat format;
+        std::string error;
+    } cases[] = {
+        {{".mp4", "", "mp4", "libx999", false, 5, 6},
+         "the installed FFmpeg has no libx999 encoder"},
+        {{".mkv", "", "reel-to-reel", "ffv1", true, 1, 1},
+         "the installed FFmpeg cannot write reel-to-reel files"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<pc::Host> host;
+        EXPECT_EQ(hosts::open_video_as(video_settings(scratch / "v"), c.format, host).error,
+                  "cannot write '" + scratch / "v" + "': " + c.error);
+        EXPECT_TRUE(names_in(scratch.path()).empty());
+    }
+}
+
+// The one failure that can only come at the end: the name was taken while the show ran.
+TEST(Video, AFileThatAppearsMeanwhileIsLeftAloneUnlessForced) {
+    for (bool force : {false, true}) {
+        ScratchDir scratch;
+        const std::string target = scratch / "v.mkv";
+        hosts::Settings settings = video_settings(target);
+        settings.force = force;
+        Recording recording(settings);
+        ASSERT_EQ(recording.error, "");
+        present_colour(1);
+        std::ofstream(target) << "another video";
+        testing::internal::CaptureStderr();
+        pc::bios_set_mode(3);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"v.mkv"});
+        if (force) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(recording.machine->stopped(), pc::Stop::none);
+            EXPECT_EQ(read_video(target).timestamps.size(), 1u);
+        } else {
+            EXPECT_EQ(err, "intro: cannot write '" + target +
+                               "': it appeared meanwhile; --force replaces it\n");
+            EXPECT_EQ(recording.machine->stopped(), pc::Stop::host_failed);
+            EXPECT_EQ(contents(target), "another video");
+        }
+    }
+}
+
+TEST(Video, AReadOnlyFileSystemIsRefusedBeforeTheShow) {
+    ScratchDir scratch;
+    SmallFileSystem fs(scratch.path(), "ro,size=64k");
+    if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a read-only file system";
+    std::unique_ptr<pc::Host> host;
+    EXPECT_EQ(hosts::open_video(video_settings(scratch / "v.mkv"), host).error,
+              "cannot write '" + scratch / "v.mkv" + "': Read-only file system");
+}
+
+// The show runs on, shutdown prints the closing text, the run ends with status 1 and one
+// line, and there is no file, finished or not.
+void expect_failure_leaves_nothing(const ScratchDir& scratch, const std::string& target,
+                                   const Setup& setup, const std::string& reason) {
+    Outcome run = run_intro({"--video", target}, setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.err, "intro: cannot write '" + target + "': " + reason + "\n");
+    EXPECT_TRUE(names_in(scratch.path()).empty());
+}
+
+TEST(Video, AFileSizeLimitMidRunLeavesNoFile) {
+    for (const char* name : {"v.mkv", "v.mp4"}) {
+        ScratchDir scratch;
+        expect_failure_leaves_nothing(scratch, scratch / name, Setup::limit(200000),
+                                      "File too large");
+    }
+}
+
+TEST(Video, AFullDiskMidRunLeavesNoFile) {
+    ScratchDir scratch;
+    SmallFileSystem fs(scratch.path(), "size=1m");
+    if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+    expect_failure_leaves_nothing(scratch, scratch / "v.mkv", {}, "No space left on device");
+}
+
+TEST(Video, ASignalStopsTheShowAndLeavesNoFile) {
+    ScratchDir scratch;
+    const std::string target = scratch / "v.mkv";
+    {
+        Recording recording(video_settings(target));
+        ASSERT_EQ(recording.error, "");
+        present_colour(1);
+        pc::install_stop_signals();
+        std::raise(SIGINT);
+        present_colour(2);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        EXPECT_EQ(recording.machine->stopped(), pc::Stop::signal);
+        testing::internal::CaptureStderr();
+        pc::bios_set_mode(3);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "intro: the show was stopped; '" + target + "' was not written\n");
+    }
+    EXPECT_TRUE(names_in(scratch.path()).empty());
+}
+
+// SIGTERM to the real program in the middle of a long recording.
+TEST(Video, TerminatingTheProgramLeavesNoFile) {
+    ScratchDir scratch;
+    const std::string target = scratch / "v.mp4";
+    hosts_test::Setup setup;
+    setup.while_running = [&](pid_t pid) {
+        // Frames are going into the temporary file: the show is on.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < give_up) {
+            std::error_code ec;
+            bool writing = false;
+            for (const auto& e : std::filesystem::directory_iterator(scratch.path(), ec))
+                writing = writing || e.file_size(ec) > 300000;
+            if (writing) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, SIGTERM);
+    };
+    Outcome run = run_intro({"--video", target}, setup);
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.err, "intro: the show was stopped; '" + target + "' was not written\n");
+    EXPECT_TRUE(names_in(scratch.path()).empty());
+}
+
+TEST(Video, AMissingPictureLeavesNoFile) {
+    ScratchDir scratch;
+    Outcome run = run_intro({"--video", scratch / "v.mkv"}, Setup::in(scratch.path()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Tiedosto intro.pcx puuttuu!!");
+    EXPECT_TRUE(names_in(scratch.path()).empty());
+}
+
+} // namespace
