@@ -4,7 +4,6 @@
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/video.h"
 #include "intro/pc/machine.h"
-#include "intro/picture/picture.h"
 #include "intro/video/video.h"
 
 #include <benchmark/benchmark.h>
@@ -36,8 +35,12 @@ void record(benchmark::State& state, const char* name, int scale_x, int scale_y)
     settings.force = true;
     settings.scale_x = scale_x;
     settings.scale_y = scale_y;
-    intro::build_tables();
     for (auto _ : state) {
+        // Every show from the start state, as main() begins it.
+        state.PauseTiming();
+        intro::reset_globals();
+        intro::build_tables();
+        state.ResumeTiming();
         std::unique_ptr<pc::Host> host;
         if (pc::Status s = hosts::open_video(settings, host); !s.ok()) {
             state.SkipWithError(s.error.c_str());
@@ -46,8 +49,6 @@ void record(benchmark::State& state, const char* name, int scale_x, int scale_y)
         pc::Machine machine(std::move(host), settings.machine);
         pc::UseMachine use(machine);
         intro::setmode(0x13);
-        delete[] intro::pic; // the timeline loads the picture afresh
-        intro::pic = nullptr;
         intro::timeline();
         intro::white_flash();
         intro::setmode(3); // the file is finished and renamed here
