@@ -2,7 +2,6 @@
 // video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
 #include "intro/hosts/video.h"
 #include "intro/hosts/video_writer.h"
-#include "intro/pc/machine.h"
 
 #include <algorithm>
 #include <cerrno>
