@@ -181,7 +181,10 @@ class Terminal final : public pc::Host {
         return flush();
     }
 
-    void display_off() override { leave(); }
+    pc::Status display_off(bool /*cut_short*/) override {
+        leave();
+        return {};
+    }
 
     pc::Status show(const pc::Frame& frame) override {
         if (!on_ || broken_) return {};

@@ -2,7 +2,6 @@
 // video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
 #include "intro/hosts/video.h"
 #include "intro/hosts/video_writer.h"
-#include "intro/pc/machine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,7 +111,7 @@ class VideoRecorder final : public pc::Host {
         progress_.start();
         return {};
     }
-    void display_off() override;
+    pc::Status display_off(bool cut_short) override;
     pc::Status show(const pc::Frame& frame) override;
     bool real_time() const override { return false; }
 
@@ -137,7 +136,8 @@ class VideoRecorder final : public pc::Host {
     Progress progress_;
     std::unique_ptr<VideoSlot> pending_; // presented, its duration not known yet
     long presented_ = 0;
-    bool done_ = false; // renamed into place or abandoned
+    bool done_ = false;     // renamed into place or abandoned
+    bool reported_ = false; // show() failed, with its message
     std::vector<std::thread> workers_;
 
     std::mutex mutex_; // guards what follows up to order_mutex_
@@ -233,12 +233,15 @@ void VideoRecorder::queue(std::unique_ptr<VideoSlot> slot) {
 }
 
 pc::Status VideoRecorder::show(const pc::Frame& frame) {
-    if (frame.width != pc::screen_width || frame.height != pc::screen_height)
+    if (frame.width != pc::screen_width || frame.height != pc::screen_height) {
+        reported_ = true;
         return pc::failed(cannot_write("a frame is not 320x200"));
+    }
     {
         std::lock_guard lock(mutex_);
         if (!error_.empty()) {
             progress_.clear();
+            reported_ = true;
             return pc::failed(cannot_write(error_));
         }
     }
@@ -255,28 +258,26 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
     return {};
 }
 
-void VideoRecorder::display_off() {
-    if (done_) return;
+pc::Status VideoRecorder::display_off(bool cut_short) {
+    if (done_) return {};
     progress_.clear();
-    switch (pc::current().stopped()) {
-    case pc::Stop::none:
-        if (presented_ > 0) break;
+    if (cut_short) {
+        abandon();
+        // A failure of this host has been reported already; any other stop is said here.
+        if (!reported_)
+            std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
+                         target_.c_str());
+        return {};
+    }
+    if (presented_ == 0) {
         abandon(); // the show ended before it began (no picture): no video either
-        return;
-    case pc::Stop::host_failed: // and reported
-        abandon();
-        return;
-    default:
-        abandon();
-        std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
-                     target_.c_str());
-        return;
+        return {};
     }
     if (std::string why = finish(); !why.empty()) {
         abandon();
-        std::fprintf(stderr, "intro: %s\n", cannot_write(why).c_str());
-        pc::current().stop(pc::Stop::host_failed);
+        return pc::failed(cannot_write(why));
     }
+    return {};
 }
 
 std::string VideoRecorder::finish() {

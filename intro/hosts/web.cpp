@@ -53,7 +53,10 @@ class Page final : public pc::Host {
         return {};
     }
 
-    void display_off() override { page_display_off(); }
+    pc::Status display_off(bool /*cut_short*/) override {
+        page_display_off();
+        return {};
+    }
 
     pc::Status show(const pc::Frame& frame) override {
         std::array<std::uint32_t, 256> colours{};

@@ -125,7 +125,10 @@ class Window final : public pc::Host {
         return {};
     }
 
-    void display_off() override { close(); }
+    pc::Status display_off(bool /*cut_short*/) override {
+        close();
+        return {};
+    }
 
     pc::Status show(const pc::Frame& frame) override {
         if (window_ == nullptr) return {}; // text mode: nothing of this reaches the window

@@ -51,7 +51,10 @@ class Host {
     // comes) and the run ends with status 1 and the message.
     virtual Status display_on() { return {}; }
     // Mode 3 was set: the display goes away. The closing text is printed after this.
-    virtual void display_off() {}
+    // `cut_short`: the show was stopped (a signal, a closed display, a failure) rather than
+    // played to its end, so a host that keeps a file keeps nothing. A failure (the file
+    // cannot be completed) ends the run with status 1 and the message.
+    virtual Status display_off(bool /*cut_short*/) { return {}; }
 
     // A frame was presented. A failure (a file that cannot be written) stops the show as above.
     virtual Status show(const Frame& frame) = 0;

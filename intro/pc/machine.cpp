@@ -120,8 +120,8 @@ void Machine::set_mode(std::uint8_t mode) {
         if (stop_ == Stop::none) {
             if (Status s = host_->display_on(); !s.ok()) host_failed(s);
         }
-    } else {
-        host_->display_off();
+    } else if (Status s = host_->display_off(stop_ != Stop::none); !s.ok()) {
+        host_failed(s);
     }
 }
 

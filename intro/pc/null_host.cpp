@@ -13,7 +13,7 @@ class NullHost final : public Host {
     Status display_on() override { return {}; }
 
     // Close it again. Anything printed from here on comes after the display is gone.
-    void display_off() override {}
+    pc::Status display_off(bool /*cut_short*/) override { return {}; }
 
     // frame.pixels is valid only during this call: convert or copy it before returning. A
     // failure (a full disk) is one line naming the file.

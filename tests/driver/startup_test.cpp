@@ -36,9 +36,10 @@ class WatchingHost final : public pc::Host {
         frames_before_on_ = frames_;
         return {};
     }
-    void display_off() override {
+    pc::Status display_off(bool /*cut_short*/) override {
         frames_at_off_ = frames_;
         written_at_off_ = out_.written();
+        return {};
     }
     pc::Status show(const pc::Frame&) override {
         ++frames_;

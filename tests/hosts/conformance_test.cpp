@@ -144,9 +144,9 @@ class Watched final : public pc::Host {
     Watched(std::unique_ptr<pc::Host> host, std::optional<long> interrupt_after)
         : host_(std::move(host)), interrupt_after_(interrupt_after) {}
     pc::Status display_on() override { return host_->display_on(); }
-    void display_off() override {
-        host_->display_off();
+    pc::Status display_off(bool cut_short) override {
         off_ = true;
+        return host_->display_off(cut_short);
     }
     pc::Status show(const pc::Frame& frame) override {
         if (off_) ++shown_after_off_;

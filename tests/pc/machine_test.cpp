@@ -34,7 +34,10 @@ class Recorder final : public pc::Host {
         ++log_.displays_on;
         return {};
     }
-    void display_off() override { ++log_.displays_off; }
+    pc::Status display_off(bool /*cut_short*/) override {
+        ++log_.displays_off;
+        return {};
+    }
     pc::Status show(const pc::Frame& frame) override {
         if (log_.refuse_frames) return pc::failed("disk on fire");
         log_.frame_times.push_back(frame.time);
