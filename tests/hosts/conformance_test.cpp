@@ -191,11 +191,7 @@ Outcome run_on(const hosts::HostEntry& entry, const HostCase& c, std::optional<l
         return outcome;
     }
 
-    // What a new process starts with; shutdown frees the frame buffer.
-    intro::py = 0;
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size];
-    std::memset(intro::dbuf, 0, intro::dbuf_size);
-    std::memset(intro::pici, 0, intro::pici_size);
+    intro::reset_globals(); // what a new process starts with
     {
         auto watched = std::make_unique<Watched>(std::move(opened), interrupt);
         Watched& seen = *watched;
@@ -212,9 +208,7 @@ Outcome run_on(const hosts::HostEntry& entry, const HostCase& c, std::optional<l
     }
     if (c.kept) outcome.kept = c.kept(scratch);
     std::signal(SIGINT, SIG_DFL);
-    delete[] intro::pic;
-    intro::pic = nullptr;
-    if (intro::dbuf == nullptr) intro::dbuf = new std::uint8_t[intro::dbuf_size]();
+    intro::reset_globals(); // what the process end would release, for the cases that follow
     return outcome;
 }
 
