@@ -8,6 +8,8 @@
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
+#include "picture_dir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,21 +17,8 @@
 
 namespace {
 
-// The show reads intro.pcx from the working directory.
-void work_where_the_picture_is() {
-    static const bool done = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "intro-show-bench";
-        std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(INTRO_PICTURE, dir / "intro.pcx",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(dir);
-        return true;
-    }();
-    (void)done;
-}
-
 void whole_show(benchmark::State& state) {
-    work_where_the_picture_is();
+    bench::work_where_the_picture_is("intro-show-bench");
     pc::Machine machine(pc::make_null_host(), {0.0, {}});
     pc::UseMachine use(machine);
     while (state.KeepRunning()) {

@@ -7,6 +7,8 @@
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
+#include "picture_dir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -19,19 +21,6 @@ namespace {
 
 namespace cells = hosts::cells;
 using cells::Drawing;
-
-// The show reads intro.pcx from the working directory.
-void work_where_the_picture_is() {
-    static const bool done = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "intro-terminal-bench";
-        std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(INTRO_PICTURE, dir / "intro.pcx",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(dir);
-        return true;
-    }();
-    (void)done;
-}
 
 double cpu_seconds() {
     timespec t{};
@@ -65,7 +54,7 @@ class PaintingHost final : public pc::Host {
 
 void show_in_terminal(benchmark::State& state, const char* term, const char* colorterm,
                       Drawing drawing) {
-    work_where_the_picture_is();
+    bench::work_where_the_picture_is("intro-terminal-bench");
     std::string term_var = std::string("TERM=") + term;
     std::string colorterm_var = std::string("COLORTERM=") + colorterm;
     std::vector<char*> env{term_var.data(), colorterm_var.data(), nullptr};

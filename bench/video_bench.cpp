@@ -6,6 +6,8 @@
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
+#include "picture_dir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,22 +18,9 @@ namespace {
 
 constexpr double show_seconds = hosts::show_presentations / pc::refresh_hz;
 
-// The show reads intro.pcx from the working directory.
-std::filesystem::path work_where_the_picture_is() {
-    static const std::filesystem::path dir = [] {
-        const auto d = std::filesystem::temp_directory_path() / "intro-video-bench";
-        std::filesystem::create_directories(d);
-        std::filesystem::copy_file(INTRO_PICTURE, d / "intro.pcx",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(d);
-        return d;
-    }();
-    return dir;
-}
-
 void record(benchmark::State& state, const char* name, int scale_x, int scale_y) {
     hosts::Settings settings;
-    settings.target = (work_where_the_picture_is() / name).string();
+    settings.target = (bench::work_where_the_picture_is("intro-video-bench") / name).string();
     settings.force = true;
     settings.scale_x = scale_x;
     settings.scale_y = scale_y;

@@ -236,45 +236,12 @@ TEST(CellsPainter, ColoursFromTheTerminalDatabase) {
     EXPECT_EQ(cells::Painter(env.data(), std::nullopt).drawing(), cells::Drawing::sextants);
 }
 
-// The encoder's promise, for each kind of colour and cells: painting a run of frames one
-// after the other leaves the terminal showing what painting the last one afresh shows.
-TEST(CellsPainter, DifferencesAddUpToTheLastFrame) {
-    const std::vector<std::vector<std::string>> terminals = {
-        {"TERM=screen-256color"},
-        {"TERM=linux"},
-    };
-    for (auto vars : terminals) {
-        auto env = environment(vars);
-        for (cells::Size size : {cells::Size{80, 25, 0, 0}, cells::Size{37, 19, 0, 0}}) {
-            std::mt19937 random(7);
-            cells::Painter painter(env.data(), std::nullopt);
-            painter.resize(size);
-            TerminalModel running(size.columns, size.rows);
-            TestFrame last;
-            for (int i = 0; i < 12; ++i) {
-                last = fire_frame(random);
-                std::string out;
-                painter.paint(last.frame(), out);
-                running.run(out);
-            }
-            cells::Painter fresh(env.data(), std::nullopt);
-            fresh.resize(size);
-            TerminalModel once(size.columns, size.rows);
-            std::string out;
-            fresh.paint(last.frame(), out);
-            once.run(out);
-            EXPECT_EQ(running.seen(), once.seen()) << vars[0] << " " << size.columns;
-        }
-    }
-}
-
-// In direct colour a cell may stay within a DAC step (4) of its colour, never further: a run of
-// frames and a fresh paint, each within a step of the truth, are within two of each other.
-TEST(CellsPainter, DirectColourStaysWithinADacStep) {
-    std::vector<std::string> vars{"TERM=xterm-256color", "COLORTERM=truecolor"};
-    auto env = environment(vars);
-    const cells::Size size{50, 16, 0, 0};
-    std::mt19937 random(3);
+// What the terminal shows after twelve random fire frames painted one after the other, and
+// after painting the last of them afresh.
+template <class Env>
+std::pair<std::vector<TerminalModel::Cell>, std::vector<TerminalModel::Cell>>
+painted_both_ways(Env& env, cells::Size size, unsigned seed) {
+    std::mt19937 random(seed);
     cells::Painter painter(env.data(), std::nullopt);
     painter.resize(size);
     TerminalModel running(size.columns, size.rows);
@@ -291,8 +258,31 @@ TEST(CellsPainter, DirectColourStaysWithinADacStep) {
     std::string out;
     fresh.paint(last.frame(), out);
     once.run(out);
-    const auto a = running.seen();
-    const auto b = once.seen();
+    return {running.seen(), once.seen()};
+}
+
+// The encoder's promise, for each kind of colour and cells: painting a run of frames one
+// after the other leaves the terminal showing what painting the last one afresh shows.
+TEST(CellsPainter, DifferencesAddUpToTheLastFrame) {
+    const std::vector<std::vector<std::string>> terminals = {
+        {"TERM=screen-256color"},
+        {"TERM=linux"},
+    };
+    for (auto vars : terminals) {
+        auto env = environment(vars);
+        for (cells::Size size : {cells::Size{80, 25, 0, 0}, cells::Size{37, 19, 0, 0}}) {
+            const auto [running, once] = painted_both_ways(env, size, 7);
+            EXPECT_EQ(running, once) << vars[0] << " " << size.columns;
+        }
+    }
+}
+
+// In direct colour a cell may stay within a DAC step (4) of its colour, never further: a run of
+// frames and a fresh paint, each within a step of the truth, are within two of each other.
+TEST(CellsPainter, DirectColourStaysWithinADacStep) {
+    std::vector<std::string> vars{"TERM=xterm-256color", "COLORTERM=truecolor"};
+    auto env = environment(vars);
+    const auto [a, b] = painted_both_ways(env, {50, 16, 0, 0}, 3);
     auto halves = [](const TerminalModel::Cell& c) {
         return std::pair{c.symbol == U' ' ? c.bg : c.fg, c.bg};
     };
