@@ -1,6 +1,8 @@
 // Indexed PNG encoding with libpng, and files that appear whole or not at all.
 #include "intro/hosts/png_writer.h"
 
+#include "intro/hosts/files.h"
+
 #include <png.h>
 
 #include <array>
@@ -129,16 +131,6 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// Gives `from` the name `to` unless `to` exists; 0 or an errno value.
-int move_without_replacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without RENAME_NOREPLACE: a hard link refuses to replace just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
 }
 
 // Creates a new hidden file beside `path` for its bytes; answers the descriptor, or -1 with

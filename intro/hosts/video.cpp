@@ -1,6 +1,7 @@
 // The video recorder host: no window, the virtual clock, and every presentation one frame of a
 // video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
 #include "intro/hosts/video.h"
+#include "intro/hosts/files.h"
 #include "intro/hosts/video_writer.h"
 
 #include <algorithm>
@@ -308,15 +309,10 @@ std::string VideoRecorder::rename_into_place() const {
         ::close(fd);
         if (!synced) return std::strerror(error);
     }
-    int r = force_ ? std::rename(temporary_.c_str(), target_.c_str())
-                   : ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
-                                 RENAME_NOREPLACE);
-    if (r != 0 && !force_ && errno == EINVAL) { // a file system without RENAME_NOREPLACE
-        r = ::link(temporary_.c_str(), target_.c_str());
-        if (r == 0) ::unlink(temporary_.c_str());
-    }
-    if (r != 0 && errno == EEXIST) return "it appeared meanwhile; --force replaces it";
-    if (r != 0) return std::strerror(errno);
+    const int error = force_ ? (std::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno)
+                             : move_without_replacing(temporary_, target_);
+    if (error == EEXIST) return "it appeared meanwhile; --force replaces it";
+    if (error != 0) return std::strerror(error);
     return {};
 }
 

@@ -25,8 +25,8 @@ namespace {
 //     columns stay even and sharp, each pixel 1.2 times as tall as it is wide.
 
 // The screen of mode 0x13, the only one the show presents.
-constexpr int screen_width = 320;
-constexpr int screen_height = 200;
+using pc::screen_height;
+using pc::screen_width;
 
 constexpr int default_width = 960;
 constexpr int default_height = 720;

@@ -105,8 +105,7 @@ void Machine::stop(Stop why, int signal) {
 
 void Machine::host_failed(const Status& status) {
     if (stop_ != Stop::none) return;
-    host_error_ = status.error;
-    std::fprintf(stderr, "intro: %s\n", host_error_.c_str());
+    std::fprintf(stderr, "intro: %s\n", status.error.c_str());
     stop(Stop::host_failed);
 }
 

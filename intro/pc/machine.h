@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace pc {
 
@@ -49,8 +48,6 @@ class Machine {
     void stop(Stop why, int signal = 0);
     Stop stopped() const { return stop_; }
     int stop_signal() const { return stop_signal_; }
-    // What the host said when it failed (Stop::host_failed); the machine has printed it.
-    const std::string& host_error() const { return host_error_; }
 
     // A keystroke into the BIOS buffer; a full buffer drops it.
     void press_key();
@@ -77,7 +74,6 @@ class Machine {
     double next_frame_ = 0.0;
     Stop stop_ = Stop::none;
     int stop_signal_ = 0;
-    std::string host_error_;
     long long status_edge_ = -1; // the scanline where the last status read's answer changes
 };
 

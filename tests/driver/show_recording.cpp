@@ -25,14 +25,7 @@ class RecordingHost final : public pc::Host {
         : into_(into), look_(look) {}
 
     pc::Status show(const pc::Frame& frame) override {
-        std::uint8_t palette[768];
-        for (int e = 0; e < 256; ++e) {
-            palette[3 * e] = frame.palette[e].r;
-            palette[3 * e + 1] = frame.palette[e].g;
-            palette[3 * e + 2] = frame.palette[e].b;
-        }
-        into_.frames.push_back({fnv1a(frame.pixels, std::size_t(frame.width) * frame.height),
-                                fnv1a(palette, sizeof palette)});
+        into_.frames.push_back(hashes_of(frame));
         if (look_) look_(frame);
         return {};
     }
@@ -110,6 +103,17 @@ std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n, std::uint64_t h) {
         h *= 0x100000001b3;
     }
     return h;
+}
+
+FrameHashes hashes_of(const pc::Frame& frame) {
+    std::uint8_t palette[768];
+    for (int e = 0; e < 256; ++e) {
+        palette[3 * e] = frame.palette[e].r;
+        palette[3 * e + 1] = frame.palette[e].g;
+        palette[3 * e + 2] = frame.palette[e].b;
+    }
+    return {fnv1a(frame.pixels, std::size_t(frame.width) * frame.height),
+            fnv1a(palette, sizeof palette)};
 }
 
 std::string line(std::size_t number, const FrameHashes& f) {

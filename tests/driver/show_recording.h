@@ -45,6 +45,9 @@ class CapturedStdout {
 // FNV-1a, 64 bits: enough to notice any change in a frame.
 std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n, std::uint64_t h = 0xcbf29ce484222325);
 
+// The hashes of a frame as a host receives it.
+FrameHashes hashes_of(const pc::Frame& frame);
+
 // One line a frame, "NNNNN PIXELS PALETTE" in hexadecimal, as the golden record holds them.
 std::string line(std::size_t number, const FrameHashes& f);
 

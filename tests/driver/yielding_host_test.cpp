@@ -71,16 +71,8 @@ class YieldingHost final : public pc::Host {
 
     pc::Status show(const pc::Frame& frame) override {
         if (!hand_over_.show_runs()) ran_out_of_turn_ = true;
-        std::uint8_t palette[768];
-        for (int e = 0; e < 256; ++e) {
-            palette[3 * e] = frame.palette[e].r;
-            palette[3 * e + 1] = frame.palette[e].g;
-            palette[3 * e + 2] = frame.palette[e].b;
-        }
-        show_recording::FrameHashes hashes{
-            show_recording::fnv1a(frame.pixels, std::size_t(frame.width) * frame.height),
-            show_recording::fnv1a(palette, sizeof palette)};
-        lines_.push_back(show_recording::line(static_cast<std::size_t>(frame.number), hashes));
+        lines_.push_back(show_recording::line(static_cast<std::size_t>(frame.number),
+                                              show_recording::hashes_of(frame)));
         return {};
     }
     bool real_time() const override { return false; }

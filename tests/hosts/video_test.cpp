@@ -69,16 +69,11 @@ const std::vector<Shown>& whole_show() {
         std::ifstream golden(INTRO_GOLDEN);
         std::size_t n = 0;
         for (std::string line; std::getline(golden, line); ++n) {
-            std::uint8_t palette[768];
-            for (int e = 0; e < 256; ++e) {
-                palette[3 * e] = s.at(n).palette[e].r;
-                palette[3 * e + 1] = s.at(n).palette[e].g;
-                palette[3 * e + 2] = s.at(n).palette[e].b;
-            }
-            const show_recording::FrameHashes hashes{
-                show_recording::fnv1a(s[n].pixels.data(), s[n].pixels.size()),
-                show_recording::fnv1a(palette, sizeof palette)};
-            if (show_recording::line(n + 1, hashes) != line) s.clear(); // fails the tests
+            pc::Frame frame;
+            frame.pixels = s.at(n).pixels.data();
+            frame.palette = s[n].palette;
+            if (show_recording::line(n + 1, show_recording::hashes_of(frame)) != line)
+                s.clear(); // fails the tests
         }
         if (n != s.size()) s.clear();
         return s;

@@ -78,49 +78,44 @@ start_slow_show() {
     fail "the window did not appear"
 }
 
-# -- SIGTERM mid-run: the show winds down at once, prints the closing text, ends with 143.
-start_slow_show
-kill -TERM "$show_pid"
-started=$(date +%s%N)
-wait "$show_pid"
-status=$?
-elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-[ "$status" -eq 143 ] || fail "SIGTERM: status $status, expected 143: $(cat "$work/err")"
-closing_text_printed || fail "SIGTERM: closing text: $(cat "$work/out")"
-[ "$elapsed_ms" -lt 1000 ] || fail "SIGTERM: took ${elapsed_ms} ms to end"
-
-# -- The viewer closes the window: no more frames, the closing text, status 0.
-start_slow_show
-python3 "$here/close_window.py" intro || fail "could not ask the window to close"
-started=$(date +%s%N)
-wait "$show_pid"
-status=$?
-elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-[ "$status" -eq 0 ] || fail "close: status $status, expected 0: $(cat "$work/err")"
-closing_text_printed || fail "close: closing text: $(cat "$work/out")"
-[ "$elapsed_ms" -lt 1000 ] || fail "close: took ${elapsed_ms} ms to end"
-
-# Waits for the slow show to end after its display went away: the closing text, one line
-# naming the display, status 1, within a second.
-expect_lost_display() {
-    local what=$1 display=$2 started status elapsed_ms
+# Waits (5 s at most) for the slow show to end and checks how: the status given, the closing
+# text, within a second.
+expect_end() {
+    local what=$1 expected=$2 started status elapsed_ms
     started=$(date +%s%N)
     for _ in $(seq 50); do
         kill -0 "$show_pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$show_pid" 2>/dev/null; then
-        fail "$what: still running 5 s after the display went away"
+        fail "$what: still running after 5 s"
         kill -KILL "$show_pid"
     fi
     wait "$show_pid"
     status=$?
     elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-    [ "$status" -eq 1 ] || fail "$what: status $status, expected 1: $(cat "$work/err")"
+    [ "$status" -eq "$expected" ] ||
+        fail "$what: status $status, expected $expected: $(cat "$work/err")"
     closing_text_printed || fail "$what: closing text: $(cat "$work/out")"
+    [ "$elapsed_ms" -lt 1000 ] || fail "$what: took ${elapsed_ms} ms to end"
+}
+
+# -- SIGTERM mid-run: the show winds down at once, prints the closing text, ends with 143.
+start_slow_show
+kill -TERM "$show_pid"
+expect_end "SIGTERM" 143
+
+# -- The viewer closes the window: no more frames, the closing text, status 0.
+start_slow_show
+python3 "$here/close_window.py" intro || fail "could not ask the window to close"
+expect_end "close" 0
+
+# The display went away: as expect_end with status 1, and one line naming the display.
+expect_lost_display() {
+    local what=$1 display=$2
+    expect_end "$what" 1
     [ "$(cat "$work/err")" = "intro: lost the connection to the display '$display'" ] ||
         fail "$what: message: $(cat "$work/err")"
-    [ "$elapsed_ms" -lt 1000 ] || fail "$what: took ${elapsed_ms} ms to end"
 }
 
 # -- The client's connection is cut (xkill).
