@@ -1,7 +1,8 @@
 // The headless host: no window, a virtual clock, every presented frame written to a directory
-// as frame-00001.png, frame-00002.png, ...
+// as frame-00001.png, frame-00002.png, ... by a pool of encoder threads, so files appear in
+// any order, each whole under its final name.
+#include "intro/hosts/encoder_pool.h"
 #include "intro/hosts/hosts.h"
-#include "intro/hosts/png_writer.h"
 #include "intro/pc/host.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <system_error>
 #include <unistd.h>
 
 namespace hosts {
@@ -20,10 +22,12 @@ namespace fs = std::filesystem;
 
 class FrameFiles final : public pc::Host {
   public:
-    FrameFiles(std::string dir, bool made) : dir_(std::move(dir)), made_(made) {}
+    FrameFiles(std::string dir, bool made, unsigned encoders)
+        : dir_(std::move(dir)), made_(made), pool_(encoders) {}
     // A directory this run made and never wrote a frame into goes again, also when the show
     // ends early (a missing picture); removal fails harmlessly when anything is in it.
     ~FrameFiles() override {
+        (void)pool_.finish(); // a failure was reported when the show stopped for it
         std::error_code ignored;
         if (made_) fs::remove(dir_, ignored);
     }
@@ -33,13 +37,16 @@ class FrameFiles final : public pc::Host {
     pc::Status show(const pc::Frame& frame) override {
         std::array<char, 32> name{};
         std::snprintf(name.data(), name.size(), "frame-%05ld.png", frame.number);
-        return write_indexed_png((fs::path(dir_) / name.data()).string(), frame);
+        return pool_.submit((fs::path(dir_) / name.data()).string(), frame);
     }
+    // Every presented frame is written, also after a signal: the run ends with whole files.
+    pc::Status display_off(bool /*cut_short*/) override { return pool_.finish(); }
     bool real_time() const override { return false; }
 
   private:
     std::string dir_;
     bool made_;
+    EncoderPool pool_;
 };
 
 bool is_frame_name(const std::string& name) {
@@ -99,7 +106,14 @@ pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host
     const std::string& dir = settings.target;
     bool made = false;
     if (std::string error = prepare_directory(dir, made); !error.empty()) return pc::failed(error);
-    auto files = std::make_unique<FrameFiles>(dir, made);
+    std::unique_ptr<FrameFiles> files;
+    try {
+        files = std::make_unique<FrameFiles>(dir, made, settings.encoders);
+    } catch (const std::system_error& e) {
+        std::error_code ignored;
+        if (made) fs::remove(dir, ignored);
+        return pc::failed(std::string("cannot start the frame writers: ") + e.what());
+    }
     if (std::string error = probe_writable(dir); !error.empty()) return pc::failed(error);
     host = std::move(files);
     return {};

@@ -21,6 +21,7 @@ struct Settings {
     bool force = false;                     // --force: a video may replace an existing file
     int scale_x = 0, scale_y = 0;           // --scale AxB: video pixels a screen pixel; 0: as
                                             // the video format has it
+    unsigned encoders = 0; // --frames: threads writing the files; 0: one a hardware thread
 };
 
 // Opens a host for a run, or fails with one line naming what is missing or wrong.

@@ -1,20 +1,73 @@
-// Indexed PNG encoding with libpng, and files that appear whole or not at all.
+// Indexed PNG encoding with libpng in memory kept between frames, and files that appear whole
+// or not at all.
 #include "intro/hosts/png_writer.h"
 
 #include "intro/hosts/files.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace hosts {
+
+// Memory for one frame's libpng and zlib state, handed out in order and taken back all at once
+// before the next frame. The blocks stay, so every frame after the first reuses the same pages.
+class PngMemory {
+  public:
+    void* allocate(std::size_t size) {
+        size = (size + alignment - 1) / alignment * alignment;
+        while (current_ < blocks_.size() && blocks_[current_].size - used_ < size) {
+            ++current_;
+            used_ = 0;
+        }
+        if (current_ == blocks_.size()) {
+            const std::size_t block_size = std::max(size, typical_block);
+            try {
+                blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(block_size),
+                                   block_size});
+            } catch (const std::bad_alloc&) {
+                return nullptr; // libpng reports "Out of Memory"
+            }
+            used_ = 0;
+        }
+        void* p = blocks_[current_].data.get() + used_;
+        used_ += size;
+        return p;
+    }
+    void take_back_all() {
+        current_ = 0;
+        used_ = 0;
+    }
+
+  private:
+    struct Block {
+        std::unique_ptr<std::byte[]> data; // aligned for any type, as operator new[] gives
+        std::size_t size;
+    };
+    static constexpr std::size_t alignment = alignof(std::max_align_t);
+    // zlib's state at level 6 is about 260 KB, libpng's a few KB: one block holds a frame's.
+    static constexpr std::size_t typical_block = std::size_t{1} << 20;
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0;
+    std::size_t used_ = 0;
+};
+
 namespace {
+
+png_voidp allocate_kept(png_structp png, png_alloc_size_t size) {
+    return static_cast<PngMemory*>(png_get_mem_ptr(png))->allocate(size);
+}
+
+void free_kept(png_structp /*png*/, png_voidp /*block*/) {} // taken back before the next frame
 
 // Where libpng's callbacks leave the bytes and the first error.
 struct PngSink {
@@ -43,10 +96,18 @@ void on_png_write(png_structp png, png_bytep data, std::size_t size) {
 
 void on_png_flush(png_structp /*png*/) {}
 
+struct Compression {
+    int level;
+    bool rle;
+};
+
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
-bool encode(const pc::Frame& frame, const png_color* colours, PngSink& sink) {
+bool encode_png(const pc::Frame& frame, const png_color* colours, Compression compression,
+            PngMemory& memory, PngSink& sink) {
+    memory.take_back_all();
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
+        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning,
+                                  &memory, allocate_kept, free_kept);
     if (png == nullptr) {
         std::snprintf(sink.error.data(), sink.error.size(), "out of memory");
         return false;
@@ -62,6 +123,8 @@ bool encode(const pc::Frame& frame, const png_color* colours, PngSink& sink) {
         return false;
     }
     png_set_write_fn(png, &sink, on_png_write, on_png_flush);
+    png_set_compression_level(png, compression.level);
+    if (compression.rle) png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -150,7 +213,12 @@ int create_partial(const std::string& path, std::string& partial_path) {
 
 } // namespace
 
-pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
+PngEncoder::PngEncoder(int level, bool rle)
+    : level_(level), rle_(rle), memory_(std::make_unique<PngMemory>()) {}
+
+PngEncoder::~PngEncoder() = default;
+
+pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
     const pc::Palette& palette = frame.palette;
     std::array<png_color, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
@@ -158,16 +226,16 @@ pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>&
     png.clear();
     PngSink sink;
     sink.bytes = &png;
-    if (!encode(frame, colours.data(), sink)) {
+    if (!encode_png(frame, colours.data(), {level_, rle_}, *memory_, sink)) {
         png.clear();
         return pc::failed(sink.error.data());
     }
     return {};
 }
 
-pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
-    std::vector<std::uint8_t> png;
-    if (pc::Status s = encode_indexed_png(frame, png); !s.ok())
+pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame) {
+    std::vector<std::uint8_t>& png = bytes_;
+    if (pc::Status s = encode(frame, png); !s.ok())
         return pc::failed("cannot encode '" + path + "': " + s.error);
 
     std::string partial_path;
@@ -182,6 +250,14 @@ pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
     }
     partial.placed();
     return {};
+}
+
+pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
+    return PngEncoder().encode(frame, png);
+}
+
+pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
+    return PngEncoder().write(path, frame);
 }
 
 } // namespace hosts

@@ -5,6 +5,7 @@
 #include "intro/pc/host.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,39 @@ namespace hosts {
 constexpr std::uint32_t png_pixels_per_unit_x = 6;
 constexpr std::uint32_t png_pixels_per_unit_y = 5;
 
-// Encodes a frame as an 8-bit indexed PNG whose PLTE holds its palette in full. Returns the
-// file's bytes in `png`.
-pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png);
+// zlib's level for the frames: its default, 6 (the README's speed section has the measurements
+// behind the choice). Another level gives other bytes for the same pixels.
+constexpr int png_compression_level = 6;
 
-// Writes the frame to `path`, which must not exist: the file appears whole or not at all and
-// never replaces another. A failure names the path.
+// An indexed PNG encoder that keeps its memory from one frame to the next: libpng's and
+// zlib's state are placed in memory it holds, so after the first frame a run allocates nothing
+// and touches no new pages. One thread at a time; give each thread its own.
+class PngMemory;
+class PngEncoder {
+  public:
+    // `level` 1 to 9, zlib's Z_DEFAULT_STRATEGY, or its run-length strategy when `rle`.
+    explicit PngEncoder(int level = png_compression_level, bool rle = false);
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // Encodes a frame as an 8-bit indexed PNG whose PLTE holds its palette in full. Returns
+    // the file's bytes in `png`.
+    pc::Status encode(const pc::Frame& frame, std::vector<std::uint8_t>& png);
+
+    // Writes the frame to `path`, which must not exist: the file appears whole or not at all
+    // and never replaces another. A failure names the path.
+    pc::Status write(const std::string& path, const pc::Frame& frame);
+
+  private:
+    int level_;
+    bool rle_;
+    std::unique_ptr<PngMemory> memory_;
+    std::vector<std::uint8_t> bytes_; // the last file written
+};
+
+// One frame with an encoder of its own: the same bytes as PngEncoder gives.
+pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png);
 pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame);
 
 } // namespace hosts

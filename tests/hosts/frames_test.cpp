@@ -76,6 +76,7 @@ TEST(Frames, EveryFrameIsStoredAsPresented) {
         palettes.push_back(run.machine->vga().palette());
         pc::frame_presented();
     }
+    pc::bios_set_mode(0x03); // the writers finish
     ASSERT_EQ(run.machine->stopped(), pc::Stop::none);
     EXPECT_EQ(names_in(dir),
               (std::vector<std::string>{"frame-00001.png", "frame-00002.png", "frame-00003.png"}));
@@ -148,15 +149,19 @@ TEST(Frames, AReadOnlyFileSystemIsRefusedUpFront) {
               "cannot write in '" + scratch.path().string() + "': Read-only file system");
 }
 
-// The second frame, noise that does not compress, is too large for where it goes: the show
-// stops with the reason, the first frame stays, and nothing half-written is left.
+// From the second frame on, noise that does not compress, every frame is too large for where
+// it goes: the show stops with the reason for the first of them, however the writers shared
+// them out, the first frame stays, and nothing half-written is left.
 void expect_stop_at_second_frame(const std::string& dir, const std::string& reason) {
     HeadlessRun run(dir);
     ASSERT_EQ(run.error, "");
     pc::frame_presented(); // black: small
-    fill_with_noise(pc::video_memory(), 1);
     testing::internal::CaptureStderr();
-    pc::frame_presented();
+    for (unsigned n = 2; n <= 40 && run.machine->stopped() == pc::Stop::none; ++n) {
+        fill_with_noise(pc::video_memory(), n);
+        pc::frame_presented();
+    }
+    pc::bios_set_mode(0x03); // the writers finish; a failure not yet reported is now
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.machine->stopped(), pc::Stop::host_failed);
     EXPECT_EQ(err, "intro: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
@@ -193,6 +198,7 @@ TEST(Frames, ASignalStopsAHeadlessRunBeforeTheNextFrame) {
     pc::install_stop_signals();
     std::raise(SIGINT);
     pc::frame_presented();
+    pc::bios_set_mode(0x03);
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     EXPECT_EQ(run.machine->stopped(), pc::Stop::signal);

@@ -60,19 +60,32 @@ TEST(IntroRun, HeadlessWritesNumberedFramesEndingInTheWhiteFlash) {
     EXPECT_TRUE(all_pixels_are(last, 0));
 }
 
-std::vector<std::string> golden_lines() {
-    std::ifstream in(INTRO_GOLDEN);
+std::vector<std::string> lines_of(const char* path) {
+    std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
 }
 
+// "NNNNN HASH SIZE": the FNV-1a hash of the whole file, as show_png_files.txt holds them.
+std::string file_line(std::size_t n, const std::string& bytes) {
+    const auto hash = show_recording::fnv1a(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size());
+    char text[64];
+    std::snprintf(text, sizeof text, "%05zu %016llx %zu", n, static_cast<unsigned long long>(hash),
+                  bytes.size());
+    return text;
+}
+
 // What an archivist gets on disk is what the show presented: every file decodes to the indices
 // and colours the golden record holds for that presentation, and a key cuts the run where the
-// timeline says.
+// timeline says. The files are byte for byte those of the one-thread writer the list was
+// made with, whichever thread encoded each.
 TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
-    const auto golden = golden_lines();
+    const auto golden = lines_of(INTRO_GOLDEN);
+    const auto files = lines_of(INTRO_PNG_FILES);
     ASSERT_EQ(golden.size(), 795u);
+    ASSERT_EQ(files.size(), 795u);
     const struct {
         std::vector<std::string> extra;
         std::size_t frames;
@@ -93,6 +106,7 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
                 show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
                 show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
             ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
+            ASSERT_EQ(file_line(n, contents(scratch / ("f/" + frame_name(n)))), files[n - 1]);
         }
     }
 }
