@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,6 +113,39 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
             ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
             ASSERT_EQ(file_line(n, contents(scratch / ("f/" + frame_name(n)))), files[n - 1]);
         }
+    }
+}
+
+// SIGTERM in the middle of a paced run: every frame presented before it is on disk, whole,
+// numbered without a gap, and no temporary file is left.
+TEST(IntroRun, TerminatingAFramesRunLeavesWholeFramesOnly) {
+    const auto golden = lines_of(INTRO_GOLDEN);
+    ScratchDir scratch;
+    const std::string dir = scratch / "f";
+    hosts_test::Setup setup;
+    setup.while_running = [&](pid_t pid) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code ec;
+        while (std::chrono::steady_clock::now() < give_up &&
+               std::distance(std::filesystem::directory_iterator(dir, ec),
+                             std::filesystem::directory_iterator()) < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, SIGTERM);
+    };
+    Outcome run = run_intro({"--frames", dir}, setup);
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(run.out, intro::closing_text);
+    const auto names = names_in(dir);
+    ASSERT_GE(names.size(), 20u);
+    ASSERT_LT(names.size(), 795u);
+    for (std::size_t n = 1; n <= names.size(); ++n) {
+        ASSERT_EQ(names[n - 1], frame_name(n));
+        auto [png, error] = read_png(dir + "/" + names[n - 1]);
+        ASSERT_EQ(error, "") << n;
+        const show_recording::FrameHashes hashes{
+            show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
+            show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
+        ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
     }
 }
 
