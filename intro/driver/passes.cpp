@@ -6,7 +6,12 @@
 // floor((y + u0 + 3 (c + u1)) / 9), so eight steps at once are eight independent divisions of
 // y + W_m by 3^(m+1), where the W_m depend only on the bytes. The carried value then waits on
 // one multiply per eight bytes instead of eight.
+//
+// With SSE2 the three sweeps run instead as 32 chains side by side (lanes.h), each checked
+// where it joins the one before it; the folded loops are what other machines run.
 #include "intro/driver/passes.h"
+
+#include "intro/driver/lanes.h"
 
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
@@ -60,18 +65,82 @@ constexpr bool by25_exact() {
 }
 static_assert(by25_exact());
 
-} // namespace
+#if defined(__SSE2__)
 
-void text_over() {
-    const std::uint8_t* __restrict src = pici;
-    std::uint8_t* __restrict dst = dbuf;
-    for (int i = 0; i < 16000; ++i) {
-        const std::uint8_t t = src[i];
-        dst[i] = t != 0 ? t : dst[i];
+using Lane = std::uint16_t;
+
+// Inputs of the lanes, read from the bytes before the sweep writes any; one slot of padding.
+alignas(16) Lane chain_input[2][dbuf_size + 8];
+
+// y <- (y + x_i + x_{i+1}) / 3 + 1, wrapping 256 to 0; the input is x_i + x_{i+1}.
+struct BrightChain {
+    static constexpr int states = 1, inputs = 1, out_offset = 0;
+    using State = std::array<Lane, states>;
+    const Lane* input[inputs];
+    std::uint8_t step(State& s, int p) const {
+        s[0] = static_cast<Lane>(((s[0] + input[0][p]) / 3 + 1) & 255);
+        return static_cast<std::uint8_t>(s[0]);
     }
-}
+    // v / 3 = (v * 21846) >> 16 for every v below 2^16.
+    static __m128i vstep(__m128i* s, const __m128i* in) {
+        const __m128i third = _mm_mulhi_epu16(_mm_add_epi16(s[0], in[0]), _mm_set1_epi16(21846));
+        s[0] = _mm_and_si128(_mm_add_epi16(third, _mm_set1_epi16(1)), _mm_set1_epi16(255));
+        return s[0];
+    }
+};
 
-void smooth3_bright() {
+// State (b_{j-1}, a_j, a_{j+1}); the input is x_{j+2} + x_{j+3} + 2; the byte is b_j.
+struct PairChain {
+    static constexpr int states = 3, inputs = 1, out_offset = 0;
+    using State = std::array<Lane, states>;
+    const Lane* input[inputs];
+    std::uint8_t step(State& s, int p) const {
+        s[0] = static_cast<Lane>((s[0] + s[1] + s[2] + 2) / 3);
+        s[1] = s[2];
+        s[2] = static_cast<Lane>((s[2] + input[0][p]) / 3);
+        return static_cast<std::uint8_t>(s[0]);
+    }
+    static __m128i vstep(__m128i* s, const __m128i* in) {
+        const __m128i k3 = _mm_set1_epi16(21846);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(s[0], s[1]),
+                                          _mm_add_epi16(s[2], _mm_set1_epi16(2)));
+        s[0] = _mm_mulhi_epu16(sum, k3);
+        s[1] = s[2];
+        s[2] = _mm_mulhi_epu16(_mm_add_epi16(s[2], in[0]), k3);
+        return s[0];
+    }
+};
+
+// State (q_{i-1}, r_{i-2}); inputs e_i and s_i (see smooth5_rise); the byte r_{i-1} goes to
+// byte i - 1.
+struct RiseChain {
+    static constexpr int states = 2, inputs = 2, out_offset = -1;
+    using State = std::array<Lane, states>;
+    const Lane* input[inputs];
+    std::uint8_t step(State& s, int p) const {
+        const Lane q_prev = s[0];
+        s[0] = static_cast<Lane>((6 * s[0] + input[0][p]) / 25);
+        s[1] = static_cast<Lane>((s[0] + q_prev + s[1] + input[1][p]) / 5);
+        return static_cast<std::uint8_t>(s[1]);
+    }
+    // v / 25 = ((v * 5243) >> 16) >> 1 below 43690, v / 5 = (v * 13108) >> 16 below 16384;
+    // the sums stay below 6376 and 1276.
+    static __m128i vstep(__m128i* s, const __m128i* in) {
+        const __m128i q_prev = s[0];
+        const __m128i six_q = _mm_add_epi16(_mm_slli_epi16(s[0], 2), _mm_slli_epi16(s[0], 1));
+        s[0] = _mm_srli_epi16(
+            _mm_mulhi_epu16(_mm_add_epi16(six_q, in[0]), _mm_set1_epi16(5243)), 1);
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(s[0], q_prev), _mm_add_epi16(s[1], in[1]));
+        s[1] = _mm_mulhi_epu16(sum, _mm_set1_epi16(13108));
+        return s[1];
+    }
+};
+
+static_assert(21846 * 3 == 65538 && 5243 * 25 == 131075 && 13108 * 5 == 65540);
+
+#else
+void folded_smooth3_bright() {
     std::uint8_t* d = dbuf;
     std::uint32_t y = d[2];
     int i = 3;
@@ -98,7 +167,7 @@ void smooth3_bright() {
     }
 }
 
-void smooth3_pair() {
+void folded_smooth3_pair() {
     // Byte j ends as b_j = (b_{j-1} + a_j + a_{j+1} + 2) / 3, where a_j = (a_{j-1} + x_j +
     // x_{j+1} + 2) / 3 is its first write, as the right neighbour, and x the bytes before the
     // sweep. The a chain runs eight bytes ahead and is never stored, except for bytes 63999
@@ -135,7 +204,7 @@ void smooth3_pair() {
     d[64000] = static_cast<std::uint8_t>(a1);
 }
 
-void smooth5_rise() {
+void folded_smooth5_rise() {
     // Step i writes q_i into byte i, then p_{i+1} into byte i + 1 and r_{i-1} into byte i - 1.
     // p_i is (q_{i-1} + x_i + x_{i+1} + s_{i-1}) / 5, so q_i folds to (6 q_{i-1} + e_i) / 25 with
     // e_i = x_i + x_{i+1} + s_{i-1} + 5 (x_{i+1} + s_i), s_i the two bytes below and x the bytes
@@ -162,6 +231,75 @@ void smooth5_rise() {
     d[63000] = static_cast<std::uint8_t>((q + d[63000] + d[63001] + s) / 5);
     d[62999] = static_cast<std::uint8_t>(q);
 }
+
+#endif
+
+} // namespace
+
+void text_over() {
+    const std::uint8_t* __restrict src = pici;
+    std::uint8_t* __restrict dst = dbuf;
+    for (int i = 0; i < 16000; ++i) {
+        const std::uint8_t t = src[i];
+        dst[i] = t != 0 ? t : dst[i];
+    }
+}
+
+#if defined(__SSE2__)
+
+void smooth3_bright() {
+    std::uint8_t* d = dbuf;
+    Lane* u = chain_input[0];
+    for (int i = 3; i < 64000; ++i) u[i] = static_cast<Lane>(d[i] + d[i + 1]);
+    lanes::sweep(BrightChain{{u}}, 3, 64000, {d[2]}, d);
+}
+
+void smooth3_pair() {
+    // Byte j ends as b_j = (b_{j-1} + a_j + a_{j+1} + 2) / 3, where a_j = (a_{j-1} + x_j +
+    // x_{j+1} + 2) / 3 is its first write, as the right neighbour, and x the bytes before the
+    // sweep. Bytes 2 and 3 enter unwritten; 63999 and 64000 keep a, which only the right-hand
+    // write reaches.
+    std::uint8_t* d = dbuf;
+    Lane* u = chain_input[0];
+    for (int j = 2; j < 63999; ++j) u[j] = static_cast<Lane>(d[j + 2] + d[j + 3] + 2);
+    const PairChain::State end = lanes::sweep(PairChain{{u}}, 2, 63999, {d[1], d[2], d[3]}, d);
+    d[63999] = static_cast<std::uint8_t>(end[1]);
+    d[64000] = static_cast<std::uint8_t>(end[2]);
+}
+
+void smooth5_rise() {
+    // Step i writes q_i into byte i, then p_{i+1} into byte i + 1 and r_{i-1} into byte i - 1.
+    // p_i is (q_{i-1} + x_i + x_{i+1} + s_{i-1}) / 5, so q_i folds to (6 q_{i-1} + e_i) / 25 with
+    // e_i = x_i + x_{i+1} + s_{i-1} + 5 (x_{i+1} + s_i), s_i the two bytes below and x the bytes
+    // before the sweep. Byte j ends as r_j; bytes 62999 and 63000 keep q and p.
+    std::uint8_t* d = dbuf;
+    Lane* e = chain_input[0];
+    Lane* s = chain_input[1];
+    for (int i = 3; i < 63000; ++i) s[i] = static_cast<Lane>(d[i + 320] + d[i + 640]);
+    for (int i = 4; i < 63000; ++i)
+        e[i] = static_cast<Lane>(d[i] + d[i + 1] + s[i - 1] + 5 * (d[i + 1] + s[i]));
+    const Lane q_prev = d[2];
+    const Lane q = static_cast<Lane>((d[3] + d[4] + q_prev + s[3]) / 5); // byte 3 enters unwritten
+    const Lane r = static_cast<Lane>((q + q_prev + d[1] + s[3]) / 5);
+    d[2] = static_cast<std::uint8_t>(r);
+    const RiseChain::State end = lanes::sweep(RiseChain{{e, s}}, 4, 63000, {q, r}, d);
+    d[63000] = static_cast<std::uint8_t>((end[0] + d[63000] + d[63001] + s[62999]) / 5);
+    d[62999] = static_cast<std::uint8_t>(end[0]);
+}
+
+#else
+
+void smooth3_bright() {
+    folded_smooth3_bright();
+}
+void smooth3_pair() {
+    folded_smooth3_pair();
+}
+void smooth5_rise() {
+    folded_smooth5_rise();
+}
+
+#endif
 
 void darken(std::int16_t n) {
     if (n <= 0) return;
