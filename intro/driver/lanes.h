@@ -10,8 +10,9 @@
 // sees another's writes; a lane's warm-up writes land on the chunk before it, whose own lane
 // writes them later in the lockstep.
 //
-// A Chain has `states` u16 values of state, `static State step(...)` as the serial loop does
-// it, and `vstep` doing the same on eight lanes at once.
+// A Chain has `states` u16 values of state, `step` as the serial loop does it, and `vstep`
+// doing the same on eight lanes at once. When its state is the byte it writes
+// (`state_is_byte`), a redo stops where it meets the lane's bytes: from there they agree.
 #pragma once
 
 #if defined(__SSE2__)
@@ -116,6 +117,15 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
         const int chunk = first + k * stride + warmup;
         if (merged) {
             for (int c = 0; c < states; ++c) state[c] = lane_state[c][k];
+        } else if constexpr (Chain::state_is_byte) {
+            for (int p = chunk; p < chunk + stride; ++p) {
+                const std::uint8_t lane_byte = out[p + Chain::out_offset];
+                if (chain.step(state, p) == lane_byte) {
+                    for (int c = 0; c < states; ++c) state[c] = lane_state[c][k];
+                    break;
+                }
+                out[p + Chain::out_offset] = static_cast<std::uint8_t>(state[0]);
+            }
         } else {
             state = serial(chunk, chunk + stride, state);
         }

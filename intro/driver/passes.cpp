@@ -75,6 +75,7 @@ alignas(16) Lane chain_input[2][dbuf_size + 8];
 // y <- (y + x_i + x_{i+1}) / 3 + 1, wrapping 256 to 0; the input is x_i + x_{i+1}.
 struct BrightChain {
     static constexpr int states = 1, inputs = 1, out_offset = 0;
+    static constexpr bool state_is_byte = true;
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
     std::uint8_t step(State& s, int p) const {
@@ -92,6 +93,7 @@ struct BrightChain {
 // State (b_{j-1}, a_j, a_{j+1}); the input is x_{j+2} + x_{j+3} + 2; the byte is b_j.
 struct PairChain {
     static constexpr int states = 3, inputs = 1, out_offset = 0;
+    static constexpr bool state_is_byte = false;
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
     std::uint8_t step(State& s, int p) const {
@@ -115,6 +117,7 @@ struct PairChain {
 // byte i - 1.
 struct RiseChain {
     static constexpr int states = 2, inputs = 2, out_offset = -1;
+    static constexpr bool state_is_byte = false;
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
     std::uint8_t step(State& s, int p) const {

@@ -6,6 +6,8 @@
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
+#include "show_recording.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,6 +298,34 @@ TEST(FastPasses, MatchThePlainLoopsOnRandomFrames) {
         ASSERT_EQ(frame(), want) << "darken(" << n << "), seed " << seed;
     }
     intro::pici = saved;
+}
+
+// Every frame the show presents, as the input of each sweep: the frames the passes really see.
+TEST(FastPasses, MatchThePlainLoopsOnEveryFrameOfTheShow) {
+    struct Pair {
+        const char* name;
+        void (*fast)();
+        void (*plain)();
+    };
+    const Pair pairs[] = {{"smooth3_bright", intro::smooth3_bright, intro::plain::smooth3_bright},
+                          {"smooth3_pair", intro::smooth3_pair, intro::plain::smooth3_pair},
+                          {"smooth5_rise", intro::smooth5_rise, intro::plain::smooth5_rise}};
+    long mismatches = 0;
+    show_recording::run_show(INTRO_PICTURE, {}, [&](const pc::Frame& shown) {
+        const std::vector<std::uint8_t> start = frame();
+        for (const Pair& pass : pairs) {
+            pass.plain();
+            const std::vector<std::uint8_t> want = frame();
+            std::copy(start.begin(), start.end(), dbuf);
+            pass.fast();
+            if (frame() != want) {
+                ADD_FAILURE() << pass.name << " on frame " << shown.number;
+                ++mismatches;
+            }
+            std::copy(start.begin(), start.end(), dbuf);
+        }
+    });
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FastPasses, RevealStepMatchesThePlainLoop) {
