@@ -242,9 +242,11 @@ void folded_smooth5_rise() {
 void text_over() {
     const std::uint8_t* __restrict src = pici;
     std::uint8_t* __restrict dst = dbuf;
+    // A mask instead of a choice: clang's cost model leaves the choice scalar on SSE2.
     for (int i = 0; i < 16000; ++i) {
         const std::uint8_t t = src[i];
-        dst[i] = t != 0 ? t : dst[i];
+        const std::uint8_t keep = t == 0 ? 0xFF : 0;
+        dst[i] = static_cast<std::uint8_t>(t | (dst[i] & keep));
     }
 }
 
