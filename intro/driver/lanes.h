@@ -11,8 +11,10 @@
 // writes them later in the lockstep.
 //
 // A Chain has `states` u16 values of state, `step` as the serial loop does it, and `vstep`
-// doing the same on eight lanes at once. When its state is the byte it writes
-// (`state_is_byte`), a redo stops where it meets the lane's bytes: from there they agree.
+// doing the same on eight lanes at once. With `aux`, the lanes also keep one more byte of
+// their state a position (`vaux`), so that `lane_state` can read a lane's whole state after
+// any position of its chunk but the first from the bytes: a redo then stops where the serial
+// chain meets the lane's, since from there they agree.
 #pragma once
 
 #if defined(__SSE2__)
@@ -50,10 +52,11 @@ inline void transpose8(__m128i* r) {
 }
 
 // Runs the chain over positions [first, end) from `state`, writing the byte of position p to
-// out[p + Chain::out_offset]; answers the state after the last position.
+// out[p + Chain::out_offset]; answers the state after the last position. `aux` holds a byte
+// a position when the Chain has one.
 template <class Chain>
 typename Chain::State sweep(const Chain& chain, int first, int end, typename Chain::State state,
-                            std::uint8_t* out) {
+                            std::uint8_t* out, std::uint8_t* aux = nullptr) {
     using State = typename Chain::State;
     constexpr int states = Chain::states;
     constexpr int inputs = Chain::inputs;
@@ -65,8 +68,14 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
     if (stride < min_chunk) return serial(first, end, state);
     const int steps = stride + warmup;
 
-    alignas(16) std::uint16_t lane_state[states][count] = {};
-    for (int c = 0; c < states; ++c) lane_state[c][0] = state[c]; // the others guess 0
+    // The other lanes guess 255 throughout: after a bright stroke the averaging sweeps come
+    // down onto a flat stretch at the upper of its two fixed points (v + 1 rather than v), as
+    // a chain started from above does; from 0 most of them would need redoing on the show's
+    // frames.
+    alignas(16) std::uint16_t lane_state[states][count];
+    for (auto& lane : lane_state)
+        for (std::uint16_t& v : lane) v = 255;
+    for (int c = 0; c < states; ++c) lane_state[c][0] = state[c];
     __m128i s[groups][states];
     for (int g = 0; g < groups; ++g)
         for (int c = 0; c < states; ++c)
@@ -85,12 +94,25 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
                 transpose8(in[g][i]);
             }
         __m128i made[groups][8];
+        [[maybe_unused]] __m128i kept[groups][8];
         for (int j = 0; j < 8; ++j)
             for (int g = 0; g < groups; ++g) {
                 __m128i step_in[inputs];
                 for (int i = 0; i < inputs; ++i) step_in[i] = in[g][i][j];
                 made[g][j] = Chain::vstep(s[g], step_in);
+                if constexpr (Chain::aux) kept[g][j] = Chain::vaux(s[g]);
             }
+        if constexpr (Chain::aux) {
+            // vaux of every step, stored as a byte a position like the lanes' output.
+            for (int g = 0; g < groups; ++g) {
+                transpose8(kept[g]);
+                for (int m = 0; m < 8; ++m) {
+                    const int at = first + (8 * g + m) * stride + t;
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(aux + at),
+                                     _mm_packus_epi16(kept[g][m], kept[g][m]));
+                }
+            }
+        }
         for (int g = 0; g < groups; ++g) {
             transpose8(made[g]);
             for (int m = 0; m < 8; ++m) {
@@ -117,17 +139,17 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
         const int chunk = first + k * stride + warmup;
         if (merged) {
             for (int c = 0; c < states; ++c) state[c] = lane_state[c][k];
-        } else if constexpr (Chain::state_is_byte) {
-            for (int p = chunk; p < chunk + stride; ++p) {
-                const std::uint8_t lane_byte = out[p + Chain::out_offset];
-                if (chain.step(state, p) == lane_byte) {
+        } else {
+            out[chunk + Chain::out_offset] = chain.step(state, chunk);
+            for (int p = chunk + 1; p < chunk + stride; ++p) {
+                const State lane = chain.lane_state(out, aux, p); // before step p overwrites it
+                const std::uint8_t byte = chain.step(state, p);
+                if (state == lane) {
                     for (int c = 0; c < states; ++c) state[c] = lane_state[c][k];
                     break;
                 }
-                out[p + Chain::out_offset] = static_cast<std::uint8_t>(state[0]);
+                out[p + Chain::out_offset] = byte;
             }
-        } else {
-            state = serial(chunk, chunk + stride, state);
         }
     }
     return serial(first + count * stride + warmup, end, state);

@@ -69,15 +69,20 @@ static_assert(by25_exact());
 
 using Lane = std::uint16_t;
 
-// Inputs of the lanes, read from the bytes before the sweep writes any; one slot of padding.
+// Inputs of the lanes, read from the bytes before the sweep writes any, and the lanes' record
+// of their state; padding for the last eight-wide stores.
 alignas(16) Lane chain_input[2][dbuf_size + 8];
+alignas(16) std::uint8_t chain_aux[dbuf_size + 8];
 
 // y <- (y + x_i + x_{i+1}) / 3 + 1, wrapping 256 to 0; the input is x_i + x_{i+1}.
 struct BrightChain {
     static constexpr int states = 1, inputs = 1, out_offset = 0;
-    static constexpr bool state_is_byte = true;
+    static constexpr bool aux = false;
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
+    State lane_state(const std::uint8_t* out, const std::uint8_t* /*aux*/, int p) const {
+        return {out[p]};
+    }
     std::uint8_t step(State& s, int p) const {
         s[0] = static_cast<Lane>(((s[0] + input[0][p]) / 3 + 1) & 255);
         return static_cast<std::uint8_t>(s[0]);
@@ -93,9 +98,13 @@ struct BrightChain {
 // State (b_{j-1}, a_j, a_{j+1}); the input is x_{j+2} + x_{j+3} + 2; the byte is b_j.
 struct PairChain {
     static constexpr int states = 3, inputs = 1, out_offset = 0;
-    static constexpr bool state_is_byte = false;
+    static constexpr bool aux = true; // a_{j+2}, the state's last part after step j
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
+    State lane_state(const std::uint8_t* out, const std::uint8_t* aux, int j) const {
+        return {out[j], aux[j - 1], aux[j]};
+    }
+    static __m128i vaux(const __m128i* s) { return s[2]; }
     std::uint8_t step(State& s, int p) const {
         s[0] = static_cast<Lane>((s[0] + s[1] + s[2] + 2) / 3);
         s[1] = s[2];
@@ -117,9 +126,13 @@ struct PairChain {
 // byte i - 1.
 struct RiseChain {
     static constexpr int states = 2, inputs = 2, out_offset = -1;
-    static constexpr bool state_is_byte = false;
+    static constexpr bool aux = true; // q_i after step i
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
+    State lane_state(const std::uint8_t* out, const std::uint8_t* aux, int i) const {
+        return {aux[i], out[i - 1]};
+    }
+    static __m128i vaux(const __m128i* s) { return s[0]; }
     std::uint8_t step(State& s, int p) const {
         const Lane q_prev = s[0];
         s[0] = static_cast<Lane>((6 * s[0] + input[0][p]) / 25);
@@ -267,7 +280,7 @@ void smooth3_pair() {
     std::uint8_t* d = dbuf;
     Lane* u = chain_input[0];
     for (int j = 2; j < 63999; ++j) u[j] = static_cast<Lane>(d[j + 2] + d[j + 3] + 2);
-    const PairChain::State end = lanes::sweep(PairChain{{u}}, 2, 63999, {d[1], d[2], d[3]}, d);
+    const PairChain::State end = lanes::sweep(PairChain{{u}}, 2, 63999, {d[1], d[2], d[3]}, d, chain_aux);
     d[63999] = static_cast<std::uint8_t>(end[1]);
     d[64000] = static_cast<std::uint8_t>(end[2]);
 }
@@ -287,7 +300,7 @@ void smooth5_rise() {
     const Lane q = static_cast<Lane>((d[3] + d[4] + q_prev + s[3]) / 5); // byte 3 enters unwritten
     const Lane r = static_cast<Lane>((q + q_prev + d[1] + s[3]) / 5);
     d[2] = static_cast<std::uint8_t>(r);
-    const RiseChain::State end = lanes::sweep(RiseChain{{e, s}}, 4, 63000, {q, r}, d);
+    const RiseChain::State end = lanes::sweep(RiseChain{{e, s}}, 4, 63000, {q, r}, d, chain_aux);
     d[63000] = static_cast<std::uint8_t>((end[0] + d[63000] + d[63001] + s[62999]) / 5);
     d[62999] = static_cast<std::uint8_t>(end[0]);
 }

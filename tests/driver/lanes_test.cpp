@@ -16,13 +16,17 @@ namespace {
 using Lane = std::uint16_t;
 
 // y <- (y + u) mod 256 never forgets its start; y <- u forgets it at once; y <- (y + u) / 2
-// forgets it within eight steps. `ByteState` says whether a redo may stop where it meets the
-// lane's bytes.
-template <int kind, bool ByteState> struct ToyChain {
+// forgets it within eight steps. With `Aux` the lanes keep the state as their extra byte and a
+// redo stops where it meets them; without, it redoes the whole chunk.
+template <int kind, bool Aux> struct ToyChain {
     static constexpr int states = 1, inputs = 1, out_offset = 0;
-    static constexpr bool state_is_byte = ByteState;
+    static constexpr bool aux = Aux;
     using State = std::array<Lane, states>;
     const Lane* input[inputs];
+    State lane_state(const std::uint8_t* /*out*/, const std::uint8_t* kept, int p) const {
+        return {static_cast<Lane>(Aux ? kept[p] : 256)}; // 256: never a state, so never met
+    }
+    static __m128i vaux(const __m128i* s) { return s[0]; }
     std::uint8_t step(State& s, int p) const {
         const Lane u = input[0][p];
         s[0] = kind == 0 ? (s[0] + u) & 255 : kind == 1 ? u : (s[0] + u) / 2;
@@ -50,10 +54,10 @@ template <class Chain> void expect_serial_result(unsigned seed) {
     for (auto [first, end] : {std::pair{3, 64000}, std::pair{2, 63999}, std::pair{0, 4000},
                               std::pair{100, 100 + intro::lanes::count * 8 * 20}}) {
         const typename Chain::State start{static_cast<Lane>(random() & 255)};
-        std::vector<std::uint8_t> want(size + 8, 7), got = want;
+        std::vector<std::uint8_t> want(size + 8, 7), got = want, aux(size + 8);
         typename Chain::State s = start;
         for (int p = first; p < end; ++p) want[p] = chain.step(s, p);
-        const auto end_state = intro::lanes::sweep(chain, first, end, start, got.data());
+        const auto end_state = intro::lanes::sweep(chain, first, end, start, got.data(), aux.data());
         ASSERT_EQ(got, want) << first << " to " << end << ", seed " << seed;
         ASSERT_EQ(end_state, s) << first << " to " << end << ", seed " << seed;
     }
