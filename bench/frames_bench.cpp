@@ -149,9 +149,9 @@ void png_level(benchmark::State& state) {
         }
     }
     state.counters["MB_a_show"] = static_cast<double>(bytes) / 1e6;
-    state.counters["s_a_frame"] = benchmark::Counter(
-        static_cast<double>(frames.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_a_frame"] = benchmark::Counter(static_cast<double>(frames.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 } // namespace

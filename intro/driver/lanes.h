@@ -26,9 +26,9 @@
 
 namespace intro::lanes {
 
-constexpr int groups = 4;           // vectors of eight lanes
-constexpr int count = 8 * groups;   // lanes
-constexpr int warmup = 64;          // steps before a lane's chunk; a multiple of 8
+constexpr int groups = 4;         // vectors of eight lanes
+constexpr int count = 8 * groups; // lanes
+constexpr int warmup = 64;        // steps before a lane's chunk; a multiple of 8
 constexpr int min_chunk = 2 * warmup;
 
 // 8x8 transpose of 16-bit values: row m, column j to row j, column m.

@@ -113,8 +113,8 @@ struct PairChain {
     }
     static __m128i vstep(__m128i* s, const __m128i* in) {
         const __m128i k3 = _mm_set1_epi16(21846);
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(s[0], s[1]),
-                                          _mm_add_epi16(s[2], _mm_set1_epi16(2)));
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(s[0], s[1]), _mm_add_epi16(s[2], _mm_set1_epi16(2)));
         s[0] = _mm_mulhi_epu16(sum, k3);
         s[1] = s[2];
         s[2] = _mm_mulhi_epu16(_mm_add_epi16(s[2], in[0]), k3);
@@ -144,10 +144,9 @@ struct RiseChain {
     static __m128i vstep(__m128i* s, const __m128i* in) {
         const __m128i q_prev = s[0];
         const __m128i six_q = _mm_add_epi16(_mm_slli_epi16(s[0], 2), _mm_slli_epi16(s[0], 1));
-        s[0] = _mm_srli_epi16(
-            _mm_mulhi_epu16(_mm_add_epi16(six_q, in[0]), _mm_set1_epi16(5243)), 1);
-        const __m128i sum =
-            _mm_add_epi16(_mm_add_epi16(s[0], q_prev), _mm_add_epi16(s[1], in[1]));
+        s[0] =
+            _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(six_q, in[0]), _mm_set1_epi16(5243)), 1);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(s[0], q_prev), _mm_add_epi16(s[1], in[1]));
         s[1] = _mm_mulhi_epu16(sum, _mm_set1_epi16(13108));
         return s[1];
     }
@@ -280,7 +279,8 @@ void smooth3_pair() {
     std::uint8_t* d = dbuf;
     Lane* u = chain_input[0];
     for (int j = 2; j < 63999; ++j) u[j] = static_cast<Lane>(d[j + 2] + d[j + 3] + 2);
-    const PairChain::State end = lanes::sweep(PairChain{{u}}, 2, 63999, {d[1], d[2], d[3]}, d, chain_aux);
+    const PairChain::State end =
+        lanes::sweep(PairChain{{u}}, 2, 63999, {d[1], d[2], d[3]}, d, chain_aux);
     d[63999] = static_cast<std::uint8_t>(end[1]);
     d[64000] = static_cast<std::uint8_t>(end[2]);
 }

@@ -32,8 +32,8 @@ class PngMemory {
         if (current_ == blocks_.size()) {
             const std::size_t block_size = std::max(size, typical_block);
             try {
-                blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(block_size),
-                                   block_size});
+                blocks_.push_back(
+                    {std::make_unique_for_overwrite<std::byte[]>(block_size), block_size});
             } catch (const std::bad_alloc&) {
                 return nullptr; // libpng reports "Out of Memory"
             }
@@ -103,11 +103,10 @@ struct Compression {
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
 bool encode_png(const pc::Frame& frame, const png_color* colours, Compression compression,
-            PngMemory& memory, PngSink& sink) {
+                PngMemory& memory, PngSink& sink) {
     memory.take_back_all();
-    png_structp png =
-        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning,
-                                  &memory, allocate_kept, free_kept);
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error,
+                                                on_png_warning, &memory, allocate_kept, free_kept);
     if (png == nullptr) {
         std::snprintf(sink.error.data(), sink.error.size(), "out of memory");
         return false;

@@ -57,7 +57,8 @@ template <class Chain> void expect_serial_result(unsigned seed) {
         std::vector<std::uint8_t> want(size + 8, 7), got = want, aux(size + 8);
         typename Chain::State s = start;
         for (int p = first; p < end; ++p) want[p] = chain.step(s, p);
-        const auto end_state = intro::lanes::sweep(chain, first, end, start, got.data(), aux.data());
+        const auto end_state =
+            intro::lanes::sweep(chain, first, end, start, got.data(), aux.data());
         ASSERT_EQ(got, want) << first << " to " << end << ", seed " << seed;
         ASSERT_EQ(end_state, s) << first << " to " << end << ", seed " << seed;
     }

@@ -74,8 +74,8 @@ std::vector<std::string> lines_of(const char* path) {
 
 // "NNNNN HASH SIZE": the FNV-1a hash of the whole file, as show_png_files.txt holds them.
 std::string file_line(std::size_t n, const std::string& bytes) {
-    const auto hash = show_recording::fnv1a(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                            bytes.size());
+    const auto hash =
+        show_recording::fnv1a(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     char text[64];
     std::snprintf(text, sizeof text, "%05zu %016llx %zu", n, static_cast<unsigned long long>(hash),
                   bytes.size());
