@@ -198,7 +198,7 @@ const HostEntry* find_host(std::string_view name) {
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
     const OptionEntry* needs_host = nullptr; // the first option given that belongs to a host
-    const OptionEntry* idle = nullptr;       // the first option given that some host ignores
+    const OptionEntry* no_effect = nullptr;  // the first option given that some host ignores
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         // The program takes no operands, so whatever follows "--" is one too many.
@@ -255,12 +255,12 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             return usage_error(message);
         }
         if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
-        if (option->not_with != nullptr && idle == nullptr) idle = option;
+        if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
     }
-    if (idle != nullptr && settings.host != nullptr &&
-        settings.host->option == std::string_view(idle->not_with))
-        return usage_error("option '" + std::string(idle->option) + "' has no effect with '" +
-                           idle->not_with + "', which writes every frame as it is drawn");
+    if (no_effect != nullptr && settings.host != nullptr &&
+        settings.host->option == std::string_view(no_effect->not_with))
+        return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
+                           no_effect->not_with + "', which writes every frame as it is drawn");
     if (needs_host != nullptr && (settings.host == nullptr ||
                                   settings.host->option != std::string_view(needs_host->only_with)))
         return usage_error("option '" + std::string(needs_host->option) + "' goes with '" +
