@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The whole `intro --frames DIR --fps 0` run, timed as a user runs it.
+"""The whole `intro --frames DIR` run, timed as a user runs it.
 
 Runs the program as built and, when given, a baseline program (for instance the one-thread
 writer built from an earlier commit) one after the other, RUNS times each, from the top of the
@@ -24,7 +24,7 @@ def run_once(binary, out):
     shutil.rmtree(out, ignore_errors=True)
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
-        proc = subprocess.Popen([binary, "--frames", out, "--fps", "0"], cwd=root, stdout=null)
+        proc = subprocess.Popen([binary, "--frames", out], cwd=root, stdout=null)
         _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)

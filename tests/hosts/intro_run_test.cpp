@@ -14,7 +14,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -94,7 +93,7 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
     const struct {
         std::vector<std::string> extra;
         std::size_t frames;
-    } runs[] = {{{}, 795}, {{"--key-after", "1"}, 106}, {{"--key-after", "0", "--fps", "0"}, 105}};
+    } runs[] = {{{}, 795}, {{"--key-after", "1"}, 106}, {{"--key-after", "0"}, 105}};
     for (const auto& r : runs) {
         ScratchDir scratch;
         std::vector<std::string> args{"--frames", scratch / "f"};
@@ -116,37 +115,43 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
     }
 }
 
-// SIGTERM in the middle of a paced run: every frame presented before it is on disk, whole,
-// numbered without a gap, and no temporary file is left.
+// SIGTERM in the middle of a run: every frame presented before it is on disk, whole, numbered
+// without a gap, and no temporary file is left. The signal goes once the first file is there;
+// a run that ends before it arrives is tried again.
 TEST(IntroRun, TerminatingAFramesRunLeavesWholeFramesOnly) {
     const auto golden = lines_of(INTRO_GOLDEN);
-    ScratchDir scratch;
-    const std::string dir = scratch / "f";
-    hosts_test::Setup setup;
-    setup.while_running = [&](pid_t pid) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::error_code ec;
-        while (std::chrono::steady_clock::now() < give_up &&
-               std::distance(std::filesystem::directory_iterator(dir, ec),
-                             std::filesystem::directory_iterator()) < 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ::kill(pid, SIGTERM);
-    };
-    Outcome run = run_intro({"--frames", dir}, setup);
-    EXPECT_EQ(run.status, 128 + SIGTERM);
-    EXPECT_EQ(run.out, intro::closing_text);
-    const auto names = names_in(dir);
-    ASSERT_GE(names.size(), 20u);
-    ASSERT_LT(names.size(), 795u);
-    for (std::size_t n = 1; n <= names.size(); ++n) {
-        ASSERT_EQ(names[n - 1], frame_name(n));
-        auto [png, error] = read_png(dir + "/" + names[n - 1]);
-        ASSERT_EQ(error, "") << n;
-        const show_recording::FrameHashes hashes{
-            show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
-            show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
-        ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ScratchDir scratch;
+        const std::string dir = scratch / "f";
+        hosts_test::Setup setup;
+        setup.while_running = [&](pid_t pid) {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            std::error_code ec;
+            while (std::chrono::steady_clock::now() < give_up &&
+                   std::filesystem::directory_iterator(dir, ec) ==
+                       std::filesystem::directory_iterator())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::kill(pid, SIGTERM);
+        };
+        Outcome run = run_intro({"--frames", dir}, setup);
+        if (run.status == 0) continue; // the show was over before the signal came
+        EXPECT_EQ(run.status, 128 + SIGTERM);
+        EXPECT_EQ(run.out, intro::closing_text);
+        const auto names = names_in(dir);
+        ASSERT_GE(names.size(), 1u);
+        ASSERT_LT(names.size(), 795u);
+        for (std::size_t n = 1; n <= names.size(); ++n) {
+            ASSERT_EQ(names[n - 1], frame_name(n));
+            auto [png, error] = read_png(dir + "/" + names[n - 1]);
+            ASSERT_EQ(error, "") << n;
+            const show_recording::FrameHashes hashes{
+                show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
+                show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
+            ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
+        }
+        return;
     }
+    FAIL() << "every run ended before SIGTERM reached it";
 }
 
 TEST(IntroRun, ADirectoryWithFramesIsRefusedBeforeTheShow) {
