@@ -68,14 +68,20 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
     if (stride < min_chunk) return serial(first, end, state);
     const int steps = stride + warmup;
 
-    // The other lanes guess 255 throughout: after a bright stroke the averaging sweeps come
-    // down onto a flat stretch at the upper of its two fixed points (v + 1 rather than v), as
-    // a chain started from above does; from 0 most of them would need redoing on the show's
-    // frames.
+    // The lanes' guesses. After a bright stroke the averaging sweeps come down onto a flat
+    // stretch at the upper of its two fixed points (v + 1 rather than v), as a chain started
+    // from above does, so the lanes start from 255. Before the first change in the input (the
+    // black top of most frames) the true chain has only seen that one input, so a lane that
+    // begins there starts from the true start state and reaches the same fixed point.
+    int unchanged = first + 1;
+    for (bool same = true; same && unchanged < end; unchanged += same) {
+        for (int i = 0; i < inputs; ++i)
+            same = same && chain.input[i][unchanged] == chain.input[i][first];
+    }
     alignas(16) std::uint16_t lane_state[states][count];
-    for (auto& lane : lane_state)
-        for (std::uint16_t& v : lane) v = 255;
-    for (int c = 0; c < states; ++c) lane_state[c][0] = state[c];
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < states; ++c)
+            lane_state[c][k] = first + k * stride < unchanged ? state[c] : 255;
     __m128i s[groups][states];
     for (int g = 0; g < groups; ++g)
         for (int c = 0; c < states; ++c)
