@@ -126,10 +126,14 @@ TEST(IntroRun, TerminatingAFramesRunLeavesWholeFramesOnly) {
         hosts_test::Setup setup;
         setup.while_running = [&](pid_t pid) {
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            std::error_code ec;
-            while (std::chrono::steady_clock::now() < give_up &&
-                   std::filesystem::directory_iterator(dir, ec) ==
-                       std::filesystem::directory_iterator())
+            // A frame, not the probe file the directory is checked with before the show.
+            auto a_frame_is_there = [&] {
+                std::error_code ec;
+                for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+                    if (e.path().filename().string().starts_with("frame-")) return true;
+                return false;
+            };
+            while (std::chrono::steady_clock::now() < give_up && !a_frame_is_there())
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             ::kill(pid, SIGTERM);
         };
