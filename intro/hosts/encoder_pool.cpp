@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
+#include <exception>
+#include <new>
 #include <pthread.h>
 #include <system_error>
 
@@ -27,6 +28,15 @@ class WorkerSignalMask {
   private:
     sigset_t saved_{};
 };
+
+// A failure rather than an exception, which would end the process from a worker thread.
+pc::Status write(PngEncoder& encoder, const EncoderPool::Job& job) {
+    try {
+        return encoder.write(job.path, job.frame);
+    } catch (const std::exception& e) {
+        return pc::failed("cannot write '" + job.path + "': " + e.what());
+    }
+}
 
 } // namespace
 
@@ -71,9 +81,16 @@ pc::Status EncoderPool::submit(std::string path, const pc::Frame& frame) {
             spare_.pop_back();
         }
     }
-    // The copy is made outside the lock, so the writers are not held up by it.
+    // The copy is made outside the lock, so the writers are not held up by it. Its memory is
+    // the slot's from its first frame on.
     const std::size_t size = static_cast<std::size_t>(frame.width) * frame.height;
-    job->pixels.assign(frame.pixels, frame.pixels + size);
+    try {
+        job->pixels.assign(frame.pixels, frame.pixels + size);
+    } catch (const std::bad_alloc&) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(job));
+        return pc::failed("cannot write '" + path + "': out of memory");
+    }
     job->path = std::move(path);
     job->frame = frame;
     job->frame.pixels = job->pixels.data();
@@ -103,7 +120,7 @@ void EncoderPool::work() {
         if (!failed_) {
             ++busy_;
             lock.unlock();
-            pc::Status written = encoder.write(job->path, job->frame);
+            pc::Status written = write(encoder, *job);
             lock.lock();
             --busy_;
             if (!written.ok() && (!failed_ || job->frame.number < failed_number_)) {

@@ -37,12 +37,14 @@ class EncoderPool {
 
     std::size_t workers() const { return threads_.size(); }
 
-  private:
+    // A frame copied for the writers.
     struct Job {
         std::string path;
         pc::Frame frame;
         std::vector<std::uint8_t> pixels; // what frame.pixels points at
     };
+
+  private:
     void work();
 
     std::mutex mutex_;
