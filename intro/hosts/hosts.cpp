@@ -277,8 +277,6 @@ std::unique_ptr<Session> Session::open(const Settings& settings) {
         std::fprintf(stderr, "intro: %s\n", status.error.c_str());
         return nullptr;
     }
-    // From here a signal winds the show down in order; until now it just ended the process.
-    pc::install_stop_signals();
     return std::unique_ptr<Session>(new Session(std::move(host), settings.machine));
 }
 
