@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     pc::hold_standard_descriptors();
     pc::install_stop_signals();
     auto parsed = hosts::parse_command_line(argc, argv);
-    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     hosts::set_last_words(intro::closing_text);
     // Static, so that the host is also closed when the picture loader ends the program.
     static const std::unique_ptr<hosts::Session> session =

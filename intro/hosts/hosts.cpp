@@ -4,10 +4,12 @@
 
 #include "intro/hosts/cells.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -176,6 +178,13 @@ void end_run_now(const std::string& message, int status) {
     std::fputs(last_words, stdout);
     std::fflush(stdout);
     std::_Exit(status);
+}
+
+int close_standard_output(int status) {
+    const bool failed_before = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) == 0 && !failed_before) return status;
+    std::fprintf(stderr, "intro: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
 }
 
 std::span<const HostEntry> host_table() {
