@@ -224,7 +224,8 @@ class Window final : public pc::Host {
         if (screen_ == nullptr) return failed("cannot draw in the window");
         SDL_SetTextureScaleMode(screen_.get(), SDL_ScaleModeNearest);
         SDL_StopTextInput(); // keys only; no input method popping up
-        note_x_window(window_.get()); // the renderer may have made the window anew
+        // Last: making the renderer may have made the window anew.
+        note_x_window(window_.get());
         return {};
     }
 
