@@ -1,6 +1,7 @@
 // The PCX picture loader and the picture blit.
 #include "intro/picture/picture.h"
 
+#include "intro/pc/pc.h"
 #include "intro/picture/pcx_format.h"
 #include "intro/video/video.h"
 
@@ -65,7 +66,7 @@ std::FILE* open_picture(const char* path, bool& missing) {
 
 void avaapcx(const char* tiedosto) {
     bool missing = false;
-    fp = open_picture(tiedosto, missing);
+    fp = open_picture(pc::file_path(tiedosto).c_str(), missing);
     if (fp == nullptr)
         fail(missing ? "Tiedosto %s puuttuu!!" : "Tiedostoa %s ei voi lukea!!", tiedosto);
 
