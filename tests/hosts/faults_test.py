@@ -211,7 +211,7 @@ def frames_so_far(d):
 for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
     name = f"{sig.name} mid-run"
     d = scratch()
-    run = Run(["--frames", os.path.join(d, "f"), "--fps", "50"], SOURCE)
+    run = Run(["--frames", os.path.join(d, "f")], SOURCE)
     for _ in range(100):
         if len(frames_so_far(os.path.join(d, "f"))) >= 5:
             break
@@ -250,7 +250,7 @@ else:
             ".frame-00002.png.partial-x-0", "frame-00002.png.partial-999999999-0"]
     for k in kept:
         open(os.path.join(frames, k), "w").close()
-    run = Run(["--frames", frames, "--key-after", "0", "--fps", "0"], SOURCE)
+    run = Run(["--frames", frames, "--key-after", "0"], SOURCE)
     if expect(name, run, 0, 30.0, out=CLOSING_TEXT,
               err=f"intro: removed 1 partial frame file left in '{frames}' by a run that was "
                   "killed\n"):
