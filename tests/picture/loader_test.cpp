@@ -239,12 +239,16 @@ std::filesystem::path picture_in(const Directory& dir) {
     return dir.path() / "intro.pcx";
 }
 
-// Lowers the descriptor limit to the lowest free descriptor, so the next open fails (EMFILE).
+// Lowers the descriptor limit to the lowest free descriptor, so the next open fails (EMFILE),
+// until the exit begins: the sanitizers' checks at exit need descriptors of their own.
+rlimit descriptors_before{};
 void take_every_descriptor() {
     const int lowest_free = ::dup(0);
     ::close(lowest_free);
-    const rlimit limit{rlim_t(lowest_free), rlim_t(lowest_free)};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors_before) != 0) std::_Exit(99);
+    const rlimit limit{rlim_t(lowest_free), descriptors_before.rlim_max}; // the soft limit alone
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(99);
+    std::atexit([] { ::setrlimit(RLIMIT_NOFILE, &descriptors_before); });
 }
 
 class Unopened : public ::testing::TestWithParam<UnopenedCase> {};
