@@ -8,6 +8,7 @@
 #include "tools/step_pictures.h"
 #include "tools/tool_args.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -119,7 +120,8 @@ std::string file_part(const std::string& step) {
 }
 
 // The files of one run, written into a hidden directory beside the target and moved into
-// place when all are there; removed if the run fails.
+// place when all are there; removed if the run fails. The first failure is kept, and nothing
+// is written after it.
 class NewDirectory {
   public:
     explicit NewDirectory(const fs::path& target) : target_(target) {
@@ -141,17 +143,18 @@ class NewDirectory {
                               "': " + (error ? error.message() : "a run is under way"));
         return {};
     }
-    pc::Status write(const std::string& name, const tools::Image& image,
-                     const pc::Palette& palette) {
+    void write(const std::string& name, const tools::Image& image, const pc::Palette& palette) {
+        if (!status_.ok()) return;
         pc::Frame frame;
         frame.width = image.width;
         frame.height = image.height;
         frame.pixels = image.pixels.data();
         frame.palette = palette;
-        return hosts::write_indexed_png((partial_ / name).string(), frame);
+        status_ = hosts::write_indexed_png((partial_ / name).string(), frame);
     }
     // An empty directory of that name is replaced; anything else there is kept and refused.
     pc::Status place() {
+        if (!status_.ok()) return status_;
         std::error_code error;
         fs::rename(partial_, target_, error);
         if (error) return pc::failed("cannot write '" + target_.string() + "': " + error.message());
@@ -161,6 +164,7 @@ class NewDirectory {
 
   private:
     fs::path target_, partial_;
+    pc::Status status_;
     bool placed_ = false;
 };
 
@@ -177,10 +181,20 @@ std::string target_refusal(const fs::path& dir) {
 }
 
 struct Request {
-    long number = 0;
+    std::vector<long> numbers; // ascending, at least one
     std::optional<tools::Region> crop;
     int zoom = 4;
 };
+
+constexpr std::uint8_t white = 255, dim_red = 40;
+
+// Two frames or three crops across keep a sheet within a screen's width.
+tools::Image sheet(const std::vector<tools::Panel>& panels, bool differences) {
+    const int across = std::max(1, std::min(3, 960 / (panels.front().image.width + 10)));
+    if (differences)
+        return tools::sheet(panels, across, tools::difference_white, tools::difference_grey);
+    return tools::sheet(panels, across, white, dim_red);
+}
 
 void print_change(const std::string& file, const tools::Image& before, const tools::Image& after) {
     const tools::Change c = tools::change_between(before, after);
@@ -193,8 +207,13 @@ void print_change(const std::string& file, const tools::Image& before, const too
                 file.c_str(), c.pixels, c.brighter, c.most_up, c.darker, c.most_down);
 }
 
-pc::Status write_pictures(const tools::FrameSteps& frame, const Request& request,
-                          NewDirectory& out) {
+std::string step_label(std::size_t n, const std::string& name) {
+    if (n == 0) return "0 start: as the last frame left it";
+    return std::to_string(n) + " " + (name == "p" ? "p: presented" : name);
+}
+
+// One frame: every step, its difference, their crops and sheets, and the two legends.
+void write_steps(const tools::FrameSteps& frame, const Request& request, NewDirectory& out) {
     const pc::Palette differences = tools::difference_palette();
     std::vector<tools::Panel> steps, diffs, crops, diff_crops;
     std::printf("frame %ld: scene %d, frame %d\n", frame.number, frame.at.scene, frame.at.frame);
@@ -203,70 +222,79 @@ pc::Status write_pictures(const tools::FrameSteps& frame, const Request& request
         const tools::Step& step = frame.steps[n];
         const std::string stem =
             (n < 10 ? "0" : "") + std::to_string(n) + "-" + file_part(step.name);
-        const std::string label = std::to_string(n) + " " +
-                                  (n == 0             ? "start: as the last frame left it"
-                                   : step.name == "p" ? "p: presented"
-                                                      : step.name);
+        const std::string label = step_label(n, step.name);
         const tools::Image image = tools::screen_image(step.pixels);
-        const bool has_difference = n > 0 && step.name != "p";
-        tools::Image change;
+        out.write(stem + ".png", image, frame.palette);
+        steps.push_back({label, image});
+        if (request.crop) {
+            crops.push_back(
+                {label, tools::enlarge(tools::crop(image, *request.crop), request.zoom)});
+            out.write(stem + "-crop.png", crops.back().image, frame.palette);
+        }
         if (n == 0) {
             std::printf("%-26s the buffer as the frame begins\n", (stem + ".png").c_str());
         } else if (step.name == "p") {
             std::printf("%-26s the buffer presented\n", (stem + ".png").c_str());
         } else {
             print_change(stem + ".png", before, image);
-            change = tools::difference(before, image);
-            if (auto s = out.write(stem + "-diff.png", change, differences); !s.ok()) return s;
+            const tools::Image change = tools::difference(before, image);
+            out.write(stem + "-diff.png", change, differences);
             diffs.push_back({label, change});
-        }
-        if (auto s = out.write(stem + ".png", image, frame.palette); !s.ok()) return s;
-        steps.push_back({label, image});
-        if (request.crop) {
-            const tools::Image part =
-                tools::enlarge(tools::crop(image, *request.crop), request.zoom);
-            if (auto s = out.write(stem + "-crop.png", part, frame.palette); !s.ok()) return s;
-            crops.push_back({label, part});
-            if (has_difference) {
-                const tools::Image part_change =
-                    tools::enlarge(tools::crop(change, *request.crop), request.zoom);
-                if (auto s = out.write(stem + "-diff-crop.png", part_change, differences); !s.ok())
-                    return s;
-                diff_crops.push_back({label, part_change});
+            if (request.crop) {
+                diff_crops.push_back(
+                    {label, tools::enlarge(tools::crop(change, *request.crop), request.zoom)});
+                out.write(stem + "-diff-crop.png", diff_crops.back().image, differences);
             }
         }
         before = image;
     }
-    // Two frames or three crops across keep a sheet within a screen's width.
-    auto across = [](const std::vector<tools::Panel>& panels) {
-        return std::max(1, std::min(3, 960 / (panels.front().image.width + 10)));
-    };
-    constexpr std::uint8_t white = 255, dim_red = 40;
-    if (auto s = out.write("steps.png", tools::sheet(steps, across(steps), white, dim_red),
-                           frame.palette);
-        !s.ok())
-        return s;
-    if (auto s = out.write(
-            "diffs.png",
-            tools::sheet(diffs, across(diffs), tools::difference_white, tools::difference_grey),
-            differences);
-        !s.ok())
-        return s;
+    out.write("steps.png", sheet(steps, false), frame.palette);
+    out.write("diffs.png", sheet(diffs, true), differences);
     if (request.crop) {
-        if (auto s = out.write("crops.png", tools::sheet(crops, across(crops), white, dim_red),
-                               frame.palette);
-            !s.ok())
-            return s;
-        if (auto s = out.write("diff-crops.png",
-                               tools::sheet(diff_crops, across(diff_crops), tools::difference_white,
-                                            tools::difference_grey),
-                               differences);
-            !s.ok())
-            return s;
+        out.write("crops.png", sheet(crops, false), frame.palette);
+        out.write("diff-crops.png", sheet(diff_crops, true), differences);
     }
-    if (auto s = out.write("palette.png", tools::palette_ramp(), frame.palette); !s.ok()) return s;
-    return out.write("difference.png", tools::difference_legend(), differences);
+    out.write("palette.png", tools::palette_ramp(), frame.palette);
+    out.write("difference.png", tools::difference_legend(), differences);
 }
+
+// Several frames: what each presented, and its crop, with their sheets.
+class PresentedFrames {
+  public:
+    PresentedFrames(const Request& request, NewDirectory& out) : request_(request), out_(out) {}
+
+    void add(const tools::FrameSteps& frame) {
+        for (const tools::Step& step : frame.steps) {
+            if (step.name != "p") continue;
+            std::array<char, 32> name{};
+            std::snprintf(name.data(), name.size(), "frame-%05ld", frame.number);
+            const std::string label = "scene " + std::to_string(frame.at.scene) + ", frame " +
+                                      std::to_string(frame.at.frame);
+            const tools::Image image = tools::screen_image(step.pixels);
+            out_.write(std::string(name.data()) + ".png", image, frame.palette);
+            frames_.push_back({label, image});
+            if (request_.crop) {
+                crops_.push_back(
+                    {label, tools::enlarge(tools::crop(image, *request_.crop), request_.zoom)});
+                out_.write(std::string(name.data()) + "-crop.png", crops_.back().image,
+                           frame.palette);
+            }
+            std::printf("%s.png: scene %d, frame %d\n", name.data(), frame.at.scene,
+                        frame.at.frame);
+            palette_ = frame.palette;
+        }
+    }
+    void finish() {
+        out_.write("frames.png", sheet(frames_, false), palette_);
+        if (request_.crop) out_.write("frame-crops.png", sheet(crops_, false), palette_);
+    }
+
+  private:
+    const Request& request_;
+    NewDirectory& out_;
+    std::vector<tools::Panel> frames_, crops_;
+    pc::Palette palette_{};
+};
 
 } // namespace
 
@@ -280,9 +308,17 @@ int main(int argc, char** argv) {
     const fs::path dir = operands[1];
 
     Request request;
-    const auto frame = frame_named(operands[0]);
-    if (const auto* why = std::get_if<std::string>(&frame)) return refuse(*why);
-    request.number = std::get<long>(frame);
+    for (std::size_t at = 0; at <= operands[0].size();) {
+        std::size_t comma = operands[0].find(',', at);
+        if (comma == std::string::npos) comma = operands[0].size();
+        const auto frame = frame_named(operands[0].substr(at, comma - at));
+        if (const auto* why = std::get_if<std::string>(&frame)) return refuse(*why);
+        request.numbers.push_back(std::get<long>(frame));
+        at = comma + 1;
+    }
+    std::sort(request.numbers.begin(), request.numbers.end());
+    request.numbers.erase(std::unique(request.numbers.begin(), request.numbers.end()),
+                          request.numbers.end());
     if (crop_text) {
         const auto crop = crop_named(*crop_text);
         if (const auto* why = std::get_if<std::string>(&crop)) return refuse(*why);
@@ -301,11 +337,21 @@ int main(int argc, char** argv) {
 
     NewDirectory out(dir);
     if (auto s = out.open(); !s.ok()) return refuse(s.error);
-    pc::Status written;
+    const bool one = request.numbers.size() == 1;
+    PresentedFrames presented(request, out);
     tools::capture_frames(
-        [&](long number) { return number == request.number; }, request.number,
-        [&](const tools::FrameSteps& steps) { written = write_pictures(steps, request, out); });
-    if (!written.ok()) return refuse(written.error);
+        [&](long number) {
+            return std::binary_search(request.numbers.begin(), request.numbers.end(), number);
+        },
+        request.numbers.back(),
+        [&](const tools::FrameSteps& frame) {
+            if (one) {
+                write_steps(frame, request, out);
+            } else {
+                presented.add(frame);
+            }
+        });
+    if (!one) presented.finish();
     if (auto s = out.place(); !s.ok()) return refuse(s.error);
     return 0;
 }

@@ -44,6 +44,15 @@ void draw_centred(Image& image, int x, int y, std::string_view text, std::uint8_
     draw_text(image, std::clamp(x - width / 2, 0, image.width - width), y, text, ink);
 }
 
+// A label cut to `width` pixels: before its colon when that fits, else where the space ends.
+std::string fitted(const std::string& label, int width) {
+    const std::size_t fits = static_cast<std::size_t>(std::max(width / glyph, 1));
+    if (label.size() <= fits) return label;
+    const std::size_t colon = label.find(':');
+    if (colon != std::string::npos && colon <= fits) return label.substr(0, colon);
+    return label.substr(0, fits);
+}
+
 } // namespace
 
 Image screen_image(const std::vector<std::uint8_t>& picture_bytes) {
@@ -134,7 +143,7 @@ Image sheet(const std::vector<Panel>& panels, int columns, std::uint8_t ink, std
         const int x = margin + (n % columns) * (cell_width + margin);
         const int y = margin + (n / columns) * (cell_height + margin);
         const Image& image = panels[n].image;
-        draw_text(out, x, y, panels[n].label, ink);
+        draw_text(out, x, y, fitted(panels[n].label, image.width + 2), ink);
         fill(out, {x, y + label_height, image.width + 2, image.height + 2}, frame);
         blit(out, image, x + 1, y + label_height + 1);
     }

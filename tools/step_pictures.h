@@ -60,8 +60,8 @@ struct Panel {
     std::string label;
     Image image;
 };
-// The panels in rows of `columns`, each under its label (colour `ink`) in a one-pixel frame
-// of colour `frame`, on 0.
+// The panels in rows of `columns`, each under its label (colour `ink`; cut before its colon,
+// or shorter, where it is wider than the panel) in a one-pixel frame of colour `frame`, on 0.
 Image sheet(const std::vector<Panel>& panels, int columns, std::uint8_t ink, std::uint8_t frame);
 
 // Index 0 to 255 left to right, two pixels each, with its title, its three stretches named
