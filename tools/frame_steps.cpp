@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -296,9 +297,7 @@ class PresentedFrames {
     pc::Palette palette_{};
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::optional<std::string> crop_text, zoom_text;
     const std::array<tools::ToolOption, 2> options{
         {{"--crop", &crop_text}, {"--zoom", &zoom_text}}};
@@ -354,4 +353,15 @@ int main(int argc, char** argv) {
     if (!one) presented.finish();
     if (auto s = out.place(); !s.ok()) return refuse(s.error);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Out of memory, say: one line, and the partial directory goes with the unwinding.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        return refuse(error.what());
+    }
 }
