@@ -47,7 +47,9 @@ struct OptionEntry {
     const char* value; // null when it takes none
     const char* help;
     std::string (*apply)(Settings& settings, std::string_view value);
-    const char* only_with = nullptr; // the host option it belongs to, if any
+    const char* only_with = nullptr;  // the host option it belongs to, if any
+    const char* not_with = nullptr;   // a host option it has no effect on, if any
+    const char* short_form = nullptr; // "-h" for "--help"
 };
 
 std::optional<double> parse_rate(std::string_view s) {
@@ -108,8 +110,9 @@ std::string set_force(Settings& settings, std::string_view /*value*/) {
 constexpr OptionEntry options[] = {
     {"--fps", "N",
      "present N frames a second (default 70.086, the VGA's refresh rate;\n"
-     "0: as fast as they are drawn)",
-     set_fps},
+     "0: as fast as they are drawn); with --video, the times the frames\n"
+     "are stamped with",
+     set_fps, nullptr, "--frames"},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
     {"--draw", "HOW",
@@ -122,8 +125,8 @@ constexpr OptionEntry options[] = {
      "(default 1x1 for .mkv and .mov, 5x6 for .mp4); players show 4:3",
      set_scale, "--video"},
     {"--force", nullptr, "let --video replace an existing file", set_force, "--video"},
-    {"--help", nullptr, "show this help and exit", nullptr},
-    {"--version", nullptr, "show the version and exit", nullptr},
+    {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
+    {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
 };
 
 constexpr int help_column = 19; // where the help lines start
@@ -146,7 +149,11 @@ std::string usage_text() {
                       "Where the show goes (one of):\n";
     for (const HostEntry& h : hosts) append_help_row(out, h.option, h.value, h.help);
     out += "\nOptions:\n";
-    for (const OptionEntry& o : options) append_help_row(out, o.option, o.value, o.help);
+    for (const OptionEntry& o : options) {
+        const std::string option =
+            o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
+        append_help_row(out, option.c_str(), o.value, o.help);
+    }
     out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen;\n"
            "in the terminal, Ctrl-C ends the show at once.\n";
     return out;
@@ -191,8 +198,18 @@ const HostEntry* find_host(std::string_view name) {
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
     const OptionEntry* needs_host = nullptr; // the first option given that belongs to a host
+    const OptionEntry* no_effect = nullptr;  // the first option given that some host ignores
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        // The program takes no operands, so whatever follows "--" is one too many.
+        if (arg == "--") {
+            if (i + 1 < argc)
+                return usage_error("unexpected argument '" + std::string(argv[i + 1]) +
+                                   "' after '--'");
+            break;
+        }
+        for (const OptionEntry& o : options)
+            if (o.short_form != nullptr && arg == o.short_form) arg = o.option;
         std::optional<std::string_view> value;
         if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
@@ -225,7 +242,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             continue;
         }
         if (option->apply == nullptr) { // --help, --version
-            std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
+            std::fputs(name == "--help" ? usage_text().c_str() : "VELMORAN 1.0.0\n", stdout);
             return 0;
         }
         if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty()) {
@@ -238,7 +255,12 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             return usage_error(message);
         }
         if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
+        if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
     }
+    if (no_effect != nullptr && settings.host != nullptr &&
+        settings.host->option == std::string_view(no_effect->not_with))
+        return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
+                           no_effect->not_with + "', which writes every frame as it is drawn");
     if (needs_host != nullptr && (settings.host == nullptr ||
                                   settings.host->option != std::string_view(needs_host->only_with)))
         return usage_error("option '" + std::string(needs_host->option) + "' goes with '" +
