@@ -177,7 +177,7 @@ Image difference_legend() {
     const int left = margin, zero = margin + side, right = zero + middle;
     Image out(2 * margin + 2 * side + middle, 84);
     constexpr std::uint8_t ink = difference_white;
-    draw_text(out, margin, 6, "what a step changed, in steps of index", ink);
+    draw_text(out, margin, 6, "change of a pixel's index in one step", ink);
     draw_centred(out, left + side / 2, 20, "darker", ink);
     draw_centred(out, zero + middle / 2, 20, "0", ink);
     draw_centred(out, right + side / 2, 20, "brighter", ink);
