@@ -1,6 +1,7 @@
 // Stops the show at one scene frame and writes the frame buffer after each of its steps, what
 // each step changed, enlarged crops of a region, sheets of them all, the palette ramp and the
-// legend of the differences: the pictures of docs/how-it-works.md.
+// legend of the differences; or, for several frames, what each presented. The pictures of
+// docs/how-it-works.md are made with it.
 // Usage: frame_steps [--crop X,Y,W,H] [--zoom N] FRAME DIR (or --help), run where intro.pcx is.
 #include "intro/driver/scenes.h"
 #include "intro/hosts/png_writer.h"
@@ -11,8 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -35,10 +36,13 @@ constexpr tools::ToolUsage usage{
     "each, palette.png is the palette ramp. A line a step on stdout counts the changes.\n"
     "\n"
     "FRAME is a presentation's number, 1 to 795 (as --frames names its files), or\n"
-    "SCENE:FRAME, the frame's number within its scene (5:64).\n"
-    "  --crop X,Y,W,H  also each step and difference of that region of the screen enlarged,\n"
-    "                  NN-NAME-crop.png and NN-NAME-diff-crop.png, and their sheets crops.png\n"
-    "                  and diff-crops.png\n"
+    "SCENE:FRAME, the frame's number within its scene (5:64). Several, with commas between\n"
+    "(1:66,1:78,1:90), give what each of them presented instead: frame-NNNNN.png, numbered\n"
+    "as --frames numbers its files, and frames.png, all of them on one sheet.\n"
+    "  --crop X,Y,W,H  also each picture of that region of the screen enlarged:\n"
+    "                  NN-NAME-crop.png and NN-NAME-diff-crop.png with their sheets crops.png\n"
+    "                  and diff-crops.png; for several frames frame-NNNNN-crop.png and\n"
+    "                  frame-crops.png\n"
     "  --zoom N        each pixel of a crop N x N pixels, 1 to 16 (default 4)\n"
     "Run it where intro.pcx is, at the top of the tree.\n",
     "[--crop X,Y,W,H] [--zoom N] "};
@@ -99,8 +103,9 @@ std::variant<tools::Region, std::string> crop_named(const std::string& text) {
         at = end + 1;
     }
     if (v[2] < 1 || v[3] < 1) return "--crop " + text + " is empty: give a width and height";
-    if (v[0] < 0 || v[1] < 0 || v[0] + v[2] > screen_width || v[1] + v[3] > screen_height)
-        return "--crop " + text + " reaches outside the 320x200 screen";
+    const bool inside = v[0] >= 0 && v[1] >= 0 && v[2] <= screen_width && v[3] <= screen_height &&
+                        v[0] <= screen_width - v[2] && v[1] <= screen_height - v[3];
+    if (!inside) return "--crop " + text + " reaches outside the 320x200 screen";
     return tools::Region{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
                          static_cast<int>(v[3])};
 }
