@@ -2,6 +2,7 @@
 // as frame-00001.png, frame-00002.png, ... by a pool of encoder threads, so files appear in
 // any order, each whole under its final name.
 #include "intro/hosts/encoder_pool.h"
+#include "intro/hosts/files.h"
 #include "intro/hosts/hosts.h"
 #include "intro/pc/host.h"
 
@@ -22,14 +23,12 @@ namespace fs = std::filesystem;
 
 class FrameFiles final : public pc::Host {
   public:
-    FrameFiles(std::string dir, bool made, unsigned encoders)
-        : dir_(std::move(dir)), made_(made), pool_(encoders) {}
-    // A directory this run made and never wrote a frame into goes again, also when the show
-    // ends early (a missing picture); removal fails harmlessly when anything is in it.
+    // The directories this run made and never wrote a frame into go again with `made`, also
+    // when the show ends early (a missing picture), once the writers are done.
+    FrameFiles(std::string dir, std::unique_ptr<MadeDirectories> made, unsigned encoders)
+        : dir_(std::move(dir)), made_(std::move(made)), pool_(encoders) {}
     ~FrameFiles() override {
         (void)pool_.finish(); // a failure was reported when the show stopped for it
-        std::error_code ignored;
-        if (made_) fs::remove(dir_, ignored);
     }
     FrameFiles(const FrameFiles&) = delete;
     FrameFiles& operator=(const FrameFiles&) = delete;
@@ -45,23 +44,22 @@ class FrameFiles final : public pc::Host {
 
   private:
     std::string dir_;
-    bool made_;
-    EncoderPool pool_;
+    std::unique_ptr<MadeDirectories> made_;
+    EncoderPool pool_; // ends before made_ looks at the directories
 };
 
 bool is_frame_name(const std::string& name) {
     return name.starts_with("frame-") && name.ends_with(".png");
 }
 
-// "" when `dir` is a directory (made now if it was missing, which sets `made`) that holds no
-// frames.
-std::string prepare_directory(const std::string& dir, bool& made) {
+// "" when `dir` is a directory (made now with its missing parents, noted in `made`, if it was
+// missing) that holds no frames.
+std::string prepare_directory(const std::string& dir, MadeDirectories& made) {
     std::error_code ec;
     fs::file_status status = fs::status(dir, ec);
     if (status.type() == fs::file_type::not_found) {
-        if (!fs::create_directories(dir, ec) && ec)
-            return "cannot create directory '" + dir + "': " + ec.message();
-        made = true;
+        if (int error = made.make(dir); error != 0)
+            return "cannot create directory '" + dir + "': " + std::strerror(error);
         return {};
     }
     if (ec) return "cannot use '" + dir + "': " + ec.message();
@@ -79,6 +77,8 @@ std::string prepare_directory(const std::string& dir, bool& made) {
         return "'" + dir + "' already holds frames (" + *frames.begin() + count +
                "); remove them or choose another directory";
     }
+    if (std::string note = remove_stale_partial_frames(dir); !note.empty())
+        std::fprintf(stderr, "intro: %s\n", note.c_str());
     return {};
 }
 
@@ -104,14 +104,12 @@ std::string probe_writable(const std::string& dir) {
 
 pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host) {
     const std::string& dir = settings.target;
-    bool made = false;
-    if (std::string error = prepare_directory(dir, made); !error.empty()) return pc::failed(error);
+    auto made = std::make_unique<MadeDirectories>();
+    if (std::string error = prepare_directory(dir, *made); !error.empty()) return pc::failed(error);
     std::unique_ptr<FrameFiles> files;
     try {
-        files = std::make_unique<FrameFiles>(dir, made, settings.encoders);
+        files = std::make_unique<FrameFiles>(dir, std::move(made), settings.encoders);
     } catch (const std::system_error& e) {
-        std::error_code ignored;
-        if (made) fs::remove(dir, ignored);
         return pc::failed(std::string("cannot start the frame writers: ") + e.what());
     }
     if (std::string error = probe_writable(dir); !error.empty()) return pc::failed(error);
