@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace hosts {
 
@@ -274,7 +275,7 @@ const HostEntry* find_host(std::string_view name) {
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
-    const OptionEntry* needs_host = nullptr; // the first option given that belongs to a host
+    std::vector<const OptionEntry*> bound; // the options given that belong to a host
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::optional<std::string_view> value;
@@ -329,13 +330,14 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
                 .append(wrong);
             return usage_error(message);
         }
-        if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
+        if (option->only_with != nullptr) bound.push_back(option);
     }
     // The window's options also go with the default hosts, which try the window first.
     const std::string_view picked = settings.host ? settings.host->option : "--window";
-    if (needs_host != nullptr && picked != needs_host->only_with)
-        return usage_error("option '" + std::string(needs_host->option) + "' goes with '" +
-                           needs_host->only_with + "'");
+    for (const OptionEntry* o : bound)
+        if (picked != o->only_with)
+            return usage_error("option '" + std::string(o->option) + "' goes with '" +
+                               o->only_with + "'");
     if (settings.scale_x != 0 && picked != "--video")
         return usage_error("option '--scale' goes with '--video' as AxB (the window's is N)");
     if (settings.window.scale != 0 && picked == "--video")

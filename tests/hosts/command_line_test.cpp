@@ -162,6 +162,7 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--scale", "0"}, "invalid value '0' for '--scale'"},
         {{"--scale", "9"}, "invalid value '9' for '--scale'"},
         {{"--frames", "d", "--scale", "2"}, "option '--scale' goes with '--window' as N"},
+        {{"--force", "--fullscreen", "--video", "v.mkv"}, "option '--fullscreen' goes with"},
         {{"--terminal", "--fullscreen"}, "option '--fullscreen' goes with '--window'"},
         {{"--video", "v.mkv", "--integer-scale"}, "option '--integer-scale' goes with '--window'"},
         {{"--aspect", "wide"}, "invalid value 'wide' for '--aspect'"},
