@@ -57,6 +57,8 @@ class Presenter {
     // The newest frame was put on the screen; the frame now on it.
     long shown();
     long on_screen() const { return on_screen_; }
+    // The screen must be drawn again (exposed, resized): the newest frame waits for a refresh.
+    void redraw() { on_screen_ = -1; }
     long newest() const { return newest_; }
 
   private:
