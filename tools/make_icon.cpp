@@ -48,8 +48,8 @@ std::vector<Colour> draw_picture(pc::Machine& machine) {
     const pc::Palette palette = machine.vga().palette();
     std::vector<Colour> out;
     for (const std::uint8_t index : machine.vga().memory_view())
-        out.push_back({double(palette[index].r), double(palette[index].g),
-                       double(palette[index].b)});
+        out.push_back(
+            {double(palette[index].r), double(palette[index].g), double(palette[index].b)});
     return out;
 }
 
@@ -70,9 +70,11 @@ std::vector<std::uint8_t> icon(const std::vector<Colour>& screen, int n) {
             for (int y = int(ay); y < by; ++y) {
                 const double cover_y = std::min<double>(by, y + 1) - std::max<double>(ay, y);
                 for (int x = int(ax); x < bx; ++x) {
-                    const double cover = cover_y * (std::min<double>(bx, x + 1) - std::max<double>(ax, x));
+                    const double cover =
+                        cover_y * (std::min<double>(bx, x + 1) - std::max<double>(ax, x));
                     Colour c;
-                    if (x >= 0 && x < 320 && y >= 0 && y < 200) c = screen[std::size_t(y) * 320 + x];
+                    if (x >= 0 && x < 320 && y >= 0 && y < 200)
+                        c = screen[std::size_t(y) * 320 + x];
                     sum.r += c.r * cover;
                     sum.g += c.g * cover;
                     sum.b += c.b * cover;

@@ -4,6 +4,7 @@
 #include "intro/hosts/hosts.h"
 #include "intro/hosts/png_writer.h"
 #include "intro/hosts/presenter.h"
+#include "intro/hosts/sharp_scaler.h"
 #include "intro/pc/host.h"
 #include "window_icon.h"
 
@@ -134,78 +135,6 @@ SDL_Rect layout(int w, int h, const Settings::Window& options) {
     return options.square ? fit(w, h, screen_width, screen_height) : fit(w, h, 4, 3);
 }
 
-// One output pixel along an axis: between source pixels `from` and `to`, `weight` of 256
-// towards `to`.
-struct Tap {
-    int from, to, weight;
-};
-
-// The taps of an axis of `source` pixels shown as `shown`: blocks of k, sampled linearly at
-// the output pixels' centres, as a texture's linear filter samples them.
-std::vector<Tap> taps(int source, int shown) {
-    const int k = std::max(1, (shown + source - 1) / source);
-    const int blocks = source * k;
-    std::vector<Tap> out(static_cast<std::size_t>(shown));
-    for (int i = 0; i < shown; ++i) {
-        double u = std::clamp((i + 0.5) * blocks / shown - 0.5, 0.0, blocks - 1.0);
-        int u0 = static_cast<int>(u);
-        int u1 = std::min(u0 + 1, blocks - 1);
-        int weight = static_cast<int>(std::lround((u - u0) * 256));
-        Tap t{u0 / k, u1 / k, weight};
-        if (t.from == t.to || weight == 0) t = {t.from, t.from, 0};
-        if (weight == 256) t = {t.to, t.to, 0};
-        out[static_cast<std::size_t>(i)] = t;
-    }
-    return out;
-}
-
-std::uint32_t blend(std::uint32_t p, std::uint32_t q, int w) {
-    const std::uint32_t a = 256 - static_cast<std::uint32_t>(w);
-    const auto b = static_cast<std::uint32_t>(w);
-    std::uint32_t rb = (((p & 0xFF00FFU) * a + (q & 0xFF00FFU) * b) >> 8) & 0xFF00FFU;
-    std::uint32_t g = (((p & 0x00FF00U) * a + (q & 0x00FF00U) * b) >> 8) & 0x00FF00U;
-    return 0xFF000000U | rb | g;
-}
-
-// Steps 2 and 3 on the CPU: 320x200 colours into a w x h rectangle.
-class SharpScaler {
-  public:
-    void resize(int w, int h) {
-        if (w == w_ && h == h_) return;
-        w_ = w;
-        h_ = h;
-        across_ = taps(screen_width, w);
-        down_ = taps(screen_height, h);
-        rows_.assign(std::size_t(screen_height) * w, 0);
-    }
-
-    // `out` holds h rows of `pitch` pixels.
-    void scale(const std::uint32_t* colours, std::uint32_t* out, std::size_t pitch) {
-        for (int r = 0; r < screen_height; ++r) {
-            const std::uint32_t* in = colours + std::size_t(r) * screen_width;
-            std::uint32_t* row = rows_.data() + std::size_t(r) * w_;
-            for (const Tap& t : across_)
-                *row++ = t.weight == 0 ? in[t.from] : blend(in[t.from], in[t.to], t.weight);
-        }
-        for (int y = 0; y < h_; ++y) {
-            const Tap& t = down_[static_cast<std::size_t>(y)];
-            const std::uint32_t* a = rows_.data() + std::size_t(t.from) * w_;
-            std::uint32_t* dst = out + std::size_t(y) * pitch;
-            if (t.weight == 0) {
-                std::memcpy(dst, a, std::size_t(w_) * sizeof *dst);
-                continue;
-            }
-            const std::uint32_t* b = rows_.data() + std::size_t(t.to) * w_;
-            for (int x = 0; x < w_; ++x) dst[x] = blend(a[x], b[x], t.weight);
-        }
-    }
-
-  private:
-    int w_ = 0, h_ = 0;
-    std::vector<Tap> across_, down_;
-    std::vector<std::uint32_t> rows_; // each screen row, scaled across
-};
-
 // Keys a PC keyboard does not buffer when pressed alone.
 bool is_modifier(SDL_Keycode key) {
     switch (key) {
@@ -261,7 +190,8 @@ struct Kept {
 class Window final : public pc::Host {
   public:
     Window(std::unique_ptr<SdlVideo> video, const Settings::Window& options)
-        : video_(std::move(video)), options_(options), report_(!environment(report_variable).empty()),
+        : video_(std::move(video)), options_(options),
+          report_(!environment(report_variable).empty()),
           presenter_(options.pace_display ? Pace::display : Pace::show, 0, false) {}
     ~Window() override { close(); }
     Window(const Window&) = delete;
@@ -289,7 +219,8 @@ class Window final : public pc::Host {
 
     pc::Status show(const pc::Frame& frame) override {
         if (window_ == nullptr) return {}; // text mode: nothing of this reaches the window
-        const std::size_t n = std::min(newest_.pixels.size(), std::size_t(frame.width) * frame.height);
+        const std::size_t n =
+            std::min(newest_.pixels.size(), std::size_t(frame.width) * frame.height);
         std::memcpy(newest_.pixels.data(), frame.pixels, n);
         newest_.palette = frame.palette;
         newest_.number = frame.number;
@@ -399,9 +330,11 @@ class Window final : public pc::Host {
         if (pc::Status s = open_renderer(); !s.ok()) return s;
         SDL_DisplayMode mode;
         int display = SDL_GetWindowDisplayIndex(window_.get());
-        double hz = SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 ? mode.refresh_rate : 0;
+        double hz =
+            SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 ? mode.refresh_rate : 0;
         bool presents_wait = renderer_ != nullptr && options_.vsync && vsync_;
-        presenter_ = Presenter(options_.pace_display ? Pace::display : Pace::show, hz, presents_wait);
+        presenter_ =
+            Presenter(options_.pace_display ? Pace::display : Pace::show, hz, presents_wait);
         // The software path has no vsync, but presenting at the display's rate is what a
         // compositor shows, at less cost; --vsync off presents every frame at once.
         timed_ = options_.vsync;
@@ -538,9 +471,10 @@ class Window final : public pc::Host {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
-        std::fprintf(stderr, "intro: window %dx%d, output %dx%d, drawn %dx%d at %d,%d, %s%s\n", w,
-                     h, out_w, out_h, shown.w, shown.h, shown.x, shown.y, renderer_name_.c_str(),
-                     renderer_ != nullptr && vsync_ ? " with vsync" : "");
+        std::fprintf(
+            stderr, "intro: window %dx%d, output %dx%d, drawn %dx%d at %d,%d, %s%s, %.2f Hz\n", w,
+            h, out_w, out_h, shown.w, shown.h, shown.x, shown.y, renderer_name_.c_str(),
+            renderer_ != nullptr && vsync_ ? " with vsync" : "", 1 / presenter_.clock().period());
     }
 
     void draw_in_framebuffer() {
@@ -548,8 +482,8 @@ class Window final : public pc::Host {
         if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
         const SDL_Rect shown = layout(surface->w, surface->h, options_);
         report(surface->w, surface->h, shown);
-        const bool whole = surface != framebuffer_ || surface->w != framebuffer_w_ ||
-                           surface->h != framebuffer_h_;
+        const bool whole =
+            surface != framebuffer_ || surface->w != framebuffer_w_ || surface->h != framebuffer_h_;
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             framebuffer_ = surface;

@@ -92,7 +92,10 @@ TEST(CommandLine, TheWindowsOptions) {
         {{"--scale", "3"}, false, 0, 0, 3},
         {{"--fullscreen", "--window", "--scale=2"}, true, 0, 0, 2},
         {{"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "software"},
-         false, 0, 0, 0},
+         false,
+         0,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);
