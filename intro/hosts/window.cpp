@@ -180,6 +180,16 @@ bool gl_is_software() {
     return false;
 }
 
+// Whether the machine has a graphics device a GL driver could draw with (a DRM render node,
+// NVIDIA's device). Without one GL can only draw on the CPU, and is not even tried.
+bool has_graphics_device() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+}
+
 // One frame as the window keeps it: its colour indices and palette.
 struct Kept {
     std::array<std::uint8_t, std::size_t(screen_width) * screen_height> pixels{};
@@ -346,7 +356,8 @@ class Window final : public pc::Host {
     // then the window's framebuffer, drawn on the CPU.
     pc::Status open_renderer() {
         const std::string& wanted = options_.renderer;
-        if (wanted == "software") return open_framebuffer();
+        if (wanted == "software" || (wanted.empty() && !has_graphics_device()))
+            return open_framebuffer();
         int index = -1;
         if (!wanted.empty()) {
             std::string names;
