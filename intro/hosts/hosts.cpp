@@ -27,8 +27,8 @@ std::string set_window_size(Settings& settings, std::string_view value);
 // The hosts. A new one is a file of its own with an opener, and a row here.
 constexpr HostEntry hosts[] = {
     {"window", "--window", "WxH",
-     "play in a window (the default when there is a display), WxH pixels\n"
-     "inside if given (default 960x720, less on a small screen)",
+     "play in a window (the default when there is a display); WxH\n"
+     "pixels inside if given (default 960x720, less on a small screen)",
      true, open_window, set_window_size},
     {"terminal", "--terminal", nullptr,
      "play in the terminal, in colour (the default when there is no display\n"
@@ -52,7 +52,9 @@ struct OptionEntry {
     const char* value; // null when it takes none
     const char* help;
     std::string (*apply)(Settings& settings, std::string_view value);
-    const char* only_with = nullptr; // the host option it belongs to, if any
+    const char* only_with = nullptr;  // the host option it belongs to, if any
+    const char* not_with = nullptr;   // a host option it has no effect on, if any
+    const char* short_form = nullptr; // "-h" for "--help"
 };
 
 constexpr const char* video_scale_expected =
@@ -170,8 +172,9 @@ std::string set_force(Settings& settings, std::string_view /*value*/) {
 constexpr OptionEntry options[] = {
     {"--fps", "N",
      "present N frames a second (default 70.086, the VGA's refresh rate;\n"
-     "0: as fast as they are drawn)",
-     set_fps},
+     "0: as fast as they are drawn); with --video, the times the frames\n"
+     "are stamped with",
+     set_fps, nullptr, "--frames"},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
     {"--draw", "HOW",
@@ -180,31 +183,32 @@ constexpr OptionEntry options[] = {
      "pixels: sixel or kitty graphics (where the terminal shows them)",
      set_draw},
     {"--scale", "AxB|N",
-     "with --video: video pixels for each screen pixel, across x down, whole\n"
-     "numbers (default 1x1 for .mkv and .mov, 5x6 for .mp4); players show 4:3.\n"
-     "In the window: N times 320x240 (1 to 8)",
+     "with --video: video pixels for each screen pixel, across x down,\n"
+     "whole numbers (default 1x1 for .mkv and .mov, 5x6 for .mp4);\n"
+     "players show 4:3. In the window: N times 320x240 (1 to 8)",
      set_scale},
     {"--fullscreen", nullptr, "start the window full screen", set_fullscreen, "--window"},
     {"--integer-scale", nullptr,
-     "in the window, whole multiples of each pixel, the nearest to its 5:6\n"
-     "shape that fit (5x6 is exact), on black",
+     "in the window, whole multiples of each pixel, the nearest to its\n"
+     "5:6 shape that fit (5x6 is exact), on black",
      set_integer_scale, "--window"},
-    {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (the picture 8:5)",
+    {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)",
      set_aspect, "--window"},
     {"--pace", "WHOSE",
-     "show: the show's own 70.086 Hz, each refresh of the screen showing the\n"
-     "newest frame (the default); display: every frame once, one a refresh,\n"
-     "smooth on any screen but the show as fast as the screen (13.3 s at 60 Hz)",
+     "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
+     "the newest frame (the default); display: every frame once, one a\n"
+     "refresh, smooth on any screen, but the show then runs at the\n"
+     "screen's rate (13.3 s at 60 Hz)",
      set_pace, "--window"},
-    {"--vsync", "on|off", "off: frames reach the window at once, unsynchronised (default on)",
+    {"--vsync", "on|off", "off: each frame presented at once, unsynchronised (default on)",
      set_vsync, "--window"},
     {"--renderer", "NAME",
-     "how the window draws: software (the CPU) or one of SDL's (opengl,\n"
-     "opengles2, ...); by default a graphics card, else software",
+     "how the window draws: software (the CPU) or one of SDL's\n"
+     "(opengl, opengles2, ...); by default a graphics card, else software",
      set_renderer, "--window"},
     {"--force", nullptr, "let --video replace an existing file", set_force, "--video"},
-    {"--help", nullptr, "show this help and exit", nullptr},
-    {"--version", nullptr, "show the version and exit", nullptr},
+    {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
+    {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
 };
 
 constexpr int help_column = 19; // where the help lines start
@@ -229,7 +233,11 @@ std::string usage_text() {
         append_help_row(out, h.option,
                         h.apply ? ("[" + std::string(h.value) + "]").c_str() : h.value, h.help);
     out += "\nOptions:\n";
-    for (const OptionEntry& o : options) append_help_row(out, o.option, o.value, o.help);
+    for (const OptionEntry& o : options) {
+        const std::string option =
+            o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
+        append_help_row(out, option.c_str(), o.value, o.help);
+    }
     out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen,\n"
            "F12 or Print Screen saves the frame shown as screenshot-0001.png, ... in the\n"
            "current directory (none of them is a key of the PC); in the terminal, Ctrl-C ends\n"
@@ -275,9 +283,19 @@ const HostEntry* find_host(std::string_view name) {
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
-    std::vector<const OptionEntry*> bound; // the options given that belong to a host
+    std::vector<const OptionEntry*> bound;  // the options given that belong to a host
+    const OptionEntry* no_effect = nullptr; // the first option given that some host ignores
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        // The program takes no operands, so whatever follows "--" is one too many.
+        if (arg == "--") {
+            if (i + 1 < argc)
+                return usage_error("unexpected argument '" + std::string(argv[i + 1]) +
+                                   "' after '--'");
+            break;
+        }
+        for (const OptionEntry& o : options)
+            if (o.short_form != nullptr && arg == o.short_form) arg = o.option;
         std::optional<std::string_view> value;
         if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
@@ -318,7 +336,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             continue;
         }
         if (option->apply == nullptr) { // --help, --version
-            std::fputs(name == "--help" ? usage_text().c_str() : "intro 1.0.0\n", stdout);
+            std::fputs(name == "--help" ? usage_text().c_str() : "VELMORAN 1.0.0\n", stdout);
             return 0;
         }
         if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty()) {
@@ -331,7 +349,12 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             return usage_error(message);
         }
         if (option->only_with != nullptr) bound.push_back(option);
+        if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
     }
+    if (no_effect != nullptr && settings.host != nullptr &&
+        settings.host->option == std::string_view(no_effect->not_with))
+        return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
+                           no_effect->not_with + "', which writes every frame as it is drawn");
     // The window's options also go with the default hosts, which try the window first.
     const std::string_view picked = settings.host ? settings.host->option : "--window";
     for (const OptionEntry* o : bound)

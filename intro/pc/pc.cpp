@@ -1,6 +1,7 @@
 // The PC stand-ins, forwarded to the current machine.
 #include "intro/pc/pc.h"
 
+#include "intro/pc/disk.h"
 #include "intro/pc/font_rom.h"
 #include "intro/pc/machine.h"
 
@@ -26,6 +27,9 @@ bool bios_key_waiting() {
 }
 void dos_read_key() {
     pc::current().read_key();
+}
+std::string file_path(const char* name) {
+    return pc::find_file(name);
 }
 void delay(unsigned ms) {
     pc::current().delay(ms);

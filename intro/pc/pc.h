@@ -5,6 +5,7 @@
 #include "intro/pc/hardware.h"
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -32,6 +33,10 @@ void dos_read_key();
 // The ROM's 8x8 glyph of `code` (32..122): 8 rows, top first, bit 7 the leftmost pixel.
 // Any other code answers an empty glyph.
 const std::uint8_t* rom_glyph(std::uint8_t code);
+
+// Where DOS finds the file `name` to open (int 21h, function 3Dh): the current folder first,
+// then the folder of data installed with the program (see disk.h).
+std::string file_path(const char* name);
 
 // The run-time library's delay(): pause for `ms` milliseconds.
 void delay(unsigned ms);

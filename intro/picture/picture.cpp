@@ -1,6 +1,7 @@
 // The PCX picture loader and the picture blit.
 #include "intro/picture/picture.h"
 
+#include "intro/pc/pc.h"
 #include "intro/picture/pcx_format.h"
 #include "intro/video/video.h"
 
@@ -42,7 +43,7 @@ const char* refusal(PcxError error) {
 } // namespace
 
 void avaapcx(const char* tiedosto) {
-    fp = std::fopen(tiedosto, "rb");
+    fp = std::fopen(pc::file_path(tiedosto).c_str(), "rb");
     if (fp == nullptr) fail("Tiedosto %s puuttuu!!", tiedosto);
 
     // Nothing past the longest data a 65535-pixel picture can use is ever read.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,21 +39,77 @@ TEST(CommandLine, NoOptionsMeanAWindowAtTheVgaRate) {
 }
 
 TEST(CommandLine, OptionsTakeTheirValuesSeparateOrAfterAnEqualsSign) {
-    Parsed p = parse({"--frames", "out", "--fps=35.5", "--key-after", "0"});
+    Parsed p = parse({"--video", "out.mkv", "--fps=35.5", "--key-after", "0"});
     const auto* o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr) << p.err;
     ASSERT_NE(o->host, nullptr);
-    EXPECT_STREQ(o->host->name, "frames");
-    EXPECT_EQ(o->target, "out");
+    EXPECT_STREQ(o->host->name, "video");
+    EXPECT_EQ(o->target, "out.mkv");
     EXPECT_EQ(o->machine.fps, 35.5);
     EXPECT_EQ(o->machine.key_after, 0);
 
-    p = parse({"--frames=a=b", "--fps", "0", "--key-after=790"});
+    p = parse({"--frames=a=b", "--key-after=790"});
     o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr) << p.err;
     EXPECT_EQ(o->target, "a=b");
-    EXPECT_EQ(o->machine.fps, 0.0);
     EXPECT_EQ(o->machine.key_after, 790);
+
+    p = parse({"--fps", "0"});
+    o = std::get_if<hosts::Settings>(&p.result);
+    ASSERT_NE(o, nullptr) << p.err;
+    EXPECT_EQ(o->machine.fps, 0.0);
+}
+
+// The usual conventions: short forms of --help and --version, "--" ending the options (the
+// program takes no operands), and an option that would do nothing with the chosen host.
+TEST(CommandLine, FollowsTheCommandLineConventions) {
+    const struct {
+        std::vector<std::string> args;
+        int status;          // -1: parsed into settings
+        std::string out;     // the start of standard output
+        std::string message; // the start of the one line on standard error
+    } cases[] = {
+        {{"-h"}, 0, "Usage: intro [OPTION]...\n", ""},
+        {{"-V"}, 0, "VELMORAN 1.0.0\n", ""},
+        {{"--version"}, 0, "VELMORAN 1.0.0\n", ""},
+        {{"-V", "--bogus"}, 0, "VELMORAN 1.0.0\n", ""},
+        {{"--"}, -1, "", ""},
+        {{"--frames", "d", "--"}, -1, "", ""},
+        {{"--frames", "--"}, -1, "", ""}, // "--" as the value an option takes
+        {{"--", "x"}, 2, "", "intro: unexpected argument 'x' after '--'"},
+        {{"--", "--help"}, 2, "", "intro: unexpected argument '--help' after '--'"},
+        {{"--", "--"}, 2, "", "intro: unexpected argument '--' after '--'"},
+        {{"--=x"}, 2, "", "intro: unknown option '--=x'"},
+        {{"-hV"}, 2, "", "intro: unknown option '-hV'"},
+        {{"-h=1"}, 2, "", "intro: unknown option '-h=1'"},
+        {{"-v"}, 2, "", "intro: unknown option '-v'"},
+        {{"--frames", "d", "--fps", "10"},
+         2,
+         "",
+         "intro: option '--fps' has no effect with '--frames', which writes every frame"},
+        {{"--fps=0", "--frames=d"}, 2, "", "intro: option '--fps' has no effect with '--frames'"},
+        {{"--video", "v.mkv", "--fps", "35"}, -1, "", ""}, // the video's timestamps
+        {{"--terminal", "--fps", "35"}, -1, "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = ::testing::PrintToString(c.args);
+        Parsed p = parse(c.args);
+        if (c.status < 0) {
+            EXPECT_TRUE(std::holds_alternative<hosts::Settings>(p.result)) << what << p.err;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<int>(p.result)) << what;
+            EXPECT_EQ(std::get<int>(p.result), c.status) << what;
+        }
+        EXPECT_TRUE(p.out.starts_with(c.out)) << what << "\n" << p.out;
+        if (c.message.empty()) {
+            EXPECT_EQ(p.err, "") << what;
+        } else {
+            EXPECT_TRUE(p.err.starts_with(c.message)) << what << "\n" << p.err;
+            EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 2) << "one line and the hint";
+        }
+    }
+    EXPECT_NE(parse({"-h"}).out.find("  -h, --help "), std::string::npos);
+    EXPECT_NE(parse({"-h"}).out.find("  -V, --version "), std::string::npos);
 }
 
 TEST(CommandLine, TheVideoOptionsComeInAnyOrder) {

@@ -76,7 +76,7 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
     const struct {
         std::vector<std::string> extra;
         std::size_t frames;
-    } runs[] = {{{}, 795}, {{"--key-after", "1"}, 106}, {{"--key-after", "0", "--fps", "0"}, 105}};
+    } runs[] = {{{}, 795}, {{"--key-after", "1"}, 106}, {{"--key-after", "0"}, 105}};
     for (const auto& r : runs) {
         ScratchDir scratch;
         std::vector<std::string> args{"--frames", scratch / "f"};

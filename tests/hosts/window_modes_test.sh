@@ -122,7 +122,8 @@ show_pid=
 [ "$status" -eq 0 ] || fail "screenshots: the show ended with $status: $(cat "$work/err")"
 grep -q 'Tirva' "$work/out" || fail "screenshots: no closing text"
 [ "$(cat screenshot-0001.png)" = "not a picture" ] || fail "screenshot-0001.png was replaced"
-"$intro" --frames "$work/frames" --fps 0 >/dev/null 2>&1
+"$intro" --frames "$work/frames" >/dev/null 2>"$work/frames.err" ||
+    fail "--frames: $(cat "$work/frames.err")"
 for shot in screenshot-0002.png screenshot-0003.png; do
     frame=$(sed -n "s/^intro: $shot holds frame \([0-9]*\)$/\1/p" "$work/err")
     if [ -z "$frame" ]; then

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The install as a user gets it: `cmake --install` into a temporary prefix, the show played
+# from the install in a folder without intro.pcx (the same 795 frames as from the source tree),
+# the installed program moved to another prefix, the picture looked for in the current folder
+# first and the original's message when there is none anywhere; the manual page and the
+# desktop entry checked with their tools.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1 source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "install_test: $*" >&2; exit 1; }
+for tool in mandoc groff man desktop-file-validate; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup test installs it)"
+done
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+program=$prefix/bin/velmoran
+[ -x "$program" ] || fail "no program at bin/velmoran"
+cmp -s "$prefix/share/velmoran/intro.pcx" "$source/intro.pcx" || fail "share/velmoran/intro.pcx is not the picture"
+page=$prefix/share/man/man6/velmoran.6
+entry=$prefix/share/applications/velmoran.desktop
+[ -f "$page" ] || fail "no manual page at share/man/man6/velmoran.6"
+[ -f "$entry" ] || fail "no desktop entry at share/applications/velmoran.desktop"
+
+# The show from the install, in an empty folder, is the show from the source tree.
+mkdir "$work/elsewhere" "$work/reference"
+(cd "$source" && "$build/bin/intro" --frames "$work/reference/frames" >"$work/reference/out")
+(cd "$work/elsewhere" && "$program" --frames frames >out 2>err) || fail "the installed show failed: $(cat "$work/elsewhere/err")"
+[ ! -s "$work/elsewhere/err" ] || fail "the installed show wrote to stderr: $(cat "$work/elsewhere/err")"
+count=$(find "$work/elsewhere/frames" -name 'frame-*.png' | wc -l)
+[ "$count" -eq 795 ] || fail "the installed show wrote $count frames, not 795"
+diff -rq "$work/reference/frames" "$work/elsewhere/frames" >/dev/null || fail "the installed show's frames differ from the source tree's"
+cmp -s "$work/reference/out" "$work/elsewhere/out" || fail "the installed show's closing text differs"
+
+# Moved to another prefix, it finds its own picture beside it.
+mv "$prefix" "$work/moved"
+program=$work/moved/bin/velmoran
+(cd "$work/elsewhere" && "$program" --frames cut --key-after 0 >/dev/null) || fail "the moved install did not play"
+count=$(find "$work/elsewhere/cut" -name 'frame-*.png' | wc -l)
+[ "$count" -eq 105 ] || fail "the moved install wrote $count frames, not the 105 of a show cut at once"
+
+# The current folder's picture comes first, even a broken one.
+mkdir "$work/broken"
+: >"$work/broken/intro.pcx"
+status=0
+(cd "$work/broken" && "$program" --frames f >/dev/null 2>err) || status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$work/broken/err")" = "Tiedoston intro.pcx otsikko on vajaa!!" ] ||
+    fail "a broken intro.pcx in the current folder was not the one read (status $status: $(cat "$work/broken/err"))"
+
+# Neither here nor installed: the original's message, byte for byte, and nothing on stdout.
+rm "$work/moved/share/velmoran/intro.pcx"
+status=0
+(cd "$work/elsewhere" && "$program" --frames none >out 2>err) || status=$?
+[ "$status" -eq 1 ] || fail "a missing picture ended with status $status, not 1"
+printf 'Tiedosto intro.pcx puuttuu!!' | cmp -s - "$work/elsewhere/err" || fail "a missing picture said: $(cat "$work/elsewhere/err")"
+[ ! -s "$work/elsewhere/out" ] || fail "a missing picture printed on stdout"
+[ ! -e "$work/elsewhere/none" ] || fail "a missing picture left a frames folder behind"
+
+# The manual page: clean for both formatters, and naming every option of --help.
+page=$work/moved/share/man/man6/velmoran.6
+lint=$(mandoc -Tlint -Wall "$page" 2>&1) || fail "mandoc: $lint"
+lint=$(groff -ww -man -z "$page" 2>&1) && [ -z "$lint" ] || fail "groff: $lint"
+MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "man -l shows no NAME section"
+for option in $("$program" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+    grep -qF -- "${option//-/\\-}" "$page" || fail "the manual page does not describe $option"
+done
+
+# The desktop entry: valid, starting the installed program by name, with its icon and class.
+entry=$work/moved/share/applications/velmoran.desktop
+lint=$(desktop-file-validate "$entry" 2>&1) && [ -z "$lint" ] || fail "desktop-file-validate: $lint"
+grep -qxE 'Exec=velmoran( .*)?' "$entry" || fail "the desktop entry does not run velmoran"
+grep -qx 'Icon=velmoran' "$entry" || fail "the desktop entry has no Icon=velmoran"
+grep -qx 'StartupWMClass=velmoran' "$entry" || fail "the desktop entry has no StartupWMClass=velmoran"
+icon=$work/moved/share/icons/hicolor/64x64/apps/velmoran.png
+if [ -e "$icon" ]; then
+    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is not a PNG"
+fi
+echo "install_test: the install in a temporary prefix plays, moves, and documents itself"
