@@ -115,9 +115,7 @@ std::string header(const std::vector<std::uint8_t>& rgba, int n) {
     return out + "\n};\n";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const auto args = tools::tool_operands(argc, argv, usage);
     if (const int* status = std::get_if<int>(&args)) return *status;
     const auto& operands = std::get<std::vector<std::string>>(args);
@@ -143,4 +141,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "make_icon: " << error.what() << '\n';
+        return 1;
+    }
 }

@@ -192,8 +192,8 @@ constexpr OptionEntry options[] = {
      "in the window, whole multiples of each pixel, the nearest to its\n"
      "5:6 shape that fit (5x6 is exact), on black",
      set_integer_scale, "--window"},
-    {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)",
-     set_aspect, "--window"},
+    {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)", set_aspect,
+     "--window"},
     {"--pace", "WHOSE",
      "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
      "the newest frame (the default); display: every frame once, one a\n"
@@ -319,9 +319,11 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             value = argv[++i];
         }
         if (value_optional && value) {
-            if (std::string wrong = host->apply(settings, *value); !wrong.empty())
-                return usage_error("invalid value '" + std::string(*value) + "' for '" + name +
-                                   "': " + wrong);
+            if (std::string wrong = host->apply(settings, *value); !wrong.empty()) {
+                std::string message = "invalid value '";
+                message.append(*value).append("' for '").append(name).append("': ").append(wrong);
+                return usage_error(message);
+            }
         }
         if (host != nullptr) {
             if (settings.host != nullptr && settings.host != host)
