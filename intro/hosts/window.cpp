@@ -298,6 +298,7 @@ class Window final : public pc::Host {
         }
         if (redraw && window_ != nullptr) {
             // Drawn again at the next refresh, or at once where nothing waits for one.
+            framebuffer_ = nullptr; // all of it, the bars too
             if (timed_ && presenter_.pace() == Pace::show) {
                 presenter_.redraw();
             } else {
