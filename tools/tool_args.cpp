@@ -24,10 +24,16 @@ std::size_t word_count(std::string_view words) {
     return n;
 }
 
+const ToolOption* option_named(std::span<const ToolOption> options, std::string_view name) {
+    for (const ToolOption& option : options)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
 } // namespace
 
-std::variant<std::vector<std::string>, int> tool_operands(int argc, char** argv,
-                                                          const ToolUsage& usage) {
+std::variant<std::vector<std::string>, int>
+tool_operands(int argc, char** argv, const ToolUsage& usage, std::span<const ToolOption> options) {
     std::vector<std::string> operands;
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
@@ -35,10 +41,21 @@ std::variant<std::vector<std::string>, int> tool_operands(int argc, char** argv,
         if (!options_end && arg == "--") {
             options_end = true;
         } else if (!options_end && arg == "--help") {
-            std::printf("Usage: %s %s\n%s", usage.name, usage.operands, usage.about);
+            std::printf("Usage: %s %s%s\n%s", usage.name, usage.options, usage.operands,
+                        usage.about);
             return 0;
         } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-            return usage_error(usage, "unknown option '" + std::string(arg) + "'");
+            const std::size_t equals = arg.find('=');
+            const ToolOption* option = option_named(options, arg.substr(0, equals));
+            if (option == nullptr)
+                return usage_error(usage, "unknown option '" + std::string(arg) + "'");
+            if (equals != std::string_view::npos) {
+                *option->value = std::string(arg.substr(equals + 1));
+            } else if (i + 1 < argc) {
+                *option->value = std::string(argv[++i]);
+            } else {
+                return usage_error(usage, "option '" + std::string(arg) + "' needs a value");
+            }
         } else {
             operands.emplace_back(arg);
         }

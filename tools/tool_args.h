@@ -1,6 +1,9 @@
-// The command line of a build-time tool: --help, a refusal of unknown options, its operands.
+// The command line of a build-time tool: --help, its options, a refusal of unknown ones, its
+// operands.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -8,15 +11,24 @@
 namespace tools {
 
 struct ToolUsage {
-    const char* name;     // "make_picture"
-    const char* operands; // "PICTURE.txt OUT.pcx", one word each
-    const char* about;    // what --help says after the usage line, one or more full lines
+    const char* name;         // "make_picture"
+    const char* operands;     // "PICTURE.txt OUT.pcx", one word each
+    const char* about;        // what --help says after the usage line, one or more full lines
+    const char* options = ""; // "[--crop X,Y,W,H] ", shown before the operands
 };
 
-// The operands, or the status to end with: 0 after --help (the usage on stdout), 2 after an
-// unknown option or a wrong number of operands (one line and a hint on stderr). "--" ends the
-// options; "-" alone is an operand.
+// An option that takes a value, as "--crop VALUE" or "--crop=VALUE"; the last one given counts.
+struct ToolOption {
+    const char* name; // "--crop"
+    std::optional<std::string>* value;
+};
+
+// The operands, with the options' values stored, or the status to end with: 0 after --help
+// (the usage on stdout), 2 after an unknown option, an option without its value or a wrong
+// number of operands (one line and a hint on stderr). "--" ends the options; "-" alone is an
+// operand.
 std::variant<std::vector<std::string>, int> tool_operands(int argc, char** argv,
-                                                          const ToolUsage& usage);
+                                                          const ToolUsage& usage,
+                                                          std::span<const ToolOption> options = {});
 
 } // namespace tools

@@ -16,36 +16,53 @@ void show_credits() {
 void scene6(std::int16_t& loppu, std::int16_t& xy) {
     // Drawn on a cleared frame and softened before it is shown: no trails in this scene.
     while (scene_goes_on(loppu, scene_length(6))) {
+        step_done("start");
         ++loppu;
         cleer();
+        step_done("cleer");
         ++xy;
         show_credits();
+        step_done("show_credits");
         pa_ymp(50, xy, 10);
+        step_done("pa_ymp");
         smooth3_pair();
+        step_done("smooth3_pair");
         darken(2);
+        step_done("darken(2)");
         p();
+        step_done("p");
     }
 }
 
 void scene7(std::int16_t& loppu, std::int16_t& xy) {
     // Not cleared: the credits and the ten balls rise and fade under the three new ones.
     while (scene_goes_on(loppu, scene_length(7))) {
+        step_done("start");
         ++loppu;
         ++xy;
         pa_ymp2(50, static_cast<std::int16_t>(2 * xy), 10);
+        step_done("pa_ymp2");
         smooth5_rise();
+        step_done("smooth5_rise");
         darken(5);
+        step_done("darken(5)");
         p();
+        step_done("p");
     }
 }
 
 void scene8(std::int16_t& loppu, std::int16_t xy) {
     while (scene_goes_on(loppu, scene_length(8))) {
+        step_done("start");
         ++loppu;
         pa_ymp2(50, static_cast<std::int16_t>(2 * xy), 10);
+        step_done("pa_ymp2");
         smooth5_rise();
+        step_done("smooth5_rise");
         darken(5);
+        step_done("darken(5)");
         p();
+        step_done("p");
     }
 }
 

@@ -15,6 +15,7 @@ constexpr int edges[12][2] = {{2, 3}, {1, 3}, {6, 7}, {5, 7}, {4, 6}, {2, 6},
 
 void scene5(std::int16_t& loppu, std::int16_t& kaanto) {
     while (scene_goes_on(loppu, scene_length(5))) {
+        step_done("start");
         ++loppu;
         // Every frame turns the reference cube afresh, so rotations never accumulate.
         for (int j = 0; j < 8; ++j) box[j].kopioi(box2[j]);
@@ -25,9 +26,13 @@ void scene5(std::int16_t& loppu, std::int16_t& kaanto) {
         // An edge projected exactly upright or level is not drawn that frame (lini's rule).
         for (const auto& e : edges)
             lini(box[e[0]].scrx, box[e[0]].scry, box[e[1]].scrx, box[e[1]].scry, -1);
+        step_done("lini x12");
         p();
+        step_done("p");
         smooth5_rise();
+        step_done("smooth5_rise");
         darken(6);
+        step_done("darken(6)");
     }
 }
 

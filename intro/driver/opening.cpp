@@ -11,6 +11,8 @@
 
 namespace intro {
 
+StepWatch step_watch = nullptr;
+
 bool scene_goes_on(std::int16_t loppu, std::int16_t length) {
     if (kbhit() != 0) return false;
     return loppu < length;
@@ -33,45 +35,65 @@ std::int16_t pulse_radius(std::int16_t xy2) {
 void scene1(std::int16_t& loppu, std::int16_t& xy2, std::int16_t& txtc, const char* txttxt,
             std::uint16_t pk) {
     while (scene_goes_on(loppu, scene_length(1))) {
+        step_done("start");
         ++loppu;
         // The picture is drawn in frames 66 to 114: rising by up to 10 a frame until 89,
         // complete from 90; afterwards the passes smear what is left of it.
         if (loppu >= 66 && loppu <= 89) {
             reveal_step(pk);
             naytapcx(picture_x, picture_y);
+            step_done("naytapcx");
         }
         if (loppu == 90) {
             std::memcpy(pcx, pic, pk);
             naytapcx(picture_x, picture_y);
+            step_done("naytapcx");
         }
-        if (loppu >= 91 && loppu <= 114) naytapcx(picture_x, picture_y);
+        if (loppu >= 91 && loppu <= 114) {
+            naytapcx(picture_x, picture_y);
+            step_done("naytapcx");
+        }
         ++xy2;
         pensa(160, 100, pulse_radius(xy2), 255);
+        step_done("pensa");
         picicleer();
         message_step(txtc, txttxt);
+        step_done("text_over");
         p();
+        step_done("p");
         smooth3_bright();
+        step_done("smooth3_bright");
         smooth3_pair();
+        step_done("smooth3_pair");
         darken(6);
+        step_done("darken(6)");
     }
 }
 
 void scene2(std::int16_t& loppu, std::int16_t xy2, std::int16_t& txtc, const char* txttxt) {
     while (scene_goes_on(loppu, scene_length(2))) {
+        step_done("start");
         ++loppu;
         pensa(160, 100, pulse_radius(xy2), 255);
+        step_done("pensa");
         picicleer();
         message_step(txtc, txttxt);
+        step_done("text_over");
         p();
+        step_done("p");
         smooth3_bright();
+        step_done("smooth3_bright");
         smooth3_pair();
+        step_done("smooth3_pair");
         darken(6);
+        step_done("darken(6)");
     }
 }
 
 void scene3(std::int16_t& loppu, std::int16_t& k, std::int16_t koko, std::int16_t& txtc,
             const char* txttxt) {
     while (scene_goes_on(loppu, scene_length(3))) {
+        step_done("start");
         ++loppu;
         k = static_cast<std::int16_t>(k + 2);
         // One counter-clockwise turn in 80 frames while the path widens and the star shrinks.
@@ -80,12 +102,18 @@ void scene3(std::int16_t& loppu, std::int16_t& k, std::int16_t koko, std::int16_
         pensa(trunc16(static_cast<double>(sin(a)) * k + 160),
               trunc16(static_cast<double>(cos(a)) * k + 100),
               static_cast<std::int16_t>(koko - shrink / 80), 255);
+        step_done("pensa");
         picicleer();
         message_step(txtc, txttxt);
+        step_done("text_over");
         p();
+        step_done("p");
         smooth3_bright();
+        step_done("smooth3_bright");
         smooth3_pair();
+        step_done("smooth3_pair");
         for (int n = 0; n < 6; ++n) blur();
+        step_done("blur x6");
     }
 }
 
@@ -93,9 +121,13 @@ void scene4(std::int16_t& loppu, std::int16_t& txtc, const char* txttxt) {
     // No keyboard test. The layer is not cleared: each string rewrites its whole cells. The
     // message is shown a step darker than its glyphs, since blur follows the compositing.
     do {
+        step_done("start");
         message_step(txtc, txttxt);
+        step_done("text_over");
         blur();
+        step_done("blur");
         p();
+        step_done("p");
         ++loppu;
     } while (loppu < scene_length(4));
 }

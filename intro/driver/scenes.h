@@ -53,6 +53,16 @@ static_assert(scenes_shown[7].last + 1 == closing_flash_shown.first &&
 // The picture's top-left corner in the frame while scene 1 draws it.
 inline constexpr std::int16_t picture_x = 120, picture_y = 75;
 
+// A look inside the scene frames, for tools that show how a frame is made. When set, it is
+// called with "start" as each scene frame begins, then after each step that draws into dbuf,
+// reworks it or shows it, with the step's call as the scene writes it ("pensa", "p",
+// "darken(6)"). Null in the show, where a step costs one test and changes nothing.
+using StepWatch = void (*)(const char* step);
+extern StepWatch step_watch;
+inline void step_done(const char* step) {
+    if (step_watch != nullptr) step_watch(step);
+}
+
 // The scene loop's test before every frame: a waiting key (never read) or a full scene ends it.
 bool scene_goes_on(std::int16_t loppu, std::int16_t length);
 // The message into the text layer, colour 255 on even txtc and 128 on odd, composited over the

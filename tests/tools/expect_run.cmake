@@ -1,8 +1,15 @@
-# Runs a tool's command line in an empty directory WORK: the exit status must be STATUS, stdout
-# match STDOUT and stderr match STDERR (each when given), the directory must stay empty, and
-# the file WRITES, when given, must have been written.
+# Runs a tool's command line in a directory WORK that holds only the files GIVEN (copied in,
+# when given): the exit status must be STATUS, stdout match STDOUT and stderr match STDERR
+# (each when given), the directory must hold nothing else afterwards, and the file WRITES,
+# when given, must have been written.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(given_names "")
+foreach(given ${GIVEN})
+  file(COPY ${given} DESTINATION ${WORK})
+  get_filename_component(name ${given} NAME)
+  list(APPEND given_names ${WORK}/${name})
+endforeach()
 if(DEFINED WRITES)
   file(REMOVE ${WRITES})
 endif()
@@ -18,6 +25,9 @@ foreach(stream stdout stderr)
   endif()
 endforeach()
 file(GLOB left ${WORK}/* ${WORK}/.*)
+if(given_names)
+  list(REMOVE_ITEM left ${given_names})
+endif()
 if(left)
   message(FATAL_ERROR "the tool left files behind: ${left}")
 endif()
