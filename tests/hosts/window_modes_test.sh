@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The window's sizes and scaling under a virtual X server, from SDL's own numbers (the window
-# prints its window, output and drawn rectangle when INTRO_WINDOW_REPORT is set), and the
-# screenshot key: a PNG appears that is the frame --frames writes under that number, and the
-# show goes on. With WINDOW_SHOTS=DIR, a picture of the screen in each mode is kept there.
+# The window under a virtual X server: its sizes and scaling from SDL's own numbers (the window
+# prints its window, output and drawn rectangle when INTRO_WINDOW_REPORT is set); its name,
+# class and icon; and the screenshot key: a PNG appears that is the frame --frames writes under
+# that number, and the show goes on. With WINDOW_SHOTS=DIR, a picture of the screen in each
+# mode is kept there.
 set -uo pipefail
 intro=$(realpath "$1")
 source_dir=$(realpath "$2")
@@ -111,6 +112,11 @@ for _ in $(seq 50); do
     xwininfo -root -tree 2>/dev/null | grep -q '"VELMORAN"' && break
     sleep 0.1
 done
+# Its name, class and icon, as the desktop sees them.
+props=$(xprop -name VELMORAN WM_CLASS _NET_WM_NAME _NET_WM_ICON 2>&1 | head -n 4)
+grep -qx 'WM_CLASS(STRING) = "velmoran", "velmoran"' <<<"$props" || fail "class: $props"
+grep -qx '_NET_WM_NAME(UTF8_STRING) = "VELMORAN"' <<<"$props" || fail "title: $props"
+grep -q 'Icon (64 x 64):' <<<"$props" || fail "no 64x64 icon: $props"
 sleep 3
 xdotool search --name '^VELMORAN$' windowactivate --sync 2>/dev/null
 xdotool key F12
