@@ -247,6 +247,8 @@ class Window final : public pc::Host {
             present();
         } else if (!timed_) {
             present(); // no vsync: at once
+        } else if (auto at = presenter_.present_in(wall_seconds(), wall_seconds()); at) {
+            present(); // a refresh is due (an unpaced show may never wait between frames)
         }
         return {};
     }
