@@ -245,10 +245,10 @@ class Window final : public pc::Host {
             }
             sleep_until(clock.present_call());
             present();
-        } else if (!timed_) {
-            present(); // no vsync: at once
-        } else if (auto at = presenter_.present_in(wall_seconds(), wall_seconds()); at) {
-            present(); // a refresh is due (an unpaced show may never wait between frames)
+        } else if (!timed_ || presenter_.present_in(wall_seconds(), wall_seconds())) {
+            // No vsync: at once. Else when a refresh is due, as an unpaced show may never
+            // wait between frames.
+            present();
         }
         return {};
     }
