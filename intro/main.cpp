@@ -1,13 +1,18 @@
 // The executable: picks the host from the command line, then runs the show on it.
 #include "intro/driver/intro.h"
 #include "intro/hosts/hosts.h"
+#include "intro/pc/machine.h"
+#include "intro/pc/process.h"
 
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Before any library opens a file or a socket, and before the run makes anything.
+    pc::hold_standard_descriptors();
+    pc::install_stop_signals();
     auto parsed = hosts::parse_command_line(argc, argv);
-    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     hosts::set_last_words(intro::closing_text);
     // Static, so that the host is also closed when the picture loader ends the program.
     static const std::unique_ptr<hosts::Session> session =

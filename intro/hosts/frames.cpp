@@ -1,5 +1,6 @@
 // The headless host: no window, a virtual clock, every presented frame written to a directory
 // as frame-00001.png, frame-00002.png, ...
+#include "intro/hosts/files.h"
 #include "intro/hosts/hosts.h"
 #include "intro/hosts/png_writer.h"
 #include "intro/pc/host.h"
@@ -20,13 +21,10 @@ namespace fs = std::filesystem;
 
 class FrameFiles final : public pc::Host {
   public:
-    FrameFiles(std::string dir, bool made) : dir_(std::move(dir)), made_(made) {}
-    // A directory this run made and never wrote a frame into goes again, also when the show
-    // ends early (a missing picture); removal fails harmlessly when anything is in it.
-    ~FrameFiles() override {
-        std::error_code ignored;
-        if (made_) fs::remove(dir_, ignored);
-    }
+    // The directories this run made and never wrote a frame into go again with `made`, also
+    // when the show ends early (a missing picture).
+    FrameFiles(std::string dir, std::unique_ptr<MadeDirectories> made)
+        : dir_(std::move(dir)), made_(std::move(made)) {}
     FrameFiles(const FrameFiles&) = delete;
     FrameFiles& operator=(const FrameFiles&) = delete;
 
@@ -39,22 +37,21 @@ class FrameFiles final : public pc::Host {
 
   private:
     std::string dir_;
-    bool made_;
+    std::unique_ptr<MadeDirectories> made_;
 };
 
 bool is_frame_name(const std::string& name) {
     return name.starts_with("frame-") && name.ends_with(".png");
 }
 
-// "" when `dir` is a directory (made now if it was missing, which sets `made`) that holds no
-// frames.
-std::string prepare_directory(const std::string& dir, bool& made) {
+// "" when `dir` is a directory (made now with its missing parents, noted in `made`, if it was
+// missing) that holds no frames.
+std::string prepare_directory(const std::string& dir, MadeDirectories& made) {
     std::error_code ec;
     fs::file_status status = fs::status(dir, ec);
     if (status.type() == fs::file_type::not_found) {
-        if (!fs::create_directories(dir, ec) && ec)
-            return "cannot create directory '" + dir + "': " + ec.message();
-        made = true;
+        if (int error = made.make(dir); error != 0)
+            return "cannot create directory '" + dir + "': " + std::strerror(error);
         return {};
     }
     if (ec) return "cannot use '" + dir + "': " + ec.message();
@@ -72,6 +69,8 @@ std::string prepare_directory(const std::string& dir, bool& made) {
         return "'" + dir + "' already holds frames (" + *frames.begin() + count +
                "); remove them or choose another directory";
     }
+    if (std::string note = remove_stale_partial_frames(dir); !note.empty())
+        std::fprintf(stderr, "intro: %s\n", note.c_str());
     return {};
 }
 
@@ -97,9 +96,9 @@ std::string probe_writable(const std::string& dir) {
 
 pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host) {
     const std::string& dir = settings.target;
-    bool made = false;
-    if (std::string error = prepare_directory(dir, made); !error.empty()) return pc::failed(error);
-    auto files = std::make_unique<FrameFiles>(dir, made);
+    auto made = std::make_unique<MadeDirectories>();
+    if (std::string error = prepare_directory(dir, *made); !error.empty()) return pc::failed(error);
+    auto files = std::make_unique<FrameFiles>(dir, std::move(made));
     if (std::string error = probe_writable(dir); !error.empty()) return pc::failed(error);
     host = std::move(files);
     return {};

@@ -4,10 +4,12 @@
 
 #include "intro/hosts/cells.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -271,6 +273,13 @@ void end_run_now(const std::string& message, int status) {
     std::_Exit(status);
 }
 
+int close_standard_output(int status) {
+    const bool failed_before = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) == 0 && !failed_before) return status;
+    std::fprintf(stderr, "intro: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 std::span<const HostEntry> host_table() {
     return hosts;
 }
@@ -407,8 +416,6 @@ std::unique_ptr<Session> Session::open(const Settings& settings) {
         std::fprintf(stderr, "intro: %s\n", status.error.c_str());
         return nullptr;
     }
-    // From here a signal winds the show down in order; until now it just ended the process.
-    pc::install_stop_signals();
     return std::unique_ptr<Session>(new Session(std::move(host), settings.machine));
 }
 

@@ -63,6 +63,11 @@ std::unique_ptr<pc::Host> make_page();
 // error, which has been reported in one line with a hint).
 std::variant<Settings, int> parse_command_line(int argc, char** argv);
 
+// The status to end a run the command line settled with: `status`, or 1 when what it printed
+// (--help, --version) did not all reach standard output, flushed and closed, as one line on
+// stderr says.
+int close_standard_output(int status);
+
 // For the rare host that must end the process from where it is (Xlib exits from inside a call
 // on a lost connection it was not told to survive): the text the run prints last, set by the
 // executable, and the way out that still prints it after the one-line message.

@@ -9,6 +9,7 @@
 #include "window_icon.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #undef Status // Xlib's macro, which would rename pc::Status
 
@@ -54,10 +55,29 @@ struct SdlDeleter {
 };
 template <class T> using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 
+// The show's X window while it is open, 0 otherwise.
+XID our_x_window = 0;
+
 // Requests on a window the dying server has already dropped fail as protocol errors, which
-// Xlib's default handler makes fatal; they are ignored, and the lost connection follows.
-int on_x_error(Display* /*display*/, XErrorEvent* /*event*/) {
+// Xlib's default handler makes fatal; they are ignored, and the lost connection follows. But
+// when our own window is gone (another client destroyed it: xdotool windowclose) the display
+// is lost to the show just the same, and the run ends as on a lost connection.
+int on_x_error(Display* display, XErrorEvent* event) {
+    const bool window_gone = event->error_code == BadWindow || event->error_code == BadDrawable;
+    if (window_gone && our_x_window != 0 && event->resourceid == our_x_window)
+        end_run_now("the window was destroyed by another client of the display '" +
+                        std::string(DisplayString(display)) + "'",
+                    1);
     return 0;
+}
+
+// Notes the X window of `window` for on_x_error (none on Wayland).
+void note_x_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+                     info.subsystem == SDL_SYSWM_X11;
+    our_x_window = x11 ? info.info.x11.window : 0;
 }
 
 // The connection to the X server is gone (the server died, the client was killed off it, ssh -X
@@ -352,6 +372,8 @@ class Window final : public pc::Host {
         // compositor shows, at less cost; --vsync off presents every frame at once.
         timed_ = options_.vsync;
         SDL_StopTextInput(); // keys only; no input method popping up
+        // Last: making (or trying) a renderer may have made the window anew.
+        note_x_window(window_.get());
         return {};
     }
 
@@ -407,6 +429,7 @@ class Window final : public pc::Host {
     }
 
     void close() {
+        note_x_window(nullptr);
         upscaled_.reset();
         upscale_ = {0, 0};
         screen_.reset();

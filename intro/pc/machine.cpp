@@ -4,10 +4,12 @@
 #include "intro/pc/pc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <sys/time.h>
 #include <thread>
 
 namespace pc {
@@ -28,8 +30,28 @@ constexpr double longest_sleep = 0.010;
 
 volatile std::sig_atomic_t pending_signal = 0;
 
+// How long a noted signal waits for the machine to take it. While the show runs the machine
+// looks at least every longest_sleep; a signal still waiting after this finds the process
+// stuck in a call that does not come back (a display that never answers), and ends it.
+constexpr long longest_signal_wait_us = 500000;
+
+void set_signal_deadline(long microseconds) {
+    itimerval deadline{};
+    deadline.it_value.tv_usec = microseconds;
+    ::setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
 extern "C" void note_signal(int sig) {
+    const int saved_errno = errno;
     pending_signal = sig;
+    set_signal_deadline(longest_signal_wait_us);
+    errno = saved_errno;
+}
+
+// The signal was not taken in time: it ends the process as its default action does, which
+// SA_RESETHAND has put back.
+extern "C" void signal_not_taken(int /*alarm*/) {
+    if (const int sig = pending_signal; sig != 0) std::raise(sig);
 }
 
 double wall_seconds() {
@@ -46,12 +68,19 @@ void Host::idle(double seconds) {
 }
 
 void install_stop_signals() {
+    struct sigaction deadline {};
+    deadline.sa_handler = signal_not_taken;
+    sigemptyset(&deadline.sa_mask);
+    sigaction(SIGALRM, &deadline, nullptr);
+
     struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
-    // Interrupted writes resume, so a frame file is never cut short; after the first signal
-    // the default action is back, so a second one ends a process that does not stop.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // No SA_RESTART: a call blocked when the signal comes returns (EINTR), rather than waiting
+    // on; the writes of frames and of the terminal go on after an interrupted one by
+    // themselves. After the first signal the default action is back, so a second one ends a
+    // process that does not stop.
+    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr); // the terminal went away
@@ -87,11 +116,16 @@ void Machine::wait_until(double t) {
     }
 }
 
-void Machine::poll() {
+void Machine::take_signal() {
     if (int sig = pending_signal; sig != 0) {
+        set_signal_deadline(0);
         pending_signal = 0;
         stop(Stop::signal, sig);
     }
+}
+
+void Machine::poll() {
+    take_signal();
     Input in = host_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
     if (in.quit) stop(Stop::closed);
@@ -114,6 +148,7 @@ void Machine::press_key() {
 }
 
 void Machine::set_mode(std::uint8_t mode) {
+    take_signal(); // one that came while the run started keeps the window from opening
     vga_.set_mode(mode);
     if (mode == 0x13) {
         if (stop_ == Stop::none) {

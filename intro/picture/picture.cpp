@@ -5,9 +5,13 @@
 #include "intro/picture/pcx_format.h"
 #include "intro/video/video.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace intro {
 
@@ -40,11 +44,31 @@ const char* refusal(PcxError error) {
     return nullptr;
 }
 
+// Opens the picture at `path` for reading without ever waiting on it: null when it cannot be
+// had, with `missing` set when nothing is there (no such file, or a link to none). Opening
+// with O_NONBLOCK lets a FIFO without a writer open at once, and anything but a regular file
+// (a FIFO, a device, a directory) is then refused, so nothing swapped in after a look at the
+// name can make the read block either.
+std::FILE* open_picture(const char* path, bool& missing) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (fd < 0) return nullptr;
+    struct stat about {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 } // namespace
 
 void avaapcx(const char* tiedosto) {
-    fp = std::fopen(pc::file_path(tiedosto).c_str(), "rb");
-    if (fp == nullptr) fail("Tiedosto %s puuttuu!!", tiedosto);
+    bool missing = false;
+    fp = open_picture(pc::file_path(tiedosto).c_str(), missing);
+    if (fp == nullptr)
+        fail(missing ? "Tiedosto %s puuttuu!!" : "Tiedostoa %s ei voi lukea!!", tiedosto);
 
     // Nothing past the longest data a 65535-pixel picture can use is ever read.
     const std::unique_ptr<std::uint8_t[]> file(new (std::nothrow)

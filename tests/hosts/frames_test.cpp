@@ -1,5 +1,6 @@
 // The headless host: frames on disk exactly as presented, and a directory it may not use or
 // that fills up in the middle of a run.
+#include "intro/hosts/files.h"
 #include "intro/hosts/hosts.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
@@ -198,6 +199,30 @@ TEST(Frames, ASignalStopsAHeadlessRunBeforeTheNextFrame) {
     EXPECT_EQ(run.machine->stopped(), pc::Stop::signal);
     EXPECT_EQ(run.machine->stop_signal(), SIGINT);
     EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"frame-00001.png"});
+}
+
+// Only what the run made goes, the deepest first, and only while it is empty: a folder that
+// was there stays, and so does one that something else was put in, with all above it.
+TEST(Frames, TheFoldersARunMadeGoAgainAndNoOthers) {
+    ScratchDir scratch;
+    std::filesystem::create_directory(scratch / "there");
+    {
+        hosts::MadeDirectories made;
+        ASSERT_EQ(made.make(scratch / "there/a/b/c"), 0);
+        std::ofstream(scratch / "there/a/kept") << "not the run's";
+    }
+    EXPECT_EQ(names_in(scratch / "there/a"), std::vector<std::string>{"kept"})
+        << "c, then b, went; a, which holds a file, stays";
+    {
+        hosts::MadeDirectories made;
+        ASSERT_EQ(made.make(scratch / "new/x/"), 0) << "a trailing slash";
+        EXPECT_TRUE(made.any());
+        hosts::MadeDirectories again;
+        EXPECT_EQ(again.make(scratch / "new/x"), 0);
+        EXPECT_FALSE(again.any()) << "nothing new to make";
+        EXPECT_EQ(again.make(scratch / "there/a/kept/d"), ENOTDIR);
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"there"});
 }
 
 } // namespace

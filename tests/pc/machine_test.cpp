@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -212,6 +215,30 @@ TEST_F(MachineTest, ASignalStopsTheShowAtTheNextCall) {
     EXPECT_EQ(machine_->stopped(), Stop::signal);
     EXPECT_EQ(machine_->stop_signal(), SIGTERM);
     EXPECT_EQ(log_.frame_times.size(), 1u);
+}
+
+// A signal the machine does not take within half a second (the process is stuck in a call
+// that does not return) ends the process as the signal's default action does; one it takes
+// leaves it to the show's own end.
+TEST_F(MachineTest, ASignalNotTakenInTimeEndsTheProcess) {
+    start({0.0, {}});
+    EXPECT_EXIT(
+        {
+            pc::install_stop_signals();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(3)); // stuck, never polling
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            pc::install_stop_signals();
+            std::raise(SIGTERM);
+            pc::frame_presented();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::_Exit(machine_->stopped() == Stop::signal ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using pcx_test::joined;
@@ -217,30 +219,80 @@ INSTANTIATE_TEST_SUITE_P(
                                   "^Tiedoston intro\\.pcx kuva on liian suuri!!\\|mode 3$"}),
     [](const auto& info) { return named(info.param.what); });
 
-TEST(LoaderDeath, MissingFileInTheCurrentDirectory) {
-    const pcx_test::TemporaryDirectory empty;
+// A picture that cannot be had, made in the dying child's directory: the original's message
+// for nothing there, the "cannot read" one for anything else, and never a wait.
+using Directory = pcx_test::TemporaryDirectory;
+struct UnopenedCase {
+    const char* what;
+    void (*make)(const Directory& dir);
+    const char* stderr_text;
+    bool no_descriptor_left = false; // in the child, every descriptor is taken
+};
+void PrintTo(const UnopenedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+constexpr const char* missing_text = "^Tiedosto intro\\.pcx puuttuu!!\\|mode 3$";
+constexpr const char* unreadable_text = "^Tiedostoa intro\\.pcx ei voi lukea!!\\|mode 3$";
+
+std::filesystem::path picture_in(const Directory& dir) {
+    return dir.path() / "intro.pcx";
+}
+
+// Lowers the descriptor limit to the lowest free descriptor, so the next open fails (EMFILE),
+// until the exit begins: the sanitizers' checks at exit need descriptors of their own.
+rlimit descriptors_before{};
+void take_every_descriptor() {
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors_before) != 0) std::_Exit(99);
+    const rlimit limit{rlim_t(lowest_free), descriptors_before.rlim_max}; // the soft limit alone
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(99);
+    std::atexit([] { ::setrlimit(RLIMIT_NOFILE, &descriptors_before); });
+}
+
+class Unopened : public ::testing::TestWithParam<UnopenedCase> {};
+
+TEST_P(Unopened, IsTextModeAMessageAndStatus1) {
+    const Directory dir;
+    GetParam().make(dir);
     EXPECT_EXIT(
         {
-            note_mode_at_exit(empty.path());
+            note_mode_at_exit(dir.path());
+            if (GetParam().no_descriptor_left) take_every_descriptor();
             intro::avaapcx("intro.pcx");
         },
-        ::testing::ExitedWithCode(1), "^Tiedosto intro\\.pcx puuttuu!!\\|mode 3$");
+        ::testing::ExitedWithCode(1), GetParam().stderr_text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, Unopened,
+    ::testing::Values(
+        UnopenedCase{"missing", [](const Directory&) {}, missing_text},
+        UnopenedCase{"dangling link",
+                     [](const Directory& d) {
+                         std::filesystem::create_symlink("nowhere.pcx", picture_in(d));
+                     },
+                     missing_text},
+        UnopenedCase{
+            "link loop",
+            [](const Directory& d) { std::filesystem::create_symlink("intro.pcx", picture_in(d)); },
+            unreadable_text},
+        UnopenedCase{"directory",
+                     [](const Directory& d) { std::filesystem::create_directory(picture_in(d)); },
+                     unreadable_text},
+        // Opened as it is, it would wait for a writer for ever.
+        UnopenedCase{"fifo without a writer",
+                     [](const Directory& d) { ::mkfifo(picture_in(d).c_str(), 0644); },
+                     unreadable_text},
+        UnopenedCase{"no descriptor left",
+                     [](const Directory& d) { d.write("intro.pcx", pcx_file(63, 31)); },
+                     unreadable_text, true}),
+    [](const auto& info) { return named(info.param.what); });
 
 TEST(LoaderDeath, TheNameIsPrintedAsPassed) {
     EXPECT_EXIT(intro::avaapcx("./no such/dir/kuva.pcx"), ::testing::ExitedWithCode(1),
                 "^Tiedosto \\./no such/dir/kuva\\.pcx puuttuu!!$");
-}
-
-TEST(LoaderDeath, AFileThatCannotBeRead) {
-    const pcx_test::TemporaryDirectory dir;
-    std::filesystem::create_directory(dir.path() / "intro.pcx");
-    EXPECT_EXIT(
-        {
-            note_mode_at_exit(dir.path());
-            intro::avaapcx("intro.pcx");
-        },
-        ::testing::ExitedWithCode(1), "^Tiedostoa intro\\.pcx ei voi lukea!!\\|mode 3$");
 }
 
 // The loader asks for three blocks: the file's bytes, pcx, then pic.

@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""The real program against careless users and hostile files: pictures that cannot be opened,
+closed standard descriptors, a window destroyed by another client, a display that never answers,
+signals mid-run, what a run makes and leaves, and write errors on --help. Each case ends within
+its time, prints what it always prints, says what went wrong and leaves nothing it made.
+
+Usage: faults_test.py INTRO SOURCE_DIR"""
+import os
+import pwd
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+INTRO, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+CLOSING_TEXT = "     -=VELMORAN=-\n\nKoodi: Motti\n\nKiitokset:\n  Vrok\n  Halmu\n  Osk\n  Tirva\n"
+MISSING = "Tiedosto intro.pcx puuttuu!!"
+UNREADABLE = "Tiedostoa intro.pcx ei voi lukea!!"
+# SDL's D-Bus and GL libraries keep a few blocks to the end under AddressSanitizer.
+os.environ["ASAN_OPTIONS"] = ":".join(
+    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
+failures = []
+
+
+def fail(case, what):
+    failures.append(f"{case}: {what}")
+    print(f"FAIL: {case}: {what}", flush=True)
+
+
+def skip(case, why):
+    print(f"SKIP: {case}: {why}", flush=True)
+
+
+class Run:
+    """The program started in `cwd`, its output in files; `close` lists descriptors it starts
+    without."""
+
+    def __init__(self, args, cwd, close=(), env=None, preexec=None, user=None):
+        self.dir = tempfile.mkdtemp(prefix="intro-faults-out-")
+        os.chmod(self.dir, 0o777)
+        self.out_path = os.path.join(self.dir, "out")
+        self.err_path = os.path.join(self.dir, "err")
+        out = open(self.out_path, "wb")
+        err = open(self.err_path, "wb")
+
+        def child():
+            if preexec:
+                preexec()
+            for fd in close:
+                os.close(fd)
+
+        command = (as_user(user) if user is not None else []) + [INTRO] + args
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                        stderr=err, env=env, preexec_fn=child)
+        out.close()
+        err.close()
+
+    def wait(self, seconds):
+        """The status (negative: the signal that ended it), or None after killing it when it
+        did not end within `seconds`."""
+        try:
+            status = self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            status = None
+        self.elapsed = time.monotonic() - self.started
+        with open(self.out_path, "rb") as f:
+            self.out = f.read().decode(errors="replace")
+        with open(self.err_path, "rb") as f:
+            self.err = f.read().decode(errors="replace")
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return status
+
+
+def expect(case, run, status, seconds, out=None, err=None):
+    got = run.wait(seconds)
+    if got is None:
+        fail(case, f"still running after {seconds} s; killed")
+        return False
+    ok = True
+    if got != status:
+        fail(case, f"status {got}, expected {status}; stderr: {run.err!r}")
+        ok = False
+    if out is not None and run.out != out:
+        fail(case, f"stdout {run.out!r}, expected {out!r}")
+        ok = False
+    if err is not None and run.err != err:
+        fail(case, f"stderr {run.err!r}, expected {err!r}")
+        ok = False
+    return ok
+
+
+def as_user(name):
+    """The setpriv words that run a command as the user `name`."""
+    entry = pwd.getpwnam(name)
+    return [shutil.which("setpriv"), f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}",
+            "--clear-groups", "--"]
+
+
+def scratch():
+    path = tempfile.mkdtemp(prefix="intro-faults-")
+    os.chmod(path, 0o777)  # the unprivileged user's runs work in it too
+    return path
+
+
+def unprivileged_user():
+    """Who the permission case runs as: None for the current user (not root), a user name for
+    setpriv, or "" when neither works."""
+    if os.geteuid() != 0:
+        return None
+    if shutil.which("setpriv") is None:
+        return ""
+    probe = subprocess.run(as_user("nobody") + [INTRO, "--version"], capture_output=True)
+    return "nobody" if probe.returncode == 0 else ""
+
+
+# -- A picture that cannot be had: the message in the program's own words, status 1, the
+# frames directory gone again, and never a wait. Each row makes intro.pcx in the run's folder.
+def make_nothing(d):
+    pass
+
+
+def make_dangling_link(d):
+    os.symlink("nowhere.pcx", os.path.join(d, "intro.pcx"))
+
+
+def make_link_loop(d):
+    os.symlink("intro.pcx", os.path.join(d, "intro.pcx"))
+
+
+def make_directory(d):
+    os.mkdir(os.path.join(d, "intro.pcx"))
+
+
+def make_fifo(d):
+    os.mkfifo(os.path.join(d, "intro.pcx"))
+
+
+def make_unreadable(d):
+    path = os.path.join(d, "intro.pcx")
+    shutil.copy(os.path.join(SOURCE, "intro.pcx"), path)
+    os.chmod(path, 0)
+
+
+picture_cases = [
+    # name, how intro.pcx is made, the message, a SIGTERM sent meanwhile
+    ("missing picture", make_nothing, MISSING, False),
+    ("dangling link", make_dangling_link, MISSING, False),
+    ("link loop", make_link_loop, UNREADABLE, False),
+    ("directory", make_directory, UNREADABLE, False),
+    ("FIFO nobody writes, one SIGTERM", make_fifo, UNREADABLE, True),
+    ("no permission", make_unreadable, UNREADABLE, False),
+]
+
+user = unprivileged_user()
+for name, make, message, terminate in picture_cases:
+    if make is make_unreadable and user == "":
+        skip(name, "running as root, and setpriv cannot run the program as nobody")
+        continue
+    d = scratch()
+    make(d)
+    run = Run(["--frames", "a/b/frames"], d, user=user if make is make_unreadable else None)
+    if terminate:
+        time.sleep(0.2)
+        run.process.send_signal(signal.SIGTERM)
+    if expect(name, run, 1, 1.0, out="", err=message):
+        left = sorted(os.listdir(d))
+        if left != (["intro.pcx"] if make is not make_nothing else []):
+            fail(name, f"left behind: {left}")
+    if make is make_fifo and run.elapsed > 1.0:
+        fail(name, f"took {run.elapsed:.2f} s")
+    shutil.rmtree(d, ignore_errors=True)
+
+# -- What --frames makes is removed again when the run fails: every parent it made, and none
+# that was there. A path close to PATH_MAX makes hundreds and fails at its probe file.
+deep = "/".join(["d" * 10] * 371)
+frames_cases = [
+    ("--frames a/b/c, picture missing", ["a/b/c"], False, MISSING),
+    ("--frames a 4,080-character path", [deep], True,
+     f"intro: cannot write in 'kept/{deep}': File name too long\n"),
+]
+for name, target, with_picture, message in frames_cases:
+    d = scratch()
+    os.mkdir(os.path.join(d, "kept"))
+    if with_picture:
+        shutil.copy(os.path.join(SOURCE, "intro.pcx"), d)
+    run = Run(["--frames", os.path.join("kept", *target)], d)
+    if expect(name, run, 1, 10.0, out="", err=message):
+        left = sorted(os.listdir(d))
+        if left != sorted(["kept"] + (["intro.pcx"] if with_picture else [])) or os.listdir(
+                os.path.join(d, "kept")):
+            fail(name, f"left behind: {left}, kept/: {os.listdir(os.path.join(d, 'kept'))}")
+    shutil.rmtree(d, ignore_errors=True)
+
+
+# -- Signals mid-run: the show stops before the next frame, the closing text, 128 + signal,
+# whole frames only, nothing hidden left.
+def frames_so_far(d):
+    try:
+        return [n for n in os.listdir(d) if n.startswith("frame-")]
+    except FileNotFoundError:
+        return []
+
+
+for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+    name = f"{sig.name} mid-run"
+    d = scratch()
+    run = Run(["--frames", os.path.join(d, "f")], SOURCE)
+    for _ in range(100):
+        if len(frames_so_far(os.path.join(d, "f"))) >= 5:
+            break
+        time.sleep(0.02)
+    run.process.send_signal(sig)
+    stopped = time.monotonic()
+    if expect(name, run, 128 + sig, 10.0, out=CLOSING_TEXT, err=""):
+        names = sorted(os.listdir(os.path.join(d, "f")))
+        if not names or names != [f"frame-{n:05d}.png" for n in range(1, len(names) + 1)]:
+            fail(name, f"not whole frames only: {names[:3]} ... {names[-3:]}")
+        if time.monotonic() - stopped > 1.0:
+            fail(name, f"took {time.monotonic() - stopped:.2f} s to end")
+    shutil.rmtree(d, ignore_errors=True)
+
+# -- A run killed by the file size limit leaves its partial frame, which it cannot help; the
+# next run into that folder removes it and says so in one line, keeping lookalikes and the
+# files of live processes.
+name = "stale partial frame"
+d = scratch()
+frames = os.path.join(d, "f")
+
+
+def file_limit():
+    import resource
+    resource.setrlimit(resource.RLIMIT_FSIZE, (512, 512))  # a frame file is larger
+
+
+killed = Run(["--frames", frames], SOURCE, preexec=file_limit)
+status = killed.wait(10.0)
+left = sorted(os.listdir(frames)) if os.path.isdir(frames) else []
+partial = f".frame-00001.png.partial-{killed.process.pid}-0"
+if status != -signal.SIGXFSZ or left != [partial]:
+    fail(name, f"the limited run: status {status}, left {left}")
+else:
+    kept = [f".frame-00002.png.partial-{os.getpid()}-0", ".frame-2.png.partial-999999999-0",
+            ".frame-00002.png.partial-x-0", "frame-00002.png.partial-999999999-0"]
+    for k in kept:
+        open(os.path.join(frames, k), "w").close()
+    run = Run(["--frames", frames, "--key-after", "0"], SOURCE)
+    if expect(name, run, 0, 30.0, out=CLOSING_TEXT,
+              err=f"intro: removed 1 partial frame file left in '{frames}' by a run that was "
+                  "killed\n"):
+        hidden = sorted(n for n in os.listdir(frames) if n.startswith("."))
+        if hidden != sorted(k for k in kept if k.startswith(".")):
+            fail(name, f"hidden files after the run: {hidden}")
+shutil.rmtree(d, ignore_errors=True)
+
+# -- --help and --version that cannot be written: one line, status 1.
+for option in ("--help", "--version"):
+    name = f"{option} >/dev/full"
+    out = os.open("/dev/full", os.O_WRONLY)
+    p = subprocess.run([INTRO, option], stdout=out, stderr=subprocess.PIPE, timeout=10)
+    os.close(out)
+    want = "intro: cannot write to standard output: No space left on device\n"
+    if p.returncode != 1 or p.stderr.decode() != want:
+        fail(name, f"status {p.returncode}, stderr {p.stderr!r}")
+
+
+# -- The window, on virtual X servers of its own.
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        raise SystemExit("FAIL: Xvfb did not start")
+    return server, f":{number}"
+
+
+def window_of(display, pid_run):
+    """The id of the show's window, once it is on the screen."""
+    for _ in range(100):
+        found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"],
+                               env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+        if found.stdout.strip():
+            return found.stdout.split()[0]
+        if pid_run.process.poll() is not None:
+            return None
+        time.sleep(0.1)
+    return None
+
+
+if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+    skip("the window cases", "Xvfb or xdotool is missing (scripts/setup installs them)")
+else:
+    server, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display)
+    for key in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        env.pop(key, None)
+    try:
+        # Closed standard descriptors: the show runs to its end, and the closing text that
+        # cannot be written is reported where it can be.
+        lost = "intro: cannot write the closing text to standard output\n"
+        for name, close, status, out, err in [
+            ("window, stdout closed", (1,), 1, "", lost),
+            ("window, stderr closed", (2,), 0, CLOSING_TEXT, ""),
+            ("window, stdout and stderr closed", (1, 2), 1, "", ""),
+        ]:
+            run = Run(["--key-after", "0", "--fps", "0"], SOURCE, close=close, env=env)
+            expect(name, run, status, 30.0, out=out, err=err)
+
+        # Another client destroys the window: as a lost display.
+        name = "window destroyed by xdotool windowclose"
+        run = Run(["--fps", "0.5"], SOURCE, env=env)
+        window = window_of(display, run)
+        if window is None:
+            fail(name, "the window did not appear")
+            run.wait(1)
+        else:
+            subprocess.run(["xdotool", "windowclose", window], env=env)
+            closed = time.monotonic()
+            expect(name, run, 1, 5.0, out=CLOSING_TEXT,
+                   err=f"intro: the window was destroyed by another client of the display "
+                       f"'{display}'\n")
+            if time.monotonic() - closed > 1.0:
+                fail(name, f"took {time.monotonic() - closed:.2f} s to end")
+
+        # A display that never answers: the program waits in the connection; the first SIGTERM
+        # still ends it within a second.
+        name = "SIGTERM while the display does not answer"
+        stuck, stuck_display = start_xvfb()
+        stuck.send_signal(signal.SIGSTOP)
+        run = Run(["--window"], SOURCE, env=dict(env, DISPLAY=stuck_display))
+        time.sleep(0.3)
+        run.process.send_signal(signal.SIGTERM)
+        signalled = time.monotonic()
+        got = run.wait(5.0)
+        if got != -signal.SIGTERM:
+            fail(name, f"status {got}, expected the end by SIGTERM; stderr {run.err!r}")
+        elif time.monotonic() - signalled > 1.0:
+            fail(name, f"took {time.monotonic() - signalled:.2f} s to end")
+        stuck.kill()
+        stuck.send_signal(signal.SIGCONT)
+        stuck.wait()
+    finally:
+        server.kill()
+        server.wait()
+
+if failures:
+    print(f"{len(failures)} fault case(s) failed")
+    sys.exit(1)
+print("fault cases passed")

@@ -1,0 +1,55 @@
+// libFuzzer target for the program's command line: the input split at NUL bytes into the
+// arguments after "intro", through the parser, whose answer must keep the rules --help states.
+#include "intro/hosts/hosts.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void require(bool rule) {
+    if (!rule) std::abort(); // the fuzzer keeps the input that broke it
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> words{"intro"};
+    std::string word;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += static_cast<char>(data[i]);
+        }
+    }
+    if (size > 0) words.push_back(word);
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    const auto parsed = hosts::parse_command_line(static_cast<int>(words.size()), argv.data());
+    if (const int* status = std::get_if<int>(&parsed)) {
+        require(*status == 0 || *status == 2);
+        return 0;
+    }
+    const hosts::Settings& s = std::get<hosts::Settings>(parsed);
+    const pc::MachineOptions& m = s.machine;
+    require(std::isfinite(m.fps) && m.fps >= 0 && (m.fps == 0 || std::isfinite(1.0 / m.fps)));
+    require(!m.key_after || *m.key_after >= 0);
+    require((s.scale_x == 0) == (s.scale_y == 0));
+    require(s.scale_x >= 0 && s.scale_x <= 8 && s.scale_y >= 0 && s.scale_y <= 8);
+    const bool video = s.host != nullptr && std::string_view(s.host->name) == "video";
+    require(video || (!s.force && s.scale_x == 0));
+    require(s.host == nullptr || s.host->value == nullptr || !s.target.empty());
+    require(s.draw.empty() || s.draw == "half" || s.draw == "sextant" || s.draw == "sixel" ||
+            s.draw == "kitty");
+    return 0;
+}
