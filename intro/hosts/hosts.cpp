@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace hosts {
 
@@ -23,10 +24,14 @@ pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host)
 
 namespace {
 
+std::string set_window_size(Settings& settings, std::string_view value);
+
 // The hosts. A new one is a file of its own with an opener, and a row here.
 constexpr HostEntry hosts[] = {
-    {"window", "--window", nullptr, "play in a window (the default when there is a display)", true,
-     open_window},
+    {"window", "--window", "WxH",
+     "play in a window (the default when there is a display); WxH\n"
+     "pixels inside if given (default 960x720, less on a small screen)",
+     true, open_window, set_window_size},
     {"terminal", "--terminal", nullptr,
      "play in the terminal, in colour (the default when there is no display\n"
      "and standard output is a terminal)",
@@ -53,6 +58,9 @@ struct OptionEntry {
     const char* not_with = nullptr;   // a host option it has no effect on, if any
     const char* short_form = nullptr; // "-h" for "--help"
 };
+
+constexpr const char* video_scale_expected =
+    "expected 'native' or AxB, whole numbers from 1 to 8 (5x6)";
 
 std::optional<double> parse_rate(std::string_view s) {
     double v = 0;
@@ -90,17 +98,71 @@ std::string set_draw(Settings& settings, std::string_view value) {
     return {};
 }
 
-// "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
+// "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1: a video's
+// scale. A whole number N alone is the window's: N times 320x240.
 std::string set_scale(Settings& settings, std::string_view value) {
     constexpr int largest = 8;
+    if (value.find_first_not_of("0123456789") == std::string_view::npos) {
+        auto n = parse_count(value);
+        if (!n || *n < 1 || *n > largest)
+            return "expected N from 1 to 8 for the window, or AxB with --video";
+        settings.window.scale = static_cast<int>(*n);
+        return {};
+    }
     if (value == "native") value = "1x1";
     const std::size_t x = value.find('x');
     auto across = parse_count(value.substr(0, x));
     auto down = x == std::string_view::npos ? std::nullopt : parse_count(value.substr(x + 1));
     if (!across || !down || *across < 1 || *down < 1 || *across > largest || *down > largest)
-        return "expected 'native' or AxB, whole numbers from 1 to 8 (5x6)";
+        return video_scale_expected;
     settings.scale_x = static_cast<int>(*across);
     settings.scale_y = static_cast<int>(*down);
+    return {};
+}
+
+// "WxH", each from the window's smallest (160x120) to 16384.
+std::string set_window_size(Settings& settings, std::string_view value) {
+    const std::size_t x = value.find('x');
+    auto w = parse_count(value.substr(0, x));
+    auto h = x == std::string_view::npos ? std::nullopt : parse_count(value.substr(x + 1));
+    if (!w || !h || *w < 160 || *h < 120 || *w > 16384 || *h > 16384)
+        return "expected WxH, from 160x120 to 16384x16384 (1280x960)";
+    settings.window.width = static_cast<int>(*w);
+    settings.window.height = static_cast<int>(*h);
+    return {};
+}
+
+std::string set_fullscreen(Settings& settings, std::string_view /*value*/) {
+    settings.window.fullscreen = true;
+    return {};
+}
+
+std::string set_integer_scale(Settings& settings, std::string_view /*value*/) {
+    settings.window.integer_scale = true;
+    return {};
+}
+
+std::string set_aspect(Settings& settings, std::string_view value) {
+    if (value != "4:3" && value != "square") return "expected 4:3 or square";
+    settings.window.square = value == "square";
+    return {};
+}
+
+std::string set_pace(Settings& settings, std::string_view value) {
+    if (value != "show" && value != "display") return "expected show or display";
+    settings.window.pace_display = value == "display";
+    return {};
+}
+
+std::string set_vsync(Settings& settings, std::string_view value) {
+    if (value != "on" && value != "off") return "expected on or off";
+    settings.window.vsync = value == "on";
+    return {};
+}
+
+std::string set_renderer(Settings& settings, std::string_view value) {
+    if (value.empty()) return "expected a renderer's name (software, opengl, ...)";
+    settings.window.renderer = std::string(value);
     return {};
 }
 
@@ -122,10 +184,30 @@ constexpr OptionEntry options[] = {
      "(sextant, the default where the terminal is known to have them), or\n"
      "pixels: sixel or kitty graphics (where the terminal shows them)",
      set_draw},
-    {"--scale", "AxB",
-     "video pixels for each screen pixel, across x down, whole numbers\n"
-     "(default 1x1 for .mkv and .mov, 5x6 for .mp4); players show 4:3",
-     set_scale, "--video"},
+    {"--scale", "AxB|N",
+     "with --video: video pixels for each screen pixel, across x down,\n"
+     "whole numbers (default 1x1 for .mkv and .mov, 5x6 for .mp4);\n"
+     "players show 4:3. In the window: N times 320x240 (1 to 8)",
+     set_scale},
+    {"--fullscreen", nullptr, "start the window full screen", set_fullscreen, "--window"},
+    {"--integer-scale", nullptr,
+     "in the window, whole multiples of each pixel, the nearest to its\n"
+     "5:6 shape that fit (5x6 is exact), on black",
+     set_integer_scale, "--window"},
+    {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)", set_aspect,
+     "--window"},
+    {"--pace", "WHOSE",
+     "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
+     "the newest frame (the default); display: every frame once, one a\n"
+     "refresh, smooth on any screen, but the show then runs at the\n"
+     "screen's rate (13.3 s at 60 Hz)",
+     set_pace, "--window"},
+    {"--vsync", "on|off", "off: each frame presented at once, unsynchronised (default on)",
+     set_vsync, "--window"},
+    {"--renderer", "NAME",
+     "how the window draws: software (the CPU) or one of SDL's\n"
+     "(opengl, opengles2, ...); by default a graphics card, else software",
+     set_renderer, "--window"},
     {"--force", nullptr, "let --video replace an existing file", set_force, "--video"},
     {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
     {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
@@ -149,15 +231,19 @@ std::string usage_text() {
                       "Plays the intro in a window, or writes it out as the host options say.\n"
                       "\n"
                       "Where the show goes (one of):\n";
-    for (const HostEntry& h : hosts) append_help_row(out, h.option, h.value, h.help);
+    for (const HostEntry& h : hosts)
+        append_help_row(out, h.option,
+                        h.apply ? ("[" + std::string(h.value) + "]").c_str() : h.value, h.help);
     out += "\nOptions:\n";
     for (const OptionEntry& o : options) {
         const std::string option =
             o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
         append_help_row(out, option.c_str(), o.value, o.help);
     }
-    out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen;\n"
-           "in the terminal, Ctrl-C ends the show at once.\n";
+    out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen,\n"
+           "F12 or Print Screen saves the frame shown as screenshot-0001.png, ... in the\n"
+           "current directory (none of them is a key of the PC); in the terminal, Ctrl-C ends\n"
+           "the show at once.\n";
     return out;
 }
 
@@ -206,8 +292,8 @@ const HostEntry* find_host(std::string_view name) {
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
-    const OptionEntry* needs_host = nullptr; // the first option given that belongs to a host
-    const OptionEntry* no_effect = nullptr;  // the first option given that some host ignores
+    std::vector<const OptionEntry*> bound;  // the options given that belong to a host
+    const OptionEntry* no_effect = nullptr; // the first option given that some host ignores
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         // The program takes no operands, so whatever follows "--" is one too many.
@@ -233,21 +319,31 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         }
         const std::string name(arg);
         const bool takes_value = (host ? host->value : option->value) != nullptr;
+        const bool value_optional = host != nullptr && host->apply != nullptr;
         if (!takes_value && value) return usage_error("option '" + name + "' takes no value");
-        if (takes_value && !value) {
+        if (takes_value && !value && value_optional && i + 1 < argc && argv[i + 1][0] != '-')
+            value = argv[++i]; // the program takes no operands, so a word after it is its value
+        if (takes_value && !value && !value_optional) {
             if (i + 1 >= argc) return usage_error("option '" + name + "' needs a value");
             value = argv[++i];
+        }
+        if (value_optional && value) {
+            if (std::string wrong = host->apply(settings, *value); !wrong.empty()) {
+                std::string message = "invalid value '";
+                message.append(*value).append("' for '").append(name).append("': ").append(wrong);
+                return usage_error(message);
+            }
         }
         if (host != nullptr) {
             if (settings.host != nullptr && settings.host != host)
                 return usage_error("options '" + std::string(settings.host->option) + "' and '" +
                                    name + "' pick different hosts; choose one");
-            if (host->value != nullptr && value->empty())
+            if (host->value != nullptr && !value_optional && value->empty())
                 return usage_error(
                     "option '" + name + "' needs a " +
                     (std::string_view(host->value) == "DIR" ? "directory" : "file name"));
             settings.host = host;
-            settings.target = value ? std::string(*value) : std::string();
+            if (!value_optional) settings.target = value ? std::string(*value) : std::string();
             continue;
         }
         if (option->apply == nullptr) { // --help, --version
@@ -263,17 +359,29 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
                 .append(wrong);
             return usage_error(message);
         }
-        if (option->only_with != nullptr && needs_host == nullptr) needs_host = option;
+        if (option->only_with != nullptr) bound.push_back(option);
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
     }
     if (no_effect != nullptr && settings.host != nullptr &&
         settings.host->option == std::string_view(no_effect->not_with))
         return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
                            no_effect->not_with + "', which writes every frame as it is drawn");
-    if (needs_host != nullptr && (settings.host == nullptr ||
-                                  settings.host->option != std::string_view(needs_host->only_with)))
-        return usage_error("option '" + std::string(needs_host->option) + "' goes with '" +
-                           needs_host->only_with + "'");
+    // The window's options also go with the default hosts, which try the window first.
+    const std::string_view picked = settings.host ? settings.host->option : "--window";
+    for (const OptionEntry* o : bound)
+        if (picked != o->only_with)
+            return usage_error("option '" + std::string(o->option) + "' goes with '" +
+                               o->only_with + "'");
+    if (settings.scale_x != 0 && picked != "--video")
+        return usage_error("option '--scale' goes with '--video' as AxB (the window's is N)");
+    if (settings.window.scale != 0 && picked == "--video")
+        return usage_error("invalid value '" + std::to_string(settings.window.scale) +
+                           "' for '--scale': " + video_scale_expected);
+    if (settings.window.scale != 0 && picked != "--window")
+        return usage_error("option '--scale' goes with '--window' as N");
+    if (settings.window.scale != 0 && settings.window.width != 0)
+        return usage_error("options '--window WxH' and '--scale N' both set the window's size; "
+                           "choose one");
     return settings;
 }
 

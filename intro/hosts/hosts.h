@@ -22,6 +22,16 @@ struct Settings {
     int scale_x = 0, scale_y = 0;           // --scale AxB: video pixels a screen pixel; 0: as
                                             // the video format has it
     unsigned encoders = 0; // --frames: threads writing the files; 0: one a hardware thread
+    struct Window {
+        int width = 0, height = 0;  // --window WxH; 0: the default size
+        int scale = 0;              // --scale N: N times 320x240; 0: not given
+        bool fullscreen = false;    // --fullscreen
+        bool integer_scale = false; // --integer-scale
+        bool square = false;        // --aspect square
+        bool pace_display = false;  // --pace display
+        bool vsync = true;          // --vsync off
+        std::string renderer;       // --renderer NAME; "": chosen by cost
+    } window;
 };
 
 // Opens a host for a run, or fails with one line naming what is missing or wrong.
@@ -35,6 +45,9 @@ struct HostEntry {
     const char* help;   // its line in --help, after the option
     bool by_default;    // tried, in table order, when no host option is given
     Opener open;
+    // For a host option with a value it may go without ("--window" or "--window WxH"): what it
+    // does with one, as OptionEntry::apply.
+    std::string (*apply)(Settings& settings, std::string_view value) = nullptr;
 };
 
 // Every host, in the order --help lists them.

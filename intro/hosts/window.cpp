@@ -1,7 +1,12 @@
 // The window host (SDL2): the screen at 4:3 with sharp pixels, letterboxed in a resizable
-// window, on the wall clock. Keys become the PC's keystrokes; closing the window ends the show.
+// window, presented at the display's refreshes. Keys become the PC's keystrokes; closing the
+// window ends the show.
 #include "intro/hosts/hosts.h"
+#include "intro/hosts/png_writer.h"
+#include "intro/hosts/presenter.h"
+#include "intro/hosts/sharp_scaler.h"
 #include "intro/pc/host.h"
+#include "window_icon.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -10,32 +15,43 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace hosts {
 namespace {
 
-// How a frame reaches the window:
-//  1. Its colour indices go through its palette into `screen`, a 320x200 texture.
-//  2. `screen` is drawn nearest-neighbour into `upscaled`, k times as large each way, k the
-//     smallest whole number that makes it at least as large as the rectangle shown: every
-//     pixel becomes a k x k block.
-//  3. `upscaled` is drawn with linear filtering into the largest 4:3 rectangle that fits the
-//     window, centred on black. Shrinking whole blocks softens only their edges, so rows and
-//     columns stay even and sharp, each pixel 1.2 times as tall as it is wide.
+// How a frame reaches the window, sharp at any size:
+//  1. Its colour indices go through its palette into 320x200 colours.
+//  2. These are scaled up by whole factors with nearest neighbours, kx across and ky down,
+//     the smallest that make them at least as large as the rectangle shown: every pixel
+//     becomes a kx x ky block.
+//  3. The blocks are scaled down with linear filtering into that rectangle. Shrinking whole
+//     blocks softens only their edges, so rows and columns stay even.
+// A graphics card does 2 and 3 with textures; without one (Mesa's software GL costs many
+// threads' time a frame) the window draws 1 to 3 itself on the CPU into its framebuffer.
+// The frame is presented at the display's refreshes (presenter.h).
 
 // The screen of mode 0x13, the only one the show presents.
 using pc::screen_height;
 using pc::screen_width;
 
 constexpr int default_width = 960;
-constexpr int default_height = 720;
+constexpr int smallest_width = 160;
+constexpr int smallest_height = 120;
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 template <class T> using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 
@@ -88,15 +104,55 @@ std::string environment(const char* name) {
     return value == nullptr ? "" : value;
 }
 
-// The largest 4:3 rectangle inside an output of w x h pixels, centred.
-SDL_Rect letterbox(int w, int h) {
+double wall_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleep_until(double t) {
+    double left = t - wall_seconds();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+// The largest rectangle of shape w_shape:h_shape inside an output of w x h pixels, centred.
+SDL_Rect fit(int w, int h, int w_shape, int h_shape) {
     int shown_w = w;
-    int shown_h = w * 3 / 4;
+    int shown_h = w * h_shape / w_shape;
     if (shown_h > h) {
         shown_h = h;
-        shown_w = h * 4 / 3;
+        shown_w = h * w_shape / h_shape;
     }
     return {(w - shown_w) / 2, (h - shown_h) / 2, shown_w, shown_h};
+}
+
+// Whole multiples of the screen's pixels, a across and b down, that fit w x h: the tallest b
+// whose nearest width to the pixels' 5:6 shape (5x6 exactly) fits; a = b with square pixels.
+// 0x0 when not even one does.
+std::pair<int, int> whole_multiples(int w, int h, bool square) {
+    const int most_a = w / screen_width;
+    const int most_b = h / screen_height;
+    if (most_a < 1 || most_b < 1) return {0, 0};
+    if (square) return {std::min(most_a, most_b), std::min(most_a, most_b)};
+    auto error = [](int a, int b) { return std::abs(std::log(double(b) / a / 1.2)); };
+    for (int b = most_b; b > 1; --b) {
+        int a = std::max(1, b * 5 / 6);
+        if (error(a + 1, b) < error(a, b)) ++a;
+        if (a <= most_a) return {a, b};
+    }
+    return {1, 1};
+}
+
+// Where the picture goes in an output of w x h pixels.
+SDL_Rect layout(int w, int h, const Settings::Window& options) {
+    if (options.integer_scale) {
+        auto [a, b] = whole_multiples(w, h, options.square);
+        if (a > 0) {
+            int shown_w = a * screen_width;
+            int shown_h = b * screen_height;
+            return {(w - shown_w) / 2, (h - shown_h) / 2, shown_w, shown_h};
+        }
+    }
+    return options.square ? fit(w, h, screen_width, screen_height) : fit(w, h, 4, 3);
 }
 
 // Keys a PC keyboard does not buffer when pressed alone.
@@ -125,12 +181,53 @@ bool is_fullscreen_toggle(const SDL_Keysym& key) {
     return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
+bool is_screenshot_key(const SDL_Keysym& key) {
+    return key.sym == SDLK_F12 || key.sym == SDLK_PRINTSCREEN;
+}
+
+// Whether the GL behind the current context draws on the CPU (Mesa's llvmpipe, softpipe,
+// swrast, lavapipe), which costs more than drawing without it.
+bool gl_is_software() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get == nullptr) return false;
+    constexpr unsigned gl_renderer = 0x1F01;
+    const unsigned char* name = get(gl_renderer);
+    if (name == nullptr) return false;
+    const std::string n(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "lavapipe"})
+        if (n.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// Whether the machine has a graphics device a GL driver could draw with (a DRM render node,
+// NVIDIA's device). Without one GL can only draw on the CPU, and is not even tried.
+bool has_graphics_device() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+}
+
+// One frame as the window keeps it: its colour indices and palette.
+struct Kept {
+    std::array<std::uint8_t, std::size_t(screen_width) * screen_height> pixels{};
+    pc::Palette palette{};
+    long number = 0; // 0: the blank screen of the mode set
+};
+
 class Window final : public pc::Host {
   public:
-    explicit Window(std::unique_ptr<SdlVideo> video) : video_(std::move(video)) {}
+    Window(std::unique_ptr<SdlVideo> video, const Settings::Window& options)
+        : video_(std::move(video)), options_(options),
+          report_(!environment(report_variable).empty()),
+          presenter_(options.pace_display ? Pace::display : Pace::show, 0, false) {}
     ~Window() override { close(); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    static constexpr const char* report_variable = "INTRO_WINDOW_REPORT";
 
     pc::Status display_on() override {
         if (window_ == nullptr) {
@@ -140,8 +237,8 @@ class Window final : public pc::Host {
             }
         }
         // A mode set blanks the screen.
-        argb_.fill(0xFF000000);
-        upload_and_draw();
+        newest_ = Kept{};
+        present();
         return {};
     }
 
@@ -152,15 +249,43 @@ class Window final : public pc::Host {
 
     pc::Status show(const pc::Frame& frame) override {
         if (window_ == nullptr) return {}; // text mode: nothing of this reaches the window
-        std::array<std::uint32_t, 256> colours{};
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            const pc::Rgb& c = frame.palette[i];
-            colours[i] = 0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+        const std::size_t n =
+            std::min(newest_.pixels.size(), std::size_t(frame.width) * frame.height);
+        std::memcpy(newest_.pixels.data(), frame.pixels, n);
+        newest_.palette = frame.palette;
+        newest_.number = frame.number;
+        const int refreshes = presenter_.presented(frame.number, frame.refresh);
+        if (presenter_.pace() == Pace::display) {
+            // The show waits for the display: the picture held through the show's own pause,
+            // then this frame at the next refresh.
+            RefreshClock& clock = presenter_.clock();
+            for (int r = 1; r < refreshes; ++r) {
+                sleep_until(clock.next());
+                clock.pass(wall_seconds());
+            }
+            sleep_until(clock.present_call());
+            present();
+        } else if (!timed_ || presenter_.present_in(wall_seconds(), wall_seconds())) {
+            // No vsync: at once. Else when a refresh is due, as an unpaced show may never
+            // wait between frames.
+            present();
         }
-        const std::size_t n = std::min(argb_.size(), std::size_t(frame.width) * frame.height);
-        for (std::size_t i = 0; i < n; ++i) argb_[i] = colours[frame.pixels[i]];
-        upload_and_draw();
         return {};
+    }
+
+    void idle(double seconds) override {
+        if (window_ == nullptr || !timed_ || presenter_.pace() == Pace::display) {
+            Host::idle(seconds);
+            return;
+        }
+        const double now = wall_seconds();
+        const double until = now + std::max(0.0, seconds);
+        if (std::optional<double> at = presenter_.present_in(now, until)) {
+            sleep_until(*at);
+            present();
+        } else {
+            sleep_until(until);
+        }
     }
 
     pc::Input poll() override {
@@ -183,6 +308,8 @@ class Window final : public pc::Host {
                 if (is_fullscreen_toggle(event.key.keysym)) {
                     toggle_fullscreen();
                     redraw = true;
+                } else if (is_screenshot_key(event.key.keysym)) {
+                    screenshot();
                 } else if (!is_modifier(event.key.keysym.sym)) {
                     ++input.keys;
                 }
@@ -191,41 +318,109 @@ class Window final : public pc::Host {
                 break;
             }
         }
-        if (redraw && window_ != nullptr) draw();
+        if (redraw && window_ != nullptr) {
+            // Drawn again at the next refresh, or at once where nothing waits for one.
+            framebuffer_ = nullptr; // all of it, the bars too
+            if (timed_ && presenter_.pace() == Pace::show) {
+                presenter_.redraw();
+            } else {
+                draw(shown_);
+            }
+        }
         return input;
     }
 
-    bool real_time() const override { return true; }
+    bool real_time() const override { return presenter_.pace() == Pace::show; }
 
   private:
     pc::Status open() {
-        int width = default_width;
-        int height = default_height;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-            // A small desktop gets a smaller window of the same shape.
-            double fit = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});
-            width = static_cast<int>(width * fit);
-            height = static_cast<int>(height * fit);
+        int width = options_.width;
+        int height = options_.height;
+        const int shape_h = options_.square ? screen_height : screen_width * 3 / 4;
+        if (options_.scale > 0) {
+            width = options_.scale * screen_width;
+            height = options_.scale * shape_h;
         }
-        window_.reset(SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+        if (width == 0) {
+            width = default_width;
+            height = default_width * shape_h / screen_width;
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+                // A small desktop gets a smaller window of the same shape.
+                double fit = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});
+                width = static_cast<int>(width * fit);
+                height = static_cast<int>(height * fit);
+            }
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_.reset(SDL_CreateWindow("VELMORAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       width, height, flags));
         if (window_ == nullptr) return failed("cannot open a window");
-        SDL_SetWindowMinimumSize(window_.get(), screen_width / 2, screen_height * 6 / 10);
-        // No vsync: the machine paces the frames.
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
-        if (renderer_ == nullptr)
-            renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-        if (renderer_ == nullptr) return failed("cannot draw in the window");
+        if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+        SDL_SetWindowMinimumSize(window_.get(), smallest_width, smallest_height);
+        set_icon();
+        if (pc::Status s = open_renderer(); !s.ok()) return s;
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(window_.get());
+        double hz =
+            SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 ? mode.refresh_rate : 0;
+        bool presents_wait = renderer_ != nullptr && options_.vsync && vsync_;
+        presenter_ =
+            Presenter(options_.pace_display ? Pace::display : Pace::show, hz, presents_wait);
+        // The software path has no vsync, but presenting at the display's rate is what a
+        // compositor shows, at less cost; --vsync off presents every frame at once.
+        timed_ = options_.vsync;
+        SDL_StopTextInput(); // keys only; no input method popping up
+        // Last: making (or trying) a renderer may have made the window anew.
+        note_x_window(window_.get());
+        return {};
+    }
+
+    // A graphics card's renderer, unless it draws in software (or --renderer says otherwise):
+    // then the window's framebuffer, drawn on the CPU.
+    pc::Status open_renderer() {
+        const std::string& wanted = options_.renderer;
+        if (wanted == "software" || (wanted.empty() && !has_graphics_device()))
+            return open_framebuffer();
+        int index = -1;
+        if (!wanted.empty()) {
+            std::string names;
+            for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+                SDL_RendererInfo info;
+                if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+                if (wanted == info.name) index = i;
+                if (std::strcmp(info.name, "software") != 0) names += std::string(", ") + info.name;
+            }
+            if (index < 0)
+                return pc::failed("no renderer '" + wanted + "' here (there are software" + names +
+                                  ")");
+        }
+        Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (options_.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+        renderer_.reset(SDL_CreateRenderer(window_.get(), index, flags));
+        if (renderer_ == nullptr && !wanted.empty())
+            return failed(("cannot draw in the window with '" + wanted + "'").c_str());
+        SDL_RendererInfo info{};
+        if (renderer_ != nullptr) SDL_GetRendererInfo(renderer_.get(), &info);
+        if (renderer_ != nullptr && wanted.empty() &&
+            (std::strcmp(info.name, "software") == 0 ||
+             (std::strncmp(info.name, "opengl", 6) == 0 && gl_is_software())))
+            renderer_.reset();
+        if (renderer_ == nullptr) return open_framebuffer();
+        renderer_name_ = info.name;
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         screen_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height));
         if (screen_ == nullptr) return failed("cannot draw in the window");
         SDL_SetTextureScaleMode(screen_.get(), SDL_ScaleModeNearest);
-        SDL_StopTextInput(); // keys only; no input method popping up
-        // Last: making the renderer may have made the window anew.
-        note_x_window(window_.get());
+        return {};
+    }
+
+    pc::Status open_framebuffer() {
+        renderer_name_ = "software";
+        if (SDL_GetWindowSurface(window_.get()) == nullptr)
+            return failed("cannot draw in the window");
         return {};
     }
 
@@ -236,10 +431,17 @@ class Window final : public pc::Host {
     void close() {
         note_x_window(nullptr);
         upscaled_.reset();
-        upscale_ = 0;
+        upscale_ = {0, 0};
         screen_.reset();
         renderer_.reset();
         window_.reset();
+    }
+
+    void set_icon() {
+        SdlPtr<SDL_Surface> icon(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(window_icon), window_icon_size, window_icon_size, 32,
+            window_icon_size * 4, SDL_PIXELFORMAT_ARGB8888));
+        if (icon != nullptr) SDL_SetWindowIcon(window_.get(), icon.get());
     }
 
     void toggle_fullscreen() {
@@ -249,41 +451,140 @@ class Window final : public pc::Host {
         SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     }
 
-    void upload_and_draw() {
-        SDL_UpdateTexture(screen_.get(), nullptr, argb_.data(),
-                          screen_width * static_cast<int>(sizeof(std::uint32_t)));
-        draw();
+    // The frame on the screen as screenshot-0001.png, ... in the current directory: the first
+    // number free, never replacing a file. The show goes on whatever happens.
+    void screenshot() {
+        pc::Frame frame;
+        frame.pixels = shown_.pixels.data();
+        frame.palette = shown_.palette;
+        frame.number = shown_.number;
+        for (; next_shot_ <= 9999; ++next_shot_) {
+            std::array<char, 32> name{};
+            std::snprintf(name.data(), name.size(), "screenshot-%04d.png", next_shot_);
+            std::error_code ec;
+            if (std::filesystem::exists(name.data(), ec) || ec) continue;
+            pc::Status s = write_indexed_png(name.data(), frame);
+            if (!s.ok() && std::filesystem::exists(name.data(), ec)) continue; // taken meanwhile
+            if (s.ok()) {
+                std::fprintf(stderr, "intro: %s holds frame %ld\n", name.data(), shown_.number);
+                ++next_shot_;
+            } else {
+                std::fprintf(stderr, "intro: no screenshot: %s\n", s.error.c_str());
+            }
+            return;
+        }
+        std::fputs("intro: no screenshot: screenshot-0001.png to screenshot-9999.png all exist\n",
+                   stderr);
     }
 
-    // The block size for a rectangle shown at w x h, and the texture that holds the blocks.
-    // False when the renderer cannot draw into textures.
+    // The newest frame onto the screen, noted on the display's clock.
+    void present() {
+        shown_ = newest_;
+        presenter_.shown();
+        const double called = wall_seconds();
+        draw(shown_);
+        presenter_.clock().presented(called, wall_seconds());
+    }
+
+    void draw(const Kept& frame) {
+        std::array<std::uint32_t, 256> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const pc::Rgb& c = frame.palette[i];
+            colours[i] = 0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+        }
+        for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[frame.pixels[i]];
+        if (renderer_ != nullptr) {
+            draw_with_renderer();
+        } else {
+            draw_in_framebuffer();
+        }
+    }
+
+    void report(int out_w, int out_h, const SDL_Rect& shown) {
+        if (!report_) return;
+        std::array<int, 6> now{out_w, out_h, shown.x, shown.y, shown.w, shown.h};
+        if (now == reported_) return;
+        reported_ = now;
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window_.get(), &w, &h);
+        std::fprintf(
+            stderr, "intro: window %dx%d, output %dx%d, drawn %dx%d at %d,%d, %s%s, %.2f Hz\n", w,
+            h, out_w, out_h, shown.w, shown.h, shown.x, shown.y, renderer_name_.c_str(),
+            renderer_ != nullptr && vsync_ ? " with vsync" : "", 1 / presenter_.clock().period());
+    }
+
+    void draw_in_framebuffer() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+        const SDL_Rect shown = layout(surface->w, surface->h, options_);
+        report(surface->w, surface->h, shown);
+        const bool whole =
+            surface != framebuffer_ || surface->w != framebuffer_w_ || surface->h != framebuffer_h_;
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            framebuffer_ = surface;
+            framebuffer_w_ = surface->w;
+            framebuffer_h_ = surface->h;
+        }
+        if (shown.w <= 0 || shown.h <= 0) return;
+        scaler_.resize(shown.w, shown.h);
+        const bool argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                          surface->format->format == SDL_PIXELFORMAT_RGB888;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (argb) {
+            auto* base = static_cast<std::uint8_t*>(surface->pixels) +
+                         std::size_t(shown.y) * surface->pitch + std::size_t(shown.x) * 4;
+            scaler_.scale(argb_.data(), reinterpret_cast<std::uint32_t*>(base),
+                          std::size_t(surface->pitch) / 4);
+        } else {
+            scaled_.resize(std::size_t(shown.w) * shown.h);
+            scaler_.scale(argb_.data(), scaled_.data(), std::size_t(shown.w));
+            auto* base = static_cast<std::uint8_t*>(surface->pixels) +
+                         std::size_t(shown.y) * surface->pitch + std::size_t(shown.x) * 4;
+            SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_ARGB8888, scaled_.data(),
+                              shown.w * 4, surface->format->format, base, surface->pitch);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_.get(), &shown, 1);
+        }
+    }
+
+    // The blocks' texture for a rectangle shown at w x h; false when the renderer cannot draw
+    // into textures.
     bool prepare_upscaled(const SDL_Rect& shown) {
         if (SDL_RenderTargetSupported(renderer_.get()) == SDL_FALSE) return false;
-        int k = std::max({1, (shown.w + screen_width - 1) / screen_width,
-                          (shown.h + screen_height - 1) / screen_height});
+        int kx = std::max(1, (shown.w + screen_width - 1) / screen_width);
+        int ky = std::max(1, (shown.h + screen_height - 1) / screen_height);
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
             if (info.max_texture_width > 0)
-                k = std::min(k, std::max(1, info.max_texture_width / screen_width));
+                kx = std::min(kx, std::max(1, info.max_texture_width / screen_width));
             if (info.max_texture_height > 0)
-                k = std::min(k, std::max(1, info.max_texture_height / screen_height));
+                ky = std::min(ky, std::max(1, info.max_texture_height / screen_height));
         }
-        if (k == upscale_ && upscaled_ != nullptr) return true;
+        if (std::pair(kx, ky) == upscale_ && upscaled_ != nullptr) return true;
         upscaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, k * screen_width,
-                                          k * screen_height));
-        upscale_ = upscaled_ == nullptr ? 0 : k;
+                                          SDL_TEXTUREACCESS_TARGET, kx * screen_width,
+                                          ky * screen_height));
+        upscale_ = upscaled_ == nullptr ? std::pair(0, 0) : std::pair(kx, ky);
         if (upscaled_ == nullptr) return false;
         SDL_SetTextureScaleMode(upscaled_.get(), SDL_ScaleModeLinear);
         return true;
     }
 
-    void draw() {
+    void draw_with_renderer() {
         SDL_Renderer* r = renderer_.get();
+        SDL_UpdateTexture(screen_.get(), nullptr, argb_.data(),
+                          screen_width * static_cast<int>(sizeof(std::uint32_t)));
         int out_w = 0;
         int out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
-        SDL_Rect shown = letterbox(out_w, out_h);
+        SDL_Rect shown = layout(out_w, out_h, options_);
+        report(out_w, out_h, shown);
         bool blocks = prepare_upscaled(shown) && SDL_SetRenderTarget(r, upscaled_.get()) == 0;
         if (blocks) {
             SDL_RenderCopy(r, screen_.get(), nullptr, nullptr);
@@ -298,17 +599,31 @@ class Window final : public pc::Host {
 
     // Destroyed last: the SDL objects below need the video subsystem.
     std::unique_ptr<SdlVideo> video_;
+    Settings::Window options_;
+    bool report_; // INTRO_WINDOW_REPORT set: each new layout on stderr, for the tests
+    std::array<int, 6> reported_{};
     SdlPtr<SDL_Window> window_;
-    SdlPtr<SDL_Renderer> renderer_;
+    SdlPtr<SDL_Renderer> renderer_; // null: the framebuffer, drawn on the CPU
+    std::string renderer_name_;
+    bool vsync_ = false;
     SdlPtr<SDL_Texture> screen_;   // 320x200, scaled nearest-neighbour
     SdlPtr<SDL_Texture> upscaled_; // whole blocks, scaled linearly
-    int upscale_ = 0;
+    std::pair<int, int> upscale_{0, 0};
+    SDL_Surface* framebuffer_ = nullptr; // the window's, as last drawn into
+    int framebuffer_w_ = 0, framebuffer_h_ = 0;
+    SharpScaler scaler_;
+    std::vector<std::uint32_t> scaled_; // for a framebuffer of another pixel format
+    Presenter presenter_;
+    bool timed_ = false; // presented at the display's refreshes rather than at once
+    Kept newest_;        // presented by the show last
+    Kept shown_;         // on the screen
+    int next_shot_ = 1;
     std::array<std::uint32_t, screen_width * screen_height> argb_{};
 };
 
 } // namespace
 
-pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& host) {
+pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
     // one that shows nothing. So it is pointed at the displays the environment names, unless
     // the user asked for a driver by name.
@@ -325,13 +640,17 @@ pc::Status open_window(const Settings& /*settings*/, std::unique_ptr<pc::Host>& 
         where = x11.empty() ? " on WAYLAND_DISPLAY '" + wayland + "'" : " on DISPLAY '" + x11 + "'";
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The window's class, which desktop entries and window rules match (also on Wayland).
+    setenv("SDL_VIDEO_X11_WMCLASS", "velmoran", 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "velmoran", 1);
+    SDL_SetHint(SDL_HINT_APP_NAME, "VELMORAN");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // the framebuffer is the native one
     // Before SDL opens its connections, so that none can fail with Xlib's fatal handlers.
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
-    host = std::make_unique<Window>(std::make_unique<SdlVideo>());
+    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings.window);
     return {};
 }
 

@@ -135,6 +135,47 @@ TEST(CommandLine, TheVideoOptionsComeInAnyOrder) {
     }
 }
 
+// --window alone or with its size; the window's options with it or with the default hosts.
+TEST(CommandLine, TheWindowsOptions) {
+    const struct {
+        std::vector<std::string> args;
+        bool window_host;
+        int width, height, scale;
+    } cases[] = {
+        {{"--window"}, true, 0, 0, 0},
+        {{"--window", "--fps", "30"}, true, 0, 0, 0},
+        {{"--window", "1280x960"}, true, 1280, 960, 0},
+        {{"--window=640x400", "--integer-scale"}, true, 640, 400, 0},
+        {{"--scale", "3"}, false, 0, 0, 3},
+        {{"--fullscreen", "--window", "--scale=2"}, true, 0, 0, 2},
+        {{"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "software"},
+         false,
+         0,
+         0,
+         0},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        const auto* o = std::get_if<hosts::Settings>(&p.result);
+        ASSERT_NE(o, nullptr) << p.err;
+        EXPECT_EQ(o->host != nullptr && std::string_view(o->host->name) == "window", c.window_host);
+        EXPECT_EQ(o->window.width, c.width);
+        EXPECT_EQ(o->window.height, c.height);
+        EXPECT_EQ(o->window.scale, c.scale);
+        EXPECT_EQ(o->target, "");
+    }
+    const auto o = std::get<hosts::Settings>(
+        parse({"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "gl",
+               "--fullscreen", "--integer-scale"})
+            .result);
+    EXPECT_TRUE(o.window.square && o.window.pace_display && !o.window.vsync &&
+                o.window.fullscreen && o.window.integer_scale);
+    EXPECT_EQ(o.window.renderer, "gl");
+    const auto d = std::get<hosts::Settings>(parse({}).result);
+    EXPECT_TRUE(!d.window.square && !d.window.pace_display && d.window.vsync &&
+                !d.window.fullscreen && !d.window.integer_scale && d.window.renderer.empty());
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero) {
     for (const char* option : {"--help", "--version"}) {
         Parsed p = parse({option, "--no-such-option"});
@@ -173,7 +214,21 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--key-after", "99999999999999999999"},
          "invalid value '99999999999999999999' for '--key-after'"},
         {{"--frames", "d", "--fps"}, "option '--fps' needs a value"},
-        {{"--window=x"}, "option '--window' takes no value"},
+        {{"--window=x"}, "invalid value 'x' for '--window': expected WxH"},
+        {{"--window", "640"}, "invalid value '640' for '--window'"},
+        {{"--window", "100x100"}, "invalid value '100x100' for '--window'"},
+        {{"--window", "20000x900"}, "invalid value '20000x900' for '--window'"},
+        {{"--window", "800x600", "--scale", "2"}, "options '--window WxH' and '--scale N' both"},
+        {{"--scale", "0"}, "invalid value '0' for '--scale'"},
+        {{"--scale", "9"}, "invalid value '9' for '--scale'"},
+        {{"--frames", "d", "--scale", "2"}, "option '--scale' goes with '--window' as N"},
+        {{"--force", "--fullscreen", "--video", "v.mkv"}, "option '--fullscreen' goes with"},
+        {{"--terminal", "--fullscreen"}, "option '--fullscreen' goes with '--window'"},
+        {{"--video", "v.mkv", "--integer-scale"}, "option '--integer-scale' goes with '--window'"},
+        {{"--aspect", "wide"}, "invalid value 'wide' for '--aspect'"},
+        {{"--pace", "fast"}, "invalid value 'fast' for '--pace'"},
+        {{"--vsync", "maybe"}, "invalid value 'maybe' for '--vsync'"},
+        {{"--renderer="}, "invalid value '' for '--renderer'"},
         {{"--frames", "d", "--window"}, "options '--frames' and '--window' pick different hosts"},
         {{"--video="}, "option '--video' needs a file name"},
         {{"--force=yes", "--video", "v.mkv"}, "option '--force' takes no value"},

@@ -292,7 +292,7 @@ def start_xvfb():
 def window_of(display, pid_run):
     """The id of the show's window, once it is on the screen."""
     for _ in range(100):
-        found = subprocess.run(["xdotool", "search", "--name", "^intro$"],
+        found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"],
                                env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
         if found.stdout.strip():
             return found.stdout.split()[0]

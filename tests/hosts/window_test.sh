@@ -72,7 +72,7 @@ start_slow_show() {
     "$intro" --fps 0.5 >"$work/out" 2>"$work/err" &
     show_pid=$!
     for _ in $(seq 100); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"intro"' && return 0
+        xwininfo -root -tree 2>/dev/null | grep -q '"VELMORAN"' && return 0
         sleep 0.1
     done
     fail "the window did not appear"
@@ -107,7 +107,7 @@ expect_end "SIGTERM" 143
 
 # -- The viewer closes the window: no more frames, the closing text, status 0.
 start_slow_show
-python3 "$here/close_window.py" intro || fail "could not ask the window to close"
+python3 "$here/close_window.py" VELMORAN || fail "could not ask the window to close"
 expect_end "close" 0
 
 # The display went away: as expect_end with status 1, and one line naming the display.
@@ -120,7 +120,7 @@ expect_lost_display() {
 
 # -- The client's connection is cut (xkill).
 start_slow_show
-xkill -id "$(xwininfo -name intro | awk '/Window id:/ {print $4}')" >/dev/null 2>&1 ||
+xkill -id "$(xwininfo -name VELMORAN | awk '/Window id:/ {print $4}')" >/dev/null 2>&1 ||
     fail "xkill could not cut the connection"
 expect_lost_display "xkill" "$DISPLAY"
 

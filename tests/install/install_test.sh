@@ -74,7 +74,6 @@ grep -qxE 'Exec=velmoran( .*)?' "$entry" || fail "the desktop entry does not run
 grep -qx 'Icon=velmoran' "$entry" || fail "the desktop entry has no Icon=velmoran"
 grep -qx 'StartupWMClass=velmoran' "$entry" || fail "the desktop entry has no StartupWMClass=velmoran"
 icon=$work/moved/share/icons/hicolor/64x64/apps/velmoran.png
-if [ -e "$icon" ]; then
-    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is not a PNG"
-fi
+[ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "no icon as a PNG at share/icons/hicolor/64x64/apps/velmoran.png"
 echo "install_test: the install in a temporary prefix plays, moves, and documents itself"
