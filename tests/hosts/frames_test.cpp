@@ -26,10 +26,12 @@ using hosts_test::ScratchDir;
 using hosts_test::SmallFileSystem;
 
 // The frames host opened on `dir`: "" or why not.
-std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& host) {
+std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& host,
+                           unsigned encoders = 0) {
     hosts::Settings settings;
     settings.host = hosts::find_host("frames");
     settings.target = dir;
+    settings.encoders = encoders;
     return settings.host->open(settings, host).error;
 }
 
@@ -40,9 +42,9 @@ std::string open_error(const std::string& dir) {
 
 // A machine writing into `dir`, with the show's mode set.
 struct HeadlessRun {
-    explicit HeadlessRun(const std::string& dir) {
+    explicit HeadlessRun(const std::string& dir, unsigned encoders = 0) {
         std::unique_ptr<pc::Host> host;
-        error = open_frames_in(dir, host);
+        error = open_frames_in(dir, host, encoders);
         if (host) {
             machine = std::make_unique<pc::Machine>(std::move(host), pc::MachineOptions{0.0, {}});
             use = std::make_unique<pc::UseMachine>(*machine);
@@ -153,8 +155,9 @@ TEST(Frames, AReadOnlyFileSystemIsRefusedUpFront) {
 // From the second frame on, noise that does not compress, every frame is too large for where
 // it goes: the show stops with the reason for the first of them, however the writers shared
 // them out, the first frame stays, and nothing half-written is left.
-void expect_stop_at_second_frame(const std::string& dir, const std::string& reason) {
-    HeadlessRun run(dir);
+void expect_stop_at_second_frame(const std::string& dir, const std::string& reason,
+                                 unsigned encoders = 0) {
+    HeadlessRun run(dir, encoders);
     ASSERT_EQ(run.error, "");
     pc::frame_presented(); // black: small
     testing::internal::CaptureStderr();
@@ -175,7 +178,9 @@ TEST(Frames, AFullDiskMidRunStopsTheShow) {
     ScratchDir scratch;
     SmallFileSystem fs(scratch.path(), "size=64k");
     if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
-    expect_stop_at_second_frame(scratch.path(), "No space left on device");
+    // One writer: writers sharing a disk fill it in whatever order they run, so with several
+    // the first frame may be the one that finds it full.
+    expect_stop_at_second_frame(scratch.path(), "No space left on device", 1);
 }
 
 TEST(Frames, AFileSizeLimitMidRunStopsTheShow) {
