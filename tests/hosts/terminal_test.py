@@ -30,6 +30,11 @@ def tmux(*args, check=True):
                           capture_output=True, text=True).stdout
 
 
+# A session that outlives the runs, so killing a run's session never ends the server while
+# the next run is connecting to it.
+tmux("new-session", "-d", "-s", "keep", "sleep 3600")
+
+
 # -- Reading the screen: capture-pane -e as cells of (symbol, foreground, background).
 def cube(n):
     """The RGB of a pen of the 256-colour palette."""
