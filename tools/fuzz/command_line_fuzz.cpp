@@ -48,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(s.scale_x >= 0 && s.scale_x <= 8 && s.scale_y >= 0 && s.scale_y <= 8);
     const bool video = s.host != nullptr && std::string_view(s.host->name) == "video";
     require(video || (!s.force && s.scale_x == 0));
-    require(s.host == nullptr || s.host->value == nullptr || !s.target.empty());
+    // A host option's value is given, unless the host can go without one (--window alone).
+    require(s.host == nullptr || s.host->value == nullptr || s.host->apply != nullptr ||
+            !s.target.empty());
+    const hosts::Settings::Window& w = s.window;
+    require((w.width == 0) == (w.height == 0) && w.width >= 0 && w.height >= 0);
+    require(w.scale >= 0 && w.scale <= 8);
     require(s.draw.empty() || s.draw == "half" || s.draw == "sextant" || s.draw == "sixel" ||
             s.draw == "kitty");
     return 0;
