@@ -3,14 +3,13 @@
 // icon size. Writes ICON_DIR/NxN/apps/velmoran.png for the hicolor theme and a header with the
 // 64x64 icon that the window sets. Usage: make_icon HEADER ICON_DIR, run where intro.pcx is.
 #include "intro/driver/scenes.h"
+#include "intro/hosts/png_writer.h"
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "intro/picture/picture.h"
 #include "intro/video/video.h"
 #include "tools/tool_args.h"
 #include "tools/tool_files.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -89,17 +88,6 @@ std::vector<std::uint8_t> icon(const std::vector<Colour>& screen, int n) {
     return out;
 }
 
-bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, int n) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(n);
-    image.height = static_cast<png_uint_32>(n);
-    image.format = PNG_FORMAT_RGBA;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
 std::string header(const std::vector<std::uint8_t>& rgba, int n) {
     std::string out = "// Made by tools/make_icon.cpp from intro.pcx: the window's icon.\n"
                       "#pragma once\n#include <cstdint>\n"
@@ -129,8 +117,11 @@ int run(int argc, char** argv) {
     for (int n : sizes) {
         const std::string size = std::to_string(n) + "x" + std::to_string(n);
         const auto path = std::filesystem::path(operands[1]) / size / "apps" / "velmoran.png";
-        if (!write_png(path, icon(screen, n), n)) {
-            std::cerr << path.string() << ": cannot be written\n";
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (const pc::Status written = hosts::write_rgba_png(path.string(), icon(screen, n), n, n);
+            !written.error.empty()) {
+            std::cerr << "make_icon: " << written.error << "\n";
             return 1;
         }
     }

@@ -259,4 +259,22 @@ pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
     return PngEncoder().write(path, frame);
 }
 
+pc::Status write_rgba_png(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,
+                          int height) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return pc::failed("cannot write '" + path + "': the picture's size is not its pixels'");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    errno = 0;
+    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+        const std::string why = errno != 0 ? reason(errno) : std::string(image.message);
+        return pc::failed("cannot write '" + path + "': " + why);
+    }
+    return {};
+}
+
 } // namespace hosts

@@ -51,4 +51,9 @@ class PngEncoder {
 pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png);
 pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame);
 
+// An 8-bit RGBA picture (the program's icon), rows of `width` pixels top down, written to
+// `path` (replacing it: it is a build product). A failure names the path.
+pc::Status write_rgba_png(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,
+                          int height);
+
 } // namespace hosts
