@@ -26,16 +26,11 @@ fail() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # A virtual X server of 1920x1200 on a free display, white behind the window.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -wr -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+start_xvfb 1920x1200x24 -wr
+xvfb_pid=$server_pid
+export DISPLAY=$server_display
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # The show runs where a viewer would run it: a folder with the picture, screenshots go there.

@@ -5,6 +5,8 @@ set -uo pipefail
 intro=$1
 source_dir=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=xvfb.sh
+source "$here/xvfb.sh"
 work=$(mktemp -d)
 failures=0
 xvfb_pid=
@@ -38,22 +40,7 @@ status=$?
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "no display: expected one line, got: $(cat "$work/err")"
 grep -q -- '--frames DIR' "$work/err" || fail "no display: the message does not name --frames DIR"
 
-# Starts a virtual X server on a free display number (ctest may run other servers beside it):
-# its pid in $server_pid, its display in $server_display.
-start_xvfb() {
-    rm -f "$work/display"
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    server_pid=$!
-    exec 3>&-
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
-    server_display=":$(head -n1 "$work/display")"
-}
-start_xvfb
+start_xvfb 1280x1024x24
 xvfb_pid=$server_pid
 export DISPLAY=$server_display
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
@@ -125,7 +112,7 @@ xkill -id "$(xwininfo -name VELMORAN | awk '/Window id:/ {print $4}')" >/dev/nul
 expect_lost_display "xkill" "$DISPLAY"
 
 # -- The X server itself goes away mid-run.
-start_xvfb
+start_xvfb 1280x1024x24
 DISPLAY=$server_display start_slow_show
 kill -KILL "$server_pid" 2>/dev/null
 wait "$server_pid" 2>/dev/null || true
