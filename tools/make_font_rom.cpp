@@ -65,10 +65,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::cerr << "make_font_rom: " << error.what() << '\n';
-        return 1;
-    }
+    return tools::run_tool("make_font_rom", run, argc, argv);
 }

@@ -137,10 +137,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::cerr << "make_icon: " << error.what() << '\n';
-        return 1;
-    }
+    return tools::run_tool("make_icon", run, argc, argv);
 }

@@ -63,10 +63,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::cerr << "make_picture: " << error.what() << '\n';
-        return 1;
-    }
+    return tools::run_tool("make_picture", run, argc, argv);
 }

@@ -2,6 +2,7 @@
 #include "tools/tool_args.h"
 
 #include <cstdio>
+#include <exception>
 #include <string_view>
 
 namespace tools {
@@ -63,6 +64,15 @@ tool_operands(int argc, char** argv, const ToolUsage& usage, std::span<const Too
     if (operands.size() != word_count(usage.operands))
         return usage_error(usage, std::string("expected ") + usage.operands);
     return operands;
+}
+
+int run_tool(const char* name, int (*body)(int, char**), int argc, char** argv) {
+    try {
+        return body(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        return 1;
+    }
 }
 
 } // namespace tools

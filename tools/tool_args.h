@@ -31,4 +31,8 @@ std::variant<std::vector<std::string>, int> tool_operands(int argc, char** argv,
                                                           const ToolUsage& usage,
                                                           std::span<const ToolOption> options = {});
 
+// Runs a tool's body: an exception that leaves it (out of memory, say) becomes one line naming
+// the tool, and status 1.
+int run_tool(const char* name, int (*body)(int, char**), int argc, char** argv);
+
 } // namespace tools
