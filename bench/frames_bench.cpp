@@ -226,7 +226,6 @@ BENCHMARK(png_level)
     ->ArgName("level")
     ->Arg(1)
     ->DenseRange(4, 9)
-    ->Arg(12)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(png_libpng)

@@ -118,8 +118,7 @@ void filter_rows(const pc::Frame& frame, std::vector<std::uint8_t>& rows) {
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
 bool write_chunks(const pc::Frame& frame, const png_color* colours,
-                  const std::vector<std::uint8_t>& image_data, PngMemory& memory,
-                  PngSink& sink) {
+                  const std::vector<std::uint8_t>& image_data, PngMemory& memory, PngSink& sink) {
     memory.take_back_all();
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error,
                                                 on_png_warning, &memory, allocate_kept, free_kept);
