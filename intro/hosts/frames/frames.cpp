@@ -102,8 +102,9 @@ std::string probe_writable(const std::string& dir) {
 
 } // namespace
 
-pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host) {
-    const std::string& dir = settings.target;
+pc::Status open_frames(const FramesSettings& settings, const pc::MachineOptions& /*machine*/,
+                       std::unique_ptr<pc::Host>& host) {
+    const std::string& dir = settings.dir;
     auto made = std::make_unique<MadeDirectories>();
     if (std::string error = prepare_directory(dir, *made); !error.empty()) return pc::failed(error);
     std::unique_ptr<FrameFiles> files;

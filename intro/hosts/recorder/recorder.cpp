@@ -53,7 +53,10 @@ constexpr double slot_budget = 256.0 * 1024 * 1024;
 // against the show's own time, the time left. Nothing when stderr is not a terminal.
 class Progress {
   public:
-    Progress() : shown_on_terminal_(::isatty(STDERR_FILENO) == 1) {}
+    // `show_length`: the presentations of the whole show, the bar's end (0: unknown, the
+    // frames so far).
+    explicit Progress(long show_length)
+        : shown_on_terminal_(::isatty(STDERR_FILENO) == 1), show_length_(show_length) {}
 
     void start() { start_ = last_ = now(); }
 
@@ -63,7 +66,7 @@ class Progress {
         if (t - last_ < 0.1) return;
         last_ = t;
         const double elapsed = t - start_;
-        const long total = std::max(show_presentations, frames);
+        const long total = std::max(show_length_, frames);
         constexpr int bar_width = 24;
         const int filled = static_cast<int>(bar_width * frames / total);
         std::string bar(filled, '#');
@@ -93,14 +96,16 @@ class Progress {
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
     bool shown_on_terminal_;
+    long show_length_;
     bool drawn_ = false;
     double start_ = now(), last_ = start_;
 };
 
 class VideoRecorder final : public pc::Host {
   public:
-    VideoRecorder(std::string target, std::string temporary, bool force)
-        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force) {}
+    VideoRecorder(std::string target, std::string temporary, bool force, long show_length)
+        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force),
+          progress_(show_length) {}
     ~VideoRecorder() override { abandon(); }
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -380,10 +385,10 @@ std::string make_temporary(const std::string& target, std::string& temporary) {
 
 } // namespace
 
-pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
-                         std::unique_ptr<pc::Host>& host) {
-    const std::string& target = settings.target;
-    if (settings.machine.fps <= 0)
+pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions& machine,
+                         const VideoFormat& format, std::unique_ptr<pc::Host>& host) {
+    const std::string& target = settings.file;
+    if (machine.fps <= 0)
         return pc::failed("cannot write '" + target +
                           "': --fps 0 leaves no time between frames; leave --fps out");
     if (std::string why = check_target(target, settings.force); !why.empty())
@@ -397,7 +402,8 @@ pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
     std::string temporary;
     if (std::string why = make_temporary(target, temporary); !why.empty())
         return pc::failed("cannot write '" + target + "': " + why);
-    auto recorder = std::make_unique<VideoRecorder>(target, temporary, settings.force);
+    auto recorder =
+        std::make_unique<VideoRecorder>(target, temporary, settings.force, settings.show_length);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
     if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
@@ -405,11 +411,12 @@ pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
     return {};
 }
 
-pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host) {
-    const std::string ending = ending_of(settings.target);
+pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& machine,
+                      std::unique_ptr<pc::Host>& host) {
+    const std::string ending = ending_of(settings.file);
     for (const VideoFormat& format : formats)
-        if (ending == format.ending) return open_video_as(settings, format, host);
-    return pc::failed("cannot write '" + settings.target + "': a video file's name ends in " +
+        if (ending == format.ending) return open_video_as(settings, machine, format, host);
+    return pc::failed("cannot write '" + settings.file + "': a video file's name ends in " +
                       endings_that_work());
 }
 

@@ -350,7 +350,8 @@ class Terminal final : public pc::Host {
 
 } // namespace
 
-pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOptions& machine,
+                         std::unique_ptr<pc::Host>& host) {
     if (isatty(STDOUT_FILENO) == 0)
         return pc::failed("standard output is not a terminal, so there is no terminal to play in");
     const char* term = std::getenv("TERM");
@@ -397,7 +398,7 @@ pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& ho
     // The console would print the question's last letter.
     const bool ask_sync = !name.starts_with("linux");
     host = std::make_unique<Terminal>(fd, own, restore_flags, saved, std::move(painter),
-                                      settings.machine.fps, ask_sync);
+                                      machine.fps, ask_sync);
     return {};
 }
 

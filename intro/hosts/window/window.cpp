@@ -144,7 +144,7 @@ std::pair<int, int> whole_multiples(int w, int h, bool square) {
 }
 
 // Where the picture goes in an output of w x h pixels.
-SDL_Rect layout(int w, int h, const Settings::Window& options) {
+SDL_Rect layout(int w, int h, const WindowSettings& options) {
     if (options.integer_scale) {
         auto [a, b] = whole_multiples(w, h, options.square);
         if (a > 0) {
@@ -220,7 +220,7 @@ struct Kept {
 
 class Window final : public pc::Host {
   public:
-    Window(std::unique_ptr<SdlVideo> video, const Settings::Window& options)
+    Window(std::unique_ptr<SdlVideo> video, const WindowSettings& options)
         : video_(std::move(video)), options_(options),
           report_(!environment(report_variable).empty()),
           presenter_(options.pace_display ? Pace::display : Pace::show, 0, false) {}
@@ -600,7 +600,7 @@ class Window final : public pc::Host {
 
     // Destroyed last: the SDL objects below need the video subsystem.
     std::unique_ptr<SdlVideo> video_;
-    Settings::Window options_;
+    WindowSettings options_;
     bool report_; // INTRO_WINDOW_REPORT set: each new layout on stderr, for the tests
     std::array<int, 6> reported_{};
     SdlPtr<SDL_Window> window_;
@@ -624,7 +624,8 @@ class Window final : public pc::Host {
 
 } // namespace
 
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions& /*machine*/,
+                       std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
     // one that shows nothing. So it is pointed at the displays the environment names, unless
     // the user asked for a driver by name.
@@ -651,7 +652,7 @@ pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host
     XSetIOErrorHandler(on_x_io_error);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
-    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings.window);
+    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings);
     return {};
 }
 
