@@ -9,8 +9,6 @@
 namespace tools {
 namespace {
 
-constexpr std::uint8_t general_bit = 1, red_bit = 2;
-
 double linear(std::uint8_t component) {
     const double c = component / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
