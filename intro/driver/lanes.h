@@ -3,7 +3,7 @@
 //
 // The sweeps carry a small state from byte to byte, and every step divides it down, so two
 // chains started from different states soon hold the same one ("merge") and then stay equal.
-// The positions are cut into one chunk a lane; each lane starts `warmup` positions before its
+// The positions are cut into one chunk a lane; each lane starts some `warmup` positions before its
 // chunk, from a guessed state, and all run in lockstep. Where a lane reaches its chunk with the
 // state the chunk before it ended with, its bytes are exactly the serial sweep's; where it does
 // not (inputs that keep chains apart, such as runs of 255 in smooth3_bright), that chunk is
@@ -40,7 +40,7 @@ inline namespace sse2 {
 using Lane = std::uint16_t;
 
 constexpr int groups = 4;  // vectors of lanes
-constexpr int warmup = 64; // steps before a lane's chunk; a multiple of 8
+constexpr int warmup = 64; // steps before a lane's chunk, at least
 constexpr int min_chunk = 2 * warmup;
 
 template <class R> constexpr int width = static_cast<int>(sizeof(R) / sizeof(Lane));
@@ -83,9 +83,20 @@ inline __m128i unpacklo64(__m128i a, __m128i b) {
 inline __m128i unpackhi64(__m128i a, __m128i b) {
     return _mm_unpackhi_epi64(a, b);
 }
-// Eight bytes from eight u16 values; with AVX2, eight more `half` bytes further on.
-inline void store_row(__m128i v, std::uint8_t* at, int /*half*/) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(v, v));
+inline __m128i packus(__m128i a, __m128i b) {
+    return _mm_packus_epi16(a, b);
+}
+inline __m128i unpacklo8(__m128i a, __m128i b) {
+    return _mm_unpacklo_epi8(a, b);
+}
+inline __m128i unpackhi8(__m128i a, __m128i b) {
+    return _mm_unpackhi_epi8(a, b);
+}
+// The low eight bytes to `at` and the high eight to `at + next`; with AVX2, the upper half's
+// to `half` bytes further on.
+inline void store_two(__m128i v, std::uint8_t* at, int next, int /*half*/) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(at + next), _mm_castsi128_pd(v));
 }
 inline void store(Lane* at, __m128i v) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
@@ -147,10 +158,18 @@ inline __m256i unpacklo64(__m256i a, __m256i b) {
 inline __m256i unpackhi64(__m256i a, __m256i b) {
     return _mm256_unpackhi_epi64(a, b);
 }
-inline void store_row(__m256i v, std::uint8_t* at, int half) {
-    const __m256i bytes = _mm256_packus_epi16(v, v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + half), _mm256_extracti128_si256(bytes, 1));
+inline __m256i packus(__m256i a, __m256i b) {
+    return _mm256_packus_epi16(a, b);
+}
+inline __m256i unpacklo8(__m256i a, __m256i b) {
+    return _mm256_unpacklo_epi8(a, b);
+}
+inline __m256i unpackhi8(__m256i a, __m256i b) {
+    return _mm256_unpackhi_epi8(a, b);
+}
+inline void store_two(__m256i v, std::uint8_t* at, int next, int half) {
+    store_two(_mm256_castsi256_si128(v), at, next, half);
+    store_two(_mm256_extracti128_si256(v, 1), at + half, next, half);
 }
 inline void store(Lane* at, __m256i v) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), v);
@@ -191,6 +210,24 @@ template <class R> [[gnu::always_inline]] inline void transpose8(R* r) {
     r[7] = unpackhi64(b3, b7);
 }
 
+// Eight steps of eight lanes (in each half), u16 values of at most 255, row j the step j, to
+// each lane's eight bytes at out + lane * stride: packed to bytes first, so that the transpose
+// moves sixteen values a register.
+template <class R>
+[[gnu::always_inline]] inline void store_bytes(const R* made, std::uint8_t* out, int stride,
+                                               int half) {
+    const R b02 = packus(made[0], made[2]), b13 = packus(made[1], made[3]);
+    const R b46 = packus(made[4], made[6]), b57 = packus(made[5], made[7]);
+    const R c01 = unpacklo8(b02, b13), c23 = unpackhi8(b02, b13); // a lane's steps 0 1, 2 3
+    const R c45 = unpacklo8(b46, b57), c67 = unpackhi8(b46, b57);
+    const R d0 = unpacklo16(c01, c23), d4 = unpackhi16(c01, c23); // lanes 0-3, 4-7: steps 0-3
+    const R e0 = unpacklo16(c45, c67), e4 = unpackhi16(c45, c67);
+    store_two(unpacklo32(d0, e0), out, stride, half);
+    store_two(unpackhi32(d0, e0), out + 2 * stride, stride, half);
+    store_two(unpacklo32(d4, e4), out + 4 * stride, stride, half);
+    store_two(unpackhi32(d4, e4), out + 6 * stride, stride, half);
+}
+
 template <class State> bool same(const State& a, const State& b) {
     for (std::size_t c = 0; c < a.size(); ++c)
         if (a[c] != b[c]) return false;
@@ -226,9 +263,13 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
         for (int p = from; p < to; ++p) out[p + Chain::out_offset] = chain.step(s, p);
         return s;
     };
-    const int stride = (end - first - warmup) / lanes / 8 * 8; // lane k begins at first + k stride
+    // Lane k begins at first + k stride; its chunk, `warm` steps later. The lanes run in
+    // blocks of eight steps, so the warm-up takes up to seven more than `warmup` to make whole
+    // blocks of any stride, and what the lanes leave to the serial tail is under lanes + 8.
+    const int stride = (end - first - warmup - 7) / lanes;
     if (stride < min_chunk) return serial(first, end, state);
-    const int steps = stride + warmup;
+    const int warm = warmup + (8 - (stride + warmup) % 8) % 8;
+    const int steps = stride + warm;
     const int half = 8 * stride; // from lane m to lane m + 8
 
     // The lanes' guesses. After a bright stroke the averaging sweeps come down onto a flat
@@ -257,22 +298,19 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
                 transpose8(in[g][i]);
             }
         R made[groups][8];
-        for (int j = 0; j < 8; ++j)
+        for (int j = 0; j < 8; ++j) {
             for (int g = 0; g < groups; ++g) {
                 R step_in[inputs];
                 for (int i = 0; i < inputs; ++i) step_in[i] = in[g][i][j];
                 made[g][j] = Chain::vstep(s[g], step_in);
             }
-        for (int g = 0; g < groups; ++g) {
-            transpose8(made[g]);
-            for (int m = 0; m < 8; ++m) {
-                const int at = first + (w * g + m) * stride + t + Chain::out_offset;
-                store_row(made[g][m], out + at, half);
-            }
+            if (t + j + 1 == warm)
+                for (int g = 0; g < groups; ++g)
+                    for (int c = 0; c < states; ++c) store(&seam[c][w * g], s[g][c]);
         }
-        if (t + 8 == warmup)
-            for (int g = 0; g < groups; ++g)
-                for (int c = 0; c < states; ++c) store(&seam[c][w * g], s[g][c]);
+        for (int g = 0; g < groups; ++g)
+            store_bytes(made[g], out + first + w * g * stride + t + Chain::out_offset, stride,
+                        half);
     }
     for (int g = 0; g < groups; ++g)
         for (int c = 0; c < states; ++c) store(&lane_state[c][w * g], s[g][c]);
@@ -283,7 +321,7 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
     for (int k = 1; k < lanes; ++k) {
         State lane;
         for (int c = 0; c < states; ++c) lane[c] = seam[c][k];
-        const int chunk = first + k * stride + warmup;
+        const int chunk = first + k * stride + warm;
         bool met = same(lane, state);
         for (int p = chunk; !met && p < chunk + stride; ++p) {
             out[p + Chain::out_offset] = chain.step(state, p);
@@ -293,7 +331,7 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
         if (met)
             for (int c = 0; c < states; ++c) state[c] = lane_state[c][k];
     }
-    return serial(first + lanes * stride + warmup, end, state);
+    return serial(first + lanes * stride + warm, end, state);
 }
 
 } // namespace sse2 or avx2
