@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <span>
 #include <unistd.h>
 
 namespace hosts {
@@ -118,7 +119,7 @@ void filter_rows(const pc::Frame& frame, std::vector<std::uint8_t>& rows) {
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
 bool write_chunks(const pc::Frame& frame, const png_color* colours,
-                  const std::vector<std::uint8_t>& image_data, PngMemory& memory, PngSink& sink) {
+                  std::span<const std::uint8_t> image_data, PngMemory& memory, PngSink& sink) {
     memory.take_back_all();
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error,
                                                 on_png_warning, &memory, allocate_kept, free_kept);
@@ -242,11 +243,11 @@ pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>&
         if (!compressor_) return pc::failed("out of memory");
     }
     filter_rows(frame, rows_);
+    // Room for the worst case, kept at that size: only the bytes written are read.
     image_data_.resize(libdeflate_zlib_compress_bound(compressor_.get(), rows_.size()));
     const std::size_t size = libdeflate_zlib_compress(compressor_.get(), rows_.data(), rows_.size(),
                                                       image_data_.data(), image_data_.size());
     if (size == 0) return pc::failed("the compressed rows outgrew their bound");
-    image_data_.resize(size);
 
     const pc::Palette& palette = frame.palette;
     std::array<png_color, 256> colours{};
@@ -254,7 +255,7 @@ pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>&
         colours[i] = {palette[i].r, palette[i].g, palette[i].b};
     PngSink sink;
     sink.bytes = &png;
-    if (!write_chunks(frame, colours.data(), image_data_, *memory_, sink)) {
+    if (!write_chunks(frame, colours.data(), {image_data_.data(), size}, *memory_, sink)) {
         png.clear();
         return pc::failed(sink.error.data());
     }

@@ -51,7 +51,7 @@ class PngEncoder {
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_; // made at the first frame
     std::unique_ptr<PngMemory> memory_;
     std::vector<std::uint8_t> rows_;       // the filtered rows
-    std::vector<std::uint8_t> image_data_; // the rows compressed
+    std::vector<std::uint8_t> image_data_; // the rows compressed, at the front
     std::vector<std::uint8_t> bytes_;      // the last file written
 };
 
