@@ -4,8 +4,8 @@
 // zlib's levels and its run-length strategy on every frame of the show: bytes against time.
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
-#include "intro/hosts/hosts.h"
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
+#include "intro/hosts/host_table.h"
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 

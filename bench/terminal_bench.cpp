@@ -3,7 +3,7 @@
 // terminal sizes, for each way of drawing and colouring.
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
-#include "intro/hosts/cells.h"
+#include "intro/hosts/terminal/cells.h"
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 

@@ -2,7 +2,7 @@
 // the speed as a multiple of the show's own time (795 presentations at 125875/1796 Hz).
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
-#include "intro/hosts/video.h"
+#include "intro/hosts/recorder/recorder.h"
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 

@@ -1,6 +1,8 @@
 // The executable: picks the host from the command line, then runs the show on it.
 #include "intro/driver/intro.h"
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/command_line.h"
+#include "intro/hosts/common/last_words.h"
+#include "intro/hosts/session.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/process.h"
 

@@ -8,7 +8,7 @@
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
 #include "intro/driver/intro.h"
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/web/web.h"
 #include "intro/pc/machine.h"
 
 #include <emscripten.h>

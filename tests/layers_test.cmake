@@ -1,22 +1,84 @@
 # The layers as the build keeps them: no source of the PC model or of the effect code is
 # compiled with a host library's include path or define, or includes one of its headers
-# (libpng's sits on the default include path, so what each object read is checked too).
+# (libpng's sits on the default include path, so what each object read is checked too). And in
+# intro/hosts, a host's folder reads only the PC model, the settings, the common place and its
+# own folder (no other host, nor the table and the command line above them), and the common
+# place reads no host at all.
 # Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -P layers_test.cmake, after a build.
 cmake_minimum_required(VERSION 3.25)
 
 set(layers pc driver video palette picture text geometry)
 set(host_libraries "SDL2|SDL\\.h|libpng|/png\\.h|pngconf\\.h|libav|libsw|chafa|glib-2\\.0|X11/|emscripten")
 
+# What a source under intro/hosts/FOLDER may include from intro/hosts/, as a regex over the
+# path after it.
+function(allowed_in_hosts folder out)
+  if(folder STREQUAL "common")
+    set(${out} "^(common/|settings\\.h$)" PARENT_SCOPE)
+  else()
+    set(${out} "^(common/|${folder}/|settings\\.h$)" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The dependency file the compiler writes beside an object, as OBJECT.d.
+function(depfile_of command directory out)
+  set(${out} "" PARENT_SCOPE)
+  if(command MATCHES " -o ([^ ]+)")
+    set(depfile ${CMAKE_MATCH_1}.d)
+    if(NOT IS_ABSOLUTE ${depfile})
+      set(depfile ${directory}/${depfile})
+    endif()
+    set(${out} ${depfile} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The paths of the sources and headers a dependency file names, one a list item.
+function(dependencies_of depfile out)
+  file(READ ${depfile} deps)
+  string(REPLACE "\\\n" " " deps "${deps}")
+  string(REGEX REPLACE "^[^:]*:" "" deps "${deps}")
+  string(REGEX REPLACE "[ \t\r\n]+" ";" deps "${deps}")
+  set(${out} "${deps}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${BUILD_DIR}/compile_commands.json commands)
 string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
 set(checked 0)
+set(checked_hosts 0)
 set(faults "")
 foreach(i RANGE ${last})
   string(JSON file GET "${commands}" ${i} file)
   string(JSON command GET "${commands}" ${i} command)
   string(JSON directory GET "${commands}" ${i} directory)
   file(RELATIVE_PATH relative ${SOURCE_DIR} ${file})
+  if(relative MATCHES "^intro/hosts/([^/]+)/")
+    set(folder ${CMAKE_MATCH_1})
+    depfile_of("${command}" ${directory} depfile)
+    if(NOT depfile OR NOT EXISTS ${depfile})
+      string(APPEND faults "${relative}: no dependency file beside its object; build first\n")
+    else()
+      math(EXPR checked_hosts "${checked_hosts} + 1")
+      allowed_in_hosts(${folder} allowed)
+      dependencies_of(${depfile} deps)
+      string(LENGTH "${SOURCE_DIR}/intro/hosts/" prefix)
+      foreach(dep ${deps})
+        if(NOT IS_ABSOLUTE ${dep})
+          set(dep ${directory}/${dep})
+        endif()
+        cmake_path(NORMAL_PATH dep)
+        string(FIND "${dep}" "${SOURCE_DIR}/intro/hosts/" at)
+        if(NOT at EQUAL 0)
+          continue()
+        endif()
+        string(SUBSTRING "${dep}" ${prefix} -1 inside)
+        if(NOT inside MATCHES "${allowed}")
+          string(APPEND faults "${relative} includes intro/hosts/${inside}: a host's folder "
+                               "reads only the PC model, settings.h, common/ and its own\n")
+        endif()
+      endforeach()
+    endif()
+  endif()
   set(in_layer FALSE)
   foreach(layer ${layers})
     if(relative MATCHES "^intro/${layer}/")
@@ -53,6 +115,10 @@ if(checked EQUAL 0)
   message(FATAL_ERROR "no source of the PC model or the effect code in compile_commands.json")
 endif()
 if(faults)
-  message(FATAL_ERROR "${faults}Only intro/hosts may see a host's libraries.")
+  message(FATAL_ERROR "${faults}Only intro/hosts may see a host's libraries, and a host only itself.")
+endif()
+if(checked_hosts EQUAL 0)
+  message(FATAL_ERROR "no source of a host's folder in compile_commands.json")
 endif()
 message(STATUS "${checked} sources of the PC model and the effect code see no host library")
+message(STATUS "${checked_hosts} sources of the hosts' folders read no other host nor the parser")

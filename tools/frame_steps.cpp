@@ -4,7 +4,7 @@
 // docs/how-it-works.md are made with it.
 // Usage: frame_steps [--crop X,Y,W,H] [--zoom N] FRAME DIR (or --help), run where intro.pcx is.
 #include "intro/driver/scenes.h"
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
 #include "tools/frame_capture.h"
 #include "tools/step_pictures.h"
 #include "tools/tool_args.h"

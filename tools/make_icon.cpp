@@ -3,7 +3,7 @@
 // icon size. Writes ICON_DIR/NxN/apps/velmoran.png for the hicolor theme and a header with the
 // 64x64 icon that the window sets. Usage: make_icon HEADER ICON_DIR, run where intro.pcx is.
 #include "intro/driver/scenes.h"
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "intro/picture/picture.h"

@@ -108,7 +108,7 @@
     };
   }
 
-  // The host's side of the page (intro/hosts/web.cpp calls these).
+  // The host's side of the page (intro/hosts/web/web.cpp calls these).
   const host = {
     stepping,
     displayOn() {

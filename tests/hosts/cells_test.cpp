@@ -1,7 +1,7 @@
 // The cell screen: the picture's place in the terminal, and the difference encoder held against
 // a small model of a terminal that runs its bytes: after any run of frames, what the terminal
 // shows is what one full paint of the last frame shows.
-#include "intro/hosts/cells.h"
+#include "intro/hosts/terminal/cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The command line: what each option sets, and a usage error for everything else.
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/command_line.h"
+#include "intro/hosts/host_table.h"
 
 #include <gtest/gtest.h>
 

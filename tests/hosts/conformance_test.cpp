@@ -4,7 +4,7 @@
 // A host without a case here fails the test: a new host adds its case beside its row.
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/host_table.h"
 #include "intro/pc/machine.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"

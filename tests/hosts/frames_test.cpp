@@ -1,7 +1,7 @@
 // The headless host: frames on disk exactly as presented, and a directory it may not use or
 // that fills up in the middle of a run.
-#include "intro/hosts/files.h"
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/common/files.h"
+#include "intro/hosts/host_table.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
 

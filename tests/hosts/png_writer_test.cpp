@@ -1,6 +1,6 @@
 // Indexed PNG files: what is stored is exactly the indices and palette given, and a file
 // appears whole or not at all, never over another.
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
 
 #include "png_reader.h"
 #include "scratch_dir.h"

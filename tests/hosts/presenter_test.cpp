@@ -1,7 +1,7 @@
 // The window's presentation schedule against simulated displays: the whole show's frames, paced
 // as the machine paces them on the wall clock, presented on displays of 60, 70.086, 75 and
 // 144 Hz whose presents wait for the vertical blank (or, without vsync, do not).
-#include "intro/hosts/presenter.h"
+#include "intro/hosts/window/presenter.h"
 #include "intro/pc/hardware.h"
 
 #include "../driver/show_recording.h"

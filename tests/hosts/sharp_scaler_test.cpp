@@ -1,6 +1,6 @@
 // The window's CPU scaling: exact at whole multiples, and at any other size every screen row
 // and column covers the same share of the picture, blended only where one meets the next.
-#include "intro/hosts/sharp_scaler.h"
+#include "intro/hosts/window/sharp_scaler.h"
 #include "intro/pc/hardware.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Prints the record of the frames' PNG files: one line a presented frame, its number, the hash
 // of the file the PNG writer makes of it and the file's size, as show_png_files.txt holds them.
 // Usage: show_png_record PICTURE > show_png_files.txt.
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
 #include "tests/driver/show_recording.h"
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 // libFuzzer target for the program's command line: the input split at NUL bytes into the
 // arguments after "intro", through the parser, whose answer must keep the rules --help states.
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/command_line.h"
+#include "intro/hosts/host_table.h"
 
 #include <cmath>
 #include <cstddef>

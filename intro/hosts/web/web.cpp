@@ -1,6 +1,6 @@
 // The page host (browser build): frames go to the page's canvas, keys, clicks and taps come from
 // the page, and every wait of the show gives control back to the browser.
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/web/web.h"
 #include "intro/pc/host.h"
 
 #include <emscripten.h>

@@ -1,9 +1,9 @@
 // The headless host: no window, a virtual clock, every presented frame written to a directory
 // as frame-00001.png, frame-00002.png, ... by a pool of encoder threads, so files appear in
 // any order, each whole under its final name.
-#include "intro/hosts/encoder_pool.h"
-#include "intro/hosts/files.h"
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/frames/frames.h"
+#include "intro/hosts/common/encoder_pool.h"
+#include "intro/hosts/common/files.h"
 #include "intro/pc/host.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // drawing thread goes on with the next frames. The queue is bounded, so memory stays small.
 #pragma once
 
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
 #include "intro/pc/host.h"
 
 #include <condition_variable>

@@ -1,8 +1,8 @@
 // The video recorder host: no window, the virtual clock, and every presentation one frame of a
 // video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
-#include "intro/hosts/video.h"
-#include "intro/hosts/files.h"
-#include "intro/hosts/video_writer.h"
+#include "intro/hosts/recorder/recorder.h"
+#include "intro/hosts/common/files.h"
+#include "intro/hosts/recorder/video_writer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // and tick by tick to their containers' precision, the shared copy is close to it at 1600x1200,
 // and a video that cannot be written whole is not left behind at all.
 #include "intro/driver/intro.h"
-#include "intro/hosts/video.h"
+#include "intro/hosts/recorder/recorder.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
 

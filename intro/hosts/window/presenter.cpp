@@ -1,5 +1,5 @@
 // The window's presentation schedule: the display's refreshes and the frame each one shows.
-#include "intro/hosts/presenter.h"
+#include "intro/hosts/window/presenter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The FFmpeg side of the video recorder: pixel conversion, the encoders and the muxer.
-#include "intro/hosts/video_writer.h"
+#include "intro/hosts/recorder/video_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

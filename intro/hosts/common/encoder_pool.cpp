@@ -1,5 +1,5 @@
 // The frame writers' threads: a bounded queue of copied frames, the first failure kept.
-#include "intro/hosts/encoder_pool.h"
+#include "intro/hosts/common/encoder_pool.h"
 
 #include <algorithm>
 #include <csignal>

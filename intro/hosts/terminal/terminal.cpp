@@ -1,7 +1,7 @@
 // The terminal host: the show in the terminal's alternate screen, drawn in cells (cells.h) on
 // the wall clock, with raw keys; the terminal is given back as it was on every way out.
-#include "intro/hosts/cells.h"
-#include "intro/hosts/hosts.h"
+#include "intro/hosts/terminal/terminal.h"
+#include "intro/hosts/terminal/cells.h"
 #include "intro/pc/host.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The cell screen: what the terminal database says the terminal can do, the frame resampled
 // into cells, and the difference from the last frame written with the terminal's sequences.
-#include "intro/hosts/cells.h"
+#include "intro/hosts/terminal/cells.h"
 
 #include <chafa.h>
 

@@ -1,6 +1,6 @@
 // Moving a finished file into place without replacing another; the directories a run makes;
 // the partial files of runs that were killed.
-#include "intro/hosts/files.h"
+#include "intro/hosts/common/files.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,6 +1,6 @@
 // The window's CPU scaling: blocks of whole factors, sampled linearly at the output pixels'
 // centres as a texture's linear filter samples them.
-#include "intro/hosts/sharp_scaler.h"
+#include "intro/hosts/window/sharp_scaler.h"
 
 #include "intro/pc/hardware.h"
 

@@ -1,8 +1,12 @@
-// The table of hosts, the command line made from it and from the table of other options, and
-// the session that opens the host and installs the machine.
-#include "intro/hosts/hosts.h"
+// The table of hosts and the command line made from it and from the table of other options.
+#include "intro/hosts/command_line.h"
 
-#include "intro/hosts/cells.h"
+#include "intro/hosts/frames/frames.h"
+#include "intro/hosts/host_table.h"
+#include "intro/hosts/recorder/recorder.h"
+#include "intro/hosts/terminal/cells.h"
+#include "intro/hosts/terminal/terminal.h"
+#include "intro/hosts/window/window.h"
 
 #include <cerrno>
 #include <charconv>
@@ -16,18 +20,12 @@
 
 namespace hosts {
 
-// The hosts' openers, one in each host's file.
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
-pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
-pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host);
-pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
-
 namespace {
 
 std::string set_window_size(Settings& settings, std::string_view value);
 
 // The hosts. A new one is a file of its own with an opener, and a row here.
-constexpr HostEntry hosts[] = {
+constexpr HostEntry host_rows[] = {
     {"window", "--window", "WxH",
      "play in a window (the default when there is a display); WxH\n"
      "pixels inside if given (default 960x720, less on a small screen)",
@@ -231,7 +229,7 @@ std::string usage_text() {
                       "Plays the intro in a window, or writes it out as the host options say.\n"
                       "\n"
                       "Where the show goes (one of):\n";
-    for (const HostEntry& h : hosts)
+    for (const HostEntry& h : host_rows)
         append_help_row(out, h.option,
                         h.apply ? ("[" + std::string(h.value) + "]").c_str() : h.value, h.help);
     out += "\nOptions:\n";
@@ -258,20 +256,7 @@ template <class Entry> const Entry* find(std::span<const Entry> table, std::stri
     return nullptr;
 }
 
-const char* last_words = "";
-
 } // namespace
-
-void set_last_words(const char* text) {
-    last_words = text;
-}
-
-void end_run_now(const std::string& message, int status) {
-    std::fprintf(stderr, "intro: %s\n", message.c_str());
-    std::fputs(last_words, stdout);
-    std::fflush(stdout);
-    std::_Exit(status);
-}
 
 int close_standard_output(int status) {
     const bool failed_before = std::ferror(stdout) != 0;
@@ -281,11 +266,11 @@ int close_standard_output(int status) {
 }
 
 std::span<const HostEntry> host_table() {
-    return hosts;
+    return host_rows;
 }
 
 const HostEntry* find_host(std::string_view name) {
-    for (const HostEntry& h : hosts)
+    for (const HostEntry& h : host_rows)
         if (name == h.name) return &h;
     return nullptr;
 }
@@ -310,7 +295,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        const HostEntry* host = find<HostEntry>(hosts, arg);
+        const HostEntry* host = find<HostEntry>(host_rows, arg);
         const OptionEntry* option = host ? nullptr : find<OptionEntry>(options, arg);
         if (host == nullptr && option == nullptr) {
             if (arg.starts_with("-"))
@@ -383,51 +368,6 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         return usage_error("options '--window WxH' and '--scale N' both set the window's size; "
                            "choose one");
     return settings;
-}
-
-Session::Session(std::unique_ptr<pc::Host> host, const pc::MachineOptions& options)
-    : machine_(std::move(host), options), use_(machine_) {}
-
-std::unique_ptr<Session> Session::open(const Settings& settings) {
-    std::unique_ptr<pc::Host> host;
-    pc::Status status;
-    if (settings.host != nullptr) {
-        status = settings.host->open(settings, host);
-    } else {
-        // The default hosts in turn; the first one's failure is the one reported when none opens.
-        // The terminal comes after the window and refuses when standard output is not one, so
-        // the show falls back to it only where it can be seen.
-        std::string first_error;
-        for (const HostEntry& entry : hosts) {
-            if (!entry.by_default) continue;
-            status = entry.open(settings, host);
-            if (status.ok()) {
-                if (!first_error.empty())
-                    std::fprintf(stderr, "intro: %s; playing in the %s instead\n",
-                                 first_error.c_str(), entry.name);
-                break;
-            }
-            if (first_error.empty()) first_error = status.error;
-        }
-        if (!status.ok())
-            status.error = first_error + "; use --frames DIR to write the frames to files instead";
-    }
-    if (!status.ok() || host == nullptr) {
-        std::fprintf(stderr, "intro: %s\n", status.error.c_str());
-        return nullptr;
-    }
-    return std::unique_ptr<Session>(new Session(std::move(host), settings.machine));
-}
-
-int Session::exit_status() const {
-    switch (machine_.stopped()) {
-    case pc::Stop::signal:
-        return 128 + machine_.stop_signal();
-    case pc::Stop::host_failed:
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 } // namespace hosts

@@ -1,8 +1,8 @@
 // The FFmpeg side of the video recorder: a presentation's colours as the video's pixels,
-// encoded, and muxed into one file. The recorder host (video.cpp) feeds it from its threads.
+// encoded, and muxed into one file. The recorder host (recorder.cpp) feeds it from its threads.
 #pragma once
 
-#include "intro/hosts/video.h"
+#include "intro/hosts/recorder/video_format.h"
 #include "intro/pc/vga.h"
 
 #include <array>

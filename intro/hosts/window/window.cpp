@@ -1,10 +1,11 @@
 // The window host (SDL2): the screen at 4:3 with sharp pixels, letterboxed in a resizable
 // window, presented at the display's refreshes. Keys become the PC's keystrokes; closing the
 // window ends the show.
-#include "intro/hosts/hosts.h"
-#include "intro/hosts/png_writer.h"
-#include "intro/hosts/presenter.h"
-#include "intro/hosts/sharp_scaler.h"
+#include "intro/hosts/window/window.h"
+#include "intro/hosts/common/last_words.h"
+#include "intro/hosts/common/png_writer.h"
+#include "intro/hosts/window/presenter.h"
+#include "intro/hosts/window/sharp_scaler.h"
 #include "intro/pc/host.h"
 #include "window_icon.h"
 

@@ -1,8 +1,8 @@
 // Indexed PNG encoding with libpng in memory kept between frames, and files that appear whole
 // or not at all.
-#include "intro/hosts/png_writer.h"
+#include "intro/hosts/common/png_writer.h"
 
-#include "intro/hosts/files.h"
+#include "intro/hosts/common/files.h"
 
 #include <png.h>
 

@@ -1,0 +1,33 @@
+# What the tests and benchmarks need when they are configured, looked for without failing, so
+# that INTRO_TESTS=AUTO builds all of them or none: a machine with GoogleTest but without the
+# rest of the test tools still builds the program.
+
+# Sets `out` to the names of what is missing, or to "" when everything is there.
+function(intro_missing_test_dependencies out)
+  set(missing "")
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND)
+    list(APPEND missing GoogleTest)
+  endif()
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    list(APPEND missing "Google Benchmark")
+  endif()
+  find_package(PNG QUIET)
+  if(NOT PNG_FOUND)
+    list(APPEND missing libpng)
+  endif()
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(INTRO_TEST_FFMPEG QUIET libavformat libavcodec libavutil libswscale)
+  endif()
+  if(NOT INTRO_TEST_FFMPEG_FOUND)
+    list(APPEND missing "FFmpeg's libswscale")
+  endif()
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    list(APPEND missing xvfb-run)
+  endif()
+  list(JOIN missing ", " missing)
+  set(${out} "${missing}" PARENT_SCOPE)
+endfunction()

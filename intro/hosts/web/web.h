@@ -1,0 +1,13 @@
+// The browser build's one host, the page's canvas. It has no row in the table of hosts: the
+// browser build has no command line, and intro/web_main.cpp opens it directly.
+#pragma once
+
+#include "intro/pc/host.h"
+
+#include <memory>
+
+namespace hosts {
+
+std::unique_ptr<pc::Host> make_page();
+
+} // namespace hosts
