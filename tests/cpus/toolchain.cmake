@@ -3,6 +3,8 @@
 # -DINTRO_CPU_QEMU=NAME where qemu names the CPU otherwise (i386 for i686), -DINTRO_CPU_LIBRARIES=DIR
 # for a folder holding that CPU's Debian libraries unpacked. Programs are linked statically, so
 # qemu needs no copy of the CPU's system libraries.
+# Each CPU gets the compiler's defaults, as Debian builds for it: i686 the x87 FPU without SSE2;
+# all but i686 an unsigned char.
 set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${INTRO_CPU}")
 set(CMAKE_CXX_COMPILER ${INTRO_CPU}-g++)
