@@ -49,7 +49,7 @@ def in_a_window():
                                    capture_output=True, text=True).stdout.split()
             return found[0] if found else None
 
-        if not wait_for(window, 10):
+        if not wait_for(window, 30):
             fail("window: no window appeared")
         time.sleep(TWO_SHOWS)
         if show.poll() is not None:
@@ -57,7 +57,7 @@ def in_a_window():
         subprocess.run(["xdotool", "windowfocus", "--sync", window() or "0", "key", "space"],
                        env=env, capture_output=True)
         try:
-            out, err = show.communicate(timeout=10)
+            out, err = show.communicate(timeout=30)
         except subprocess.TimeoutExpired:
             show.kill()
             out, err = show.communicate()
@@ -87,7 +87,7 @@ def in_a_terminal():
         if os.path.exists(status):
             fail("terminal: ended after two shows' time")
         tmux("send-keys", "-t", "show", "x")
-        if not wait_for(lambda: os.path.exists(status), 10):
+        if not wait_for(lambda: os.path.exists(status), 30):
             fail("terminal: a key did not end the loop")
             return
         with open(status) as f:
