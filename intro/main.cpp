@@ -4,6 +4,7 @@
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/session.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/pc/process.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     if (!session) return 1;
     intro::main();
     if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+        pc::report("cannot write the closing text to standard output");
         return 1;
     }
     return session->exit_status();

@@ -10,6 +10,7 @@
 #include "intro/driver/intro.h"
 #include "intro/hosts/web/web.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 
 #include <emscripten.h>
 
@@ -20,7 +21,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run() {
     pc::UseMachine use(machine);
     intro::main();
     if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+        pc::report("cannot write the closing text to standard output");
         return 1;
     }
     return machine.stopped() == pc::Stop::host_failed ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "intro/hosts/terminal/cells.h"
 #include "intro/hosts/terminal/terminal.h"
 #include "intro/hosts/window/window.h"
+#include "intro/pc/message.h"
 
 #include <cerrno>
 #include <charconv>
@@ -225,7 +226,8 @@ void append_help_row(std::string& out, const char* option, const char* value, co
 }
 
 std::string usage_text() {
-    std::string out = "Usage: intro [OPTION]...\n"
+    std::string out = std::string("Usage: ") + pc::program_name +
+                      " [OPTION]...\n"
                       "Plays the intro in a window, or writes it out as the host options say.\n"
                       "\n"
                       "Where the show goes (one of):\n";
@@ -246,7 +248,8 @@ std::string usage_text() {
 }
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "intro: %s\nTry 'intro --help' for more information.\n", what.c_str());
+    pc::report(what);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", pc::program_name);
     return 2;
 }
 
@@ -261,7 +264,7 @@ template <class Entry> const Entry* find(std::span<const Entry> table, std::stri
 int close_standard_output(int status) {
     const bool failed_before = std::ferror(stdout) != 0;
     if (std::fclose(stdout) == 0 && !failed_before) return status;
-    std::fprintf(stderr, "intro: cannot write to standard output: %s\n", std::strerror(errno));
+    pc::report(std::string("cannot write to standard output: ") + std::strerror(errno));
     return 1;
 }
 
