@@ -335,7 +335,8 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             continue;
         }
         if (option->apply == nullptr) { // --help, --version
-            std::fputs(name == "--help" ? usage_text().c_str() : "VELMORAN 1.0.0\n", stdout);
+            std::fputs(name == "--help" ? usage_text().c_str() : "VELMORAN " INTRO_VERSION "\n",
+                       stdout);
             return 0;
         }
         if (std::string wrong = option->apply(settings, value.value_or("")); !wrong.empty()) {
