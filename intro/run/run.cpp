@@ -2,6 +2,7 @@
 #include "intro/run/run.h"
 
 #include "intro/driver/intro.h"
+#include "intro/pc/message.h"
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ void Run::begin(long from) {
 
 int Run::end() {
     if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+        pc::report("cannot write the closing text to standard output");
         return 1;
     }
     switch (machine_->stopped()) {
