@@ -3,8 +3,8 @@
 // for. frame_steps draws them; its tests hold them against the golden record.
 #pragma once
 
-#include "intro/pc/vga.h"
 #include "intro/driver/positions.h"
+#include "intro/pc/vga.h"
 
 #include <cstdint>
 #include <functional>

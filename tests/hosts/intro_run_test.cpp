@@ -239,20 +239,27 @@ TEST(IntroRun, APlaceOutsideTheShowIsAUsageError) {
         std::vector<std::string> args;
         const char* error;
     } cases[] = {
-        {{"--at", "796"}, "invalid value '796' for '--at': frame 796 is past the end of the show "
-                          "(795 frames)"},
-        {{"--at", "0"}, "invalid value '0' for '--at': frame 0 is before the show: the first "
-                        "frame is 1"},
-        {{"--at", "9:1"}, "invalid value '9:1' for '--at': there is no scene 9: the scenes are 1 "
-                          "to 8"},
-        {{"--until", "5:161"}, "invalid value '5:161' for '--until': scene 5 has frames 1 to "
-                               "160, not 161"},
-        {{"--at", "5:x"}, "invalid value '5:x' for '--at': '5:x' is not a frame: give its number "
-                          "(1 to 795) or SCENE:FRAME"},
-        {{"--at", "300", "--until", "2:1"}, "option '--until' (181) is before '--at' (300): the "
-                                            "range would be empty"},
-        {{"--loop", "--at", "2"}, "option '--loop' plays the whole show; leave out '--at' and "
-                                  "'--until'"},
+        {{"--at", "796"},
+         "invalid value '796' for '--at': frame 796 is past the end of the show "
+         "(795 frames)"},
+        {{"--at", "0"},
+         "invalid value '0' for '--at': frame 0 is before the show: the first "
+         "frame is 1"},
+        {{"--at", "9:1"},
+         "invalid value '9:1' for '--at': there is no scene 9: the scenes are 1 "
+         "to 8"},
+        {{"--until", "5:161"},
+         "invalid value '5:161' for '--until': scene 5 has frames 1 to "
+         "160, not 161"},
+        {{"--at", "5:x"},
+         "invalid value '5:x' for '--at': '5:x' is not a frame: give its number "
+         "(1 to 795) or SCENE:FRAME"},
+        {{"--at", "300", "--until", "2:1"},
+         "option '--until' (181) is before '--at' (300): the "
+         "range would be empty"},
+        {{"--loop", "--at", "2"},
+         "option '--loop' plays the whole show; leave out '--at' and "
+         "'--until'"},
     };
     for (const auto& c : cases) {
         ScratchDir scratch;

@@ -143,8 +143,8 @@ class VideoRecorder final : public pc::Host {
     long presented_ = 0;
     bool clip_;
     long long first_refresh_ = 0; // a clip's first frame's, its time 0
-    bool done_ = false;     // renamed into place or abandoned
-    bool reported_ = false; // show() failed, with its message
+    bool done_ = false;           // renamed into place or abandoned
+    bool reported_ = false;       // show() failed, with its message
 
     std::mutex mutex_; // guards what follows up to order_mutex_
     std::condition_variable queued_changed_, free_changed_; // a worker waits, show() waits
