@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         hosts::Session::open(std::get<hosts::Settings>(parsed));
     if (!session) return 1;
     intro::main();
+    session->hold(intro::closing_text);
     if (std::ferror(stdout)) {
         std::fputs("intro: cannot write the closing text to standard output\n", stderr);
         return 1;

@@ -55,6 +55,7 @@ struct OptionEntry {
     const char* only_with = nullptr;  // the host option it belongs to, if any
     const char* not_with = nullptr;   // a host option it has no effect on, if any
     const char* short_form = nullptr; // "-h" for "--help"
+    bool value_optional = false;      // "--integer-scale" or "--integer-scale both"
 };
 
 constexpr const char* video_scale_expected =
@@ -124,7 +125,7 @@ std::string set_window_size(Settings& settings, std::string_view value) {
     auto w = parse_count(value.substr(0, x));
     auto h = x == std::string_view::npos ? std::nullopt : parse_count(value.substr(x + 1));
     if (!w || !h || *w < 160 || *h < 120 || *w > 16384 || *h > 16384)
-        return "expected WxH, from 160x120 to 16384x16384 (1280x960)";
+        return "expected WxH, such as 1280x960, from 160x120 to 16384x16384";
     settings.window.width = static_cast<int>(*w);
     settings.window.height = static_cast<int>(*h);
     return {};
@@ -135,8 +136,14 @@ std::string set_fullscreen(Settings& settings, std::string_view /*value*/) {
     return {};
 }
 
-std::string set_integer_scale(Settings& settings, std::string_view /*value*/) {
-    settings.window.integer_scale = true;
+std::string set_integer_scale(Settings& settings, std::string_view value) {
+    if (value != "" && value != "rows" && value != "both") return "expected rows or both";
+    settings.window.integer_scale = value == "both" ? IntegerScale::both : IntegerScale::rows;
+    return {};
+}
+
+std::string set_hold(Settings& settings, std::string_view /*value*/) {
+    settings.window.hold = true;
     return {};
 }
 
@@ -181,17 +188,19 @@ constexpr OptionEntry options[] = {
      "in the terminal, draw with half blocks (half, the default), sextants\n"
      "(sextant, the default where the terminal is known to have them), or\n"
      "pixels: sixel or kitty graphics (where the terminal shows them)",
-     set_draw},
+     set_draw, "--terminal"},
     {"--scale", "AxB|N",
      "with --video: video pixels for each screen pixel, across x down,\n"
      "whole numbers (default 1x1 for .mkv and .mov, 5x6 for .mp4);\n"
      "players show 4:3. In the window: N times 320x240 (1 to 8)",
      set_scale},
     {"--fullscreen", nullptr, "start the window full screen", set_fullscreen, "--window"},
-    {"--integer-scale", nullptr,
-     "in the window, whole multiples of each pixel, the nearest to its\n"
-     "5:6 shape that fit (5x6 is exact), on black",
-     set_integer_scale, "--window"},
+    {"--integer-scale", "HOW",
+     "in the window, on black: rows (the default) every row a whole\n"
+     "number of pixels high, the picture still 4:3 (800x600 in 960x720);\n"
+     "both: each pixel whole across and down, the nearest to its 5:6\n"
+     "shape that fits (5x6 is exact, at 1600x1200)",
+     set_integer_scale, "--window", nullptr, nullptr, true},
     {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)", set_aspect,
      "--window"},
     {"--pace", "WHOSE",
@@ -202,6 +211,10 @@ constexpr OptionEntry options[] = {
      set_pace, "--window"},
     {"--vsync", "on|off", "off: each frame presented at once, unsynchronised (default on)",
      set_vsync, "--window"},
+    {"--hold", nullptr,
+     "after the show, the window shows the closing text on the PC's text\n"
+     "screen until a key or a click (the desktop entry passes it)",
+     set_hold, "--window"},
     {"--renderer", "NAME",
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",
@@ -236,7 +249,10 @@ std::string usage_text() {
     for (const OptionEntry& o : options) {
         const std::string option =
             o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
-        append_help_row(out, option.c_str(), o.value, o.help);
+        const std::string value = o.value == nullptr ? ""
+                                  : o.value_optional ? "[" + std::string(o.value) + "]"
+                                                     : o.value;
+        append_help_row(out, option.c_str(), o.value ? value.c_str() : nullptr, o.help);
     }
     out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen,\n"
            "F12 or Print Screen saves the frame shown as screenshot-0001.png, ... in the\n"
@@ -304,7 +320,8 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         }
         const std::string name(arg);
         const bool takes_value = (host ? host->value : option->value) != nullptr;
-        const bool value_optional = host != nullptr && host->apply != nullptr;
+        const bool value_optional =
+            host != nullptr ? host->apply != nullptr : option->value_optional;
         if (!takes_value && value) return usage_error("option '" + name + "' takes no value");
         if (takes_value && !value && value_optional && i + 1 < argc && argv[i + 1][0] != '-')
             value = argv[++i]; // the program takes no operands, so a word after it is its value
@@ -312,7 +329,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             if (i + 1 >= argc) return usage_error("option '" + name + "' needs a value");
             value = argv[++i];
         }
-        if (value_optional && value) {
+        if (host != nullptr && value_optional && value) {
             if (std::string wrong = host->apply(settings, *value); !wrong.empty()) {
                 std::string message = "invalid value '";
                 message.append(*value).append("' for '").append(name).append("': ").append(wrong);
@@ -351,12 +368,19 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         settings.host->option == std::string_view(no_effect->not_with))
         return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
                            no_effect->not_with + "', which writes every frame as it is drawn");
-    // The window's options also go with the default hosts, which try the window first.
+    // The window's options also go with the default hosts, which try the window first; the
+    // terminal's go with them where there is no display, so that the terminal plays.
     const std::string_view picked = settings.host ? settings.host->option : "--window";
-    for (const OptionEntry* o : bound)
-        if (picked != o->only_with)
+    for (const OptionEntry* o : bound) {
+        if (picked == o->only_with) continue;
+        if (settings.host == nullptr && o->only_with == std::string_view("--terminal")) {
+            if (!display_named()) continue;
             return usage_error("option '" + std::string(o->option) + "' goes with '" +
-                               o->only_with + "'");
+                               o->only_with + "'; with a display the show plays in a window");
+        }
+        return usage_error("option '" + std::string(o->option) + "' goes with '" + o->only_with +
+                           "'");
+    }
     if (settings.scale_x != 0 && picked != "--video")
         return usage_error("option '--scale' goes with '--video' as AxB (the window's is N)");
     if (settings.window.scale != 0 && picked == "--video")

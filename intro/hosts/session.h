@@ -5,6 +5,7 @@
 #include "intro/pc/machine.h"
 
 #include <memory>
+#include <string_view>
 
 namespace hosts {
 
@@ -15,6 +16,10 @@ class Session {
     // Reports on stderr and answers null when no host can be had (no display and no terminal,
     // a frames directory that cannot be written).
     static std::unique_ptr<Session> open(const Settings& settings);
+
+    // After the run, with its closing text printed: the host keeps it on its screen until the
+    // viewer is done, if it does (the window with --hold).
+    void hold(std::string_view text) { machine_.hold(text); }
 
     int exit_status() const;
 

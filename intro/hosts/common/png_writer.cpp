@@ -103,7 +103,7 @@ struct Compression {
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
 bool encode_png(const pc::Frame& frame, const png_color* colours, Compression compression,
-                PngMemory& memory, PngSink& sink) {
+                PixelShape shape, PngMemory& memory, PngSink& sink) {
     memory.take_back_all();
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error,
                                                 on_png_warning, &memory, allocate_kept, free_kept);
@@ -128,7 +128,12 @@ bool encode_png(const pc::Frame& frame, const png_color* colours, Compression co
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
-    png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    if (shape == PixelShape::vga) {
+        png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y,
+                     PNG_RESOLUTION_UNKNOWN);
+    } else {
+        png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
+    }
     // Row filters only help continuous tones; colour indices compress best as they are.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
@@ -217,7 +222,8 @@ PngEncoder::PngEncoder(int level, bool rle)
 
 PngEncoder::~PngEncoder() = default;
 
-pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
+pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png,
+                              PixelShape shape) {
     const pc::Palette& palette = frame.palette;
     std::array<png_color, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
@@ -225,16 +231,16 @@ pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>&
     png.clear();
     PngSink sink;
     sink.bytes = &png;
-    if (!encode_png(frame, colours.data(), {level_, rle_}, *memory_, sink)) {
+    if (!encode_png(frame, colours.data(), {level_, rle_}, shape, *memory_, sink)) {
         png.clear();
         return pc::failed(sink.error.data());
     }
     return {};
 }
 
-pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame) {
+pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame, PixelShape shape) {
     std::vector<std::uint8_t>& png = bytes_;
-    if (pc::Status s = encode(frame, png); !s.ok())
+    if (pc::Status s = encode(frame, png, shape); !s.ok())
         return pc::failed("cannot encode '" + path + "': " + s.error);
 
     std::string partial_path;
@@ -255,8 +261,8 @@ pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>&
     return PngEncoder().encode(frame, png);
 }
 
-pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
-    return PngEncoder().write(path, frame);
+pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame, PixelShape shape) {
+    return PngEncoder().write(path, frame, shape);
 }
 
 pc::Status write_rgba_png(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,
