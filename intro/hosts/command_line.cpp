@@ -192,7 +192,8 @@ constexpr OptionEntry options[] = {
     {"--scale", "AxB|N",
      "with --video: video pixels for each screen pixel, across x down,\n"
      "whole numbers (default 1x1 for .mkv and .mov, 5x6 for .mp4);\n"
-     "players show 4:3. In the window: N times 320x240 (1 to 8)",
+     "players show 4:3. In the window: N times 320x240 (1 to 8), less\n"
+     "where the screen is smaller",
      set_scale},
     {"--fullscreen", nullptr, "start the window full screen", set_fullscreen, "--window"},
     {"--integer-scale", "HOW",
@@ -228,7 +229,8 @@ constexpr int help_column = 19; // where the help lines start
 
 void append_help_row(std::string& out, const char* option, const char* value, const char* help) {
     std::string left = std::string("  ") + option + (value ? std::string(" ") + value : "");
-    left.resize(std::max<std::size_t>(left.size() + 1, help_column), ' ');
+    if (left.size() >= help_column) left += "\n"; // too wide: the help starts below it
+    left.resize(left.back() == '\n' ? left.size() + help_column : help_column, ' ');
     out += left;
     for (const char* c = help; *c != '\0'; ++c) {
         out += *c;
@@ -254,10 +256,10 @@ std::string usage_text() {
                                                      : o.value;
         append_help_row(out, option.c_str(), o.value ? value.c_str() : nullptr, o.help);
     }
-    out += "\nAny key ends the show early. In the window, Alt+Enter or F11 toggles full screen,\n"
-           "F12 or Print Screen saves the frame shown as screenshot-0001.png, ... in the\n"
-           "current directory (none of them is a key of the PC); in the terminal, Ctrl-C ends\n"
-           "the show at once.\n";
+    out += "\nAny key ends the show early; Ctrl-C ends it at once (status 130). In the window,\n"
+           "Alt+Enter or F11 toggles full screen, F12 saves the screen as it looks (4:3,\n"
+           "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
+           "the frame itself (320x200, as --frames writes it); none of them is a key of the PC.\n";
     return out;
 }
 
