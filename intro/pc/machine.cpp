@@ -54,14 +54,14 @@ extern "C" void signal_not_taken(int /*alarm*/) {
     if (const int sig = pending_signal; sig != 0) std::raise(sig);
 }
 
+Machine* current_machine = nullptr;
+
+} // namespace
+
 double wall_seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-Machine* current_machine = nullptr;
-
-} // namespace
 
 void Host::idle(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -84,6 +84,9 @@ void install_stop_signals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr); // the terminal went away
+    // Past a file size limit a write fails (EFBIG) and is reported, on whichever thread it is,
+    // rather than the signal ending the process with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Machine::Machine(std::unique_ptr<Host> host, MachineOptions options)

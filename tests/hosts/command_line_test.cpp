@@ -46,14 +46,14 @@ TEST(CommandLine, OptionsTakeTheirValuesSeparateOrAfterAnEqualsSign) {
     ASSERT_NE(o, nullptr) << p.err;
     ASSERT_NE(o->host, nullptr);
     EXPECT_STREQ(o->host->name, "video");
-    EXPECT_EQ(o->target, "out.mkv");
+    EXPECT_EQ(o->video.file, "out.mkv");
     EXPECT_EQ(o->machine.fps, 35.5);
     EXPECT_EQ(o->machine.key_after, 0);
 
     p = parse({"--frames=a=b", "--key-after=790"});
     o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr) << p.err;
-    EXPECT_EQ(o->target, "a=b");
+    EXPECT_EQ(o->frames.dir, "a=b");
     EXPECT_EQ(o->machine.key_after, 790);
 
     p = parse({"--fps", "0"});
@@ -130,10 +130,10 @@ TEST(CommandLine, TheVideoOptionsComeInAnyOrder) {
         ASSERT_NE(o, nullptr) << p.err;
         ASSERT_NE(o->host, nullptr);
         EXPECT_STREQ(o->host->name, "video");
-        EXPECT_EQ(o->target, "v.mkv");
-        EXPECT_EQ(o->force, c.force);
-        EXPECT_EQ(o->scale_x, c.scale_x);
-        EXPECT_EQ(o->scale_y, c.scale_y);
+        EXPECT_EQ(o->video.file, "v.mkv");
+        EXPECT_EQ(o->video.force, c.force);
+        EXPECT_EQ(o->video.scale_x, c.scale_x);
+        EXPECT_EQ(o->video.scale_y, c.scale_y);
     }
 }
 
@@ -148,8 +148,8 @@ TEST(CommandLine, TheWindowsOptions) {
         {{"--window", "--fps", "30"}, true, 0, 0, 0},
         {{"--window", "1280x960"}, true, 1280, 960, 0},
         {{"--window=640x400", "--integer-scale"}, true, 640, 400, 0},
-        {{"--scale", "3"}, false, 0, 0, 3},
-        {{"--fullscreen", "--window", "--scale=2"}, true, 0, 0, 2},
+        {{"--window-scale", "3"}, false, 0, 0, 3},
+        {{"--fullscreen", "--window", "--window-scale=2"}, true, 0, 0, 2},
         {{"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "software"},
          false,
          0,
@@ -164,7 +164,6 @@ TEST(CommandLine, TheWindowsOptions) {
         EXPECT_EQ(o->window.width, c.width);
         EXPECT_EQ(o->window.height, c.height);
         EXPECT_EQ(o->window.scale, c.scale);
-        EXPECT_EQ(o->target, "");
     }
     const auto o = std::get<hosts::Settings>(
         parse({"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "gl",
@@ -213,8 +212,8 @@ TEST(CommandLine, TerminalOptionsWithADisplayAreRefused) {
     if (!saved_wayland.empty()) setenv("WAYLAND_DISPLAY", saved_wayland.c_str(), 1);
     ASSERT_TRUE(std::holds_alternative<int>(p.result));
     EXPECT_EQ(std::get<int>(p.result), 2);
-    EXPECT_TRUE(p.err.starts_with("intro: option '--draw' goes with '--terminal'; with a display "
-                                  "the show plays in a window\n"))
+    EXPECT_TRUE(p.err.starts_with("intro: option '--draw' goes with '--terminal'; without it the "
+                                  "show plays in the window here\n"))
         << p.err;
 }
 
@@ -262,10 +261,16 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
          "invalid value '100x100' for '--window': expected WxH, such as 1280x960, from 160x120 "
          "to 16384x16384"},
         {{"--window", "20000x900"}, "invalid value '20000x900' for '--window'"},
-        {{"--window", "800x600", "--scale", "2"}, "options '--window WxH' and '--scale N' both"},
-        {{"--scale", "0"}, "invalid value '0' for '--scale'"},
-        {{"--scale", "9"}, "invalid value '9' for '--scale'"},
-        {{"--frames", "d", "--scale", "2"}, "option '--scale' goes with '--window' as N"},
+        {{"--window", "800x600", "--window-scale", "2"},
+         "options '--window WxH' and '--window-scale N' both"},
+        {{"--window-scale", "0"}, "invalid value '0' for '--window-scale': expected N from 1"},
+        {{"--window-scale", "9"}, "invalid value '9' for '--window-scale'"},
+        {{"--window-scale", "2x2"}, "invalid value '2x2' for '--window-scale'"},
+        {{"--frames", "d", "--window-scale", "2"}, "option '--window-scale' goes with '--window'"},
+        {{"--video", "v.mkv", "--window-scale", "2"},
+         "option '--window-scale' goes with '--window'"},
+        {{"--frames", "d", "--draw", "half"}, "option '--draw' goes with '--terminal'"},
+        {{"--window", "--draw", "half"}, "option '--draw' goes with '--terminal'"},
         {{"--force", "--fullscreen", "--video", "v.mkv"}, "option '--fullscreen' goes with"},
         {{"--terminal", "--fullscreen"}, "option '--fullscreen' goes with '--window'"},
         {{"--video", "v.mkv", "--integer-scale"}, "option '--integer-scale' goes with '--window'"},

@@ -30,8 +30,8 @@ std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& ho
                            unsigned encoders = 0) {
     hosts::Settings settings;
     settings.host = hosts::find_host("frames");
-    settings.target = dir;
-    settings.encoders = encoders;
+    settings.frames.dir = dir;
+    settings.frames.encoders = encoders;
     return settings.host->open(settings, host).error;
 }
 

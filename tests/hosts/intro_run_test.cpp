@@ -71,16 +71,6 @@ std::vector<std::string> lines_of(const char* path) {
     return lines;
 }
 
-// "NNNNN HASH SIZE": the FNV-1a hash of the whole file, as show_png_files.txt holds them.
-std::string file_line(std::size_t n, const std::string& bytes) {
-    const auto hash =
-        show_recording::fnv1a(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    char text[64];
-    std::snprintf(text, sizeof text, "%05zu %016llx %zu", n, static_cast<unsigned long long>(hash),
-                  bytes.size());
-    return text;
-}
-
 // What an archivist gets on disk is what the show presented: every file decodes to the indices
 // and colours the golden record holds for that presentation, and a key cuts the run where the
 // timeline says. The files are byte for byte those of the one-thread writer the list was
@@ -110,7 +100,10 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
                 show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
                 show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
             ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
-            ASSERT_EQ(file_line(n, contents(scratch / ("f/" + frame_name(n)))), files[n - 1]);
+            const std::string bytes = contents(scratch / ("f/" + frame_name(n)));
+            const std::span<const std::uint8_t> file(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            ASSERT_EQ(show_recording::file_line(n, file), files[n - 1]);
         }
     }
 }

@@ -57,8 +57,8 @@ wait_for_report() {
 modes=(
     "|window 960x720, output 960x720, drawn 960x720 at 0,0, software"
     "--window 800x500|window 800x500, output 800x500, drawn 666x500 at 67,0, software"
-    "--scale 2|window 640x480, output 640x480, drawn 640x480 at 0,0, software"
-    "--scale 5 --integer-scale|window 1600x1200, output 1600x1200, drawn 1600x1200 at 0,0,"
+    "--window-scale 2|window 640x480, output 640x480, drawn 640x480 at 0,0, software"
+    "--window-scale 5 --integer-scale|window 1600x1200, output 1600x1200, drawn 1600x1200 at 0,0,"
     "--integer-scale|window 960x720, output 960x720, drawn 800x600 at 80,60,"
     "--window 1280x1024 --integer-scale|window 1280x1024, output 1280x1024, drawn 1067x800 at 106,112,"
     "--window 1000x700 --integer-scale rows|window 1000x700, output 1000x700, drawn 800x600 at 100,50,"

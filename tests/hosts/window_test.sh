@@ -103,7 +103,7 @@ xdotool key ctrl+c || fail "could not press Ctrl+C in the window"
 expect_end "Ctrl+C" 130
 
 # -- A window larger than the screen is made smaller in whole steps, and says so.
-"$intro" --scale 8 --fps 1 >"$work/out" 2>"$work/err" &
+"$intro" --window-scale 8 --fps 1 >"$work/out" 2>"$work/err" &
 show_pid=$!
 geometry=
 for _ in $(seq 50); do
@@ -117,9 +117,9 @@ kill -TERM "$show_pid"
 wait "$show_pid"
 read -r x y w h <<<"$geometry"
 [ "$w" = 1280 ] && [ "$h" = 960 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] &&
-    [ $((y + h)) -le 1024 ] || fail "--scale 8 on 1280x1024: the window at '$geometry'"
-[ "$(head -n1 "$work/err")" = "intro: --scale 8 would be larger than the screen (1280x1024); \
-the window is 4 times 320x240" ] || fail "--scale 8: said: $(cat "$work/err")"
+    [ $((y + h)) -le 1024 ] || fail "--window-scale 8 on 1280x1024: the window at '$geometry'"
+[ "$(head -n1 "$work/err")" = "intro: --window-scale 8 would be larger than the screen (1280x1024); \
+the window is 4 times 320x240" ] || fail "--window-scale 8: said: $(cat "$work/err")"
 
 # -- The desktop entry's command: after the show (cut short by --key-after) the closing text
 # stays on the window's text screen, grey on black in 80 columns, and on stdout, until a key

@@ -3,6 +3,7 @@
 // window or Ctrl+C ends the show. With --hold the window stays after the show, showing the
 // closing text on the PC's text screen until a key or a click.
 #include "intro/hosts/window/window.h"
+#include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/common/png_writer.h"
 #include "intro/hosts/window/presenter.h"
@@ -46,6 +47,7 @@ namespace {
 // The screen of mode 0x13, the only one the show presents.
 using pc::screen_height;
 using pc::screen_width;
+using pc::wall_seconds;
 
 constexpr int default_width = 960;
 constexpr int smallest_width = 160;
@@ -108,11 +110,6 @@ std::string environment(const char* name) {
     return value == nullptr ? "" : value;
 }
 
-double wall_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 void sleep_until(double t) {
     double left = t - wall_seconds();
     if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
@@ -159,7 +156,7 @@ SDL_Rect whole_rows(int w, int h, bool square) {
 }
 
 // Where the picture goes in an output of w x h pixels. The text screen goes in the same place.
-SDL_Rect layout(int w, int h, const Settings::Window& options) {
+SDL_Rect layout(int w, int h, const WindowSettings& options) {
     if (options.integer_scale == IntegerScale::rows) {
         if (SDL_Rect r = whole_rows(w, h, options.square); r.w > 0) return r;
     } else if (options.integer_scale == IntegerScale::both) {
@@ -237,16 +234,9 @@ bool has_graphics_device() {
     return false;
 }
 
-// One frame as the window keeps it: its colour indices and palette.
-struct Kept {
-    std::array<std::uint8_t, std::size_t(screen_width) * screen_height> pixels{};
-    pc::Palette palette{};
-    long number = 0; // 0: the blank screen of the mode set
-};
-
 class Window final : public pc::Host {
   public:
-    Window(std::unique_ptr<SdlVideo> video, const Settings::Window& options)
+    Window(std::unique_ptr<SdlVideo> video, const WindowSettings& options)
         : video_(std::move(video)), options_(options),
           report_(!environment(report_variable).empty()),
           presenter_(options.pace_display ? Pace::display : Pace::show, 0, false) {}
@@ -264,7 +254,7 @@ class Window final : public pc::Host {
             }
         }
         // A mode set blanks the screen.
-        newest_ = Kept{};
+        newest_ = FrameCopy{};
         present();
         return {};
     }
@@ -290,11 +280,7 @@ class Window final : public pc::Host {
 
     pc::Status show(const pc::Frame& frame) override {
         if (window_ == nullptr || text_mode_) return {}; // nothing of this reaches the window
-        const std::size_t n =
-            std::min(newest_.pixels.size(), std::size_t(frame.width) * frame.height);
-        std::memcpy(newest_.pixels.data(), frame.pixels, n);
-        newest_.palette = frame.palette;
-        newest_.number = frame.number;
+        newest_.take(frame);
         const int refreshes = presenter_.presented(frame.number, frame.refresh);
         if (presenter_.pace() == Pace::display) {
             // The show waits for the display: the picture held through the show's own pause,
@@ -480,8 +466,8 @@ class Window final : public pc::Host {
             --scale;
         if (scale < wanted)
             std::fprintf(stderr,
-                         "intro: --scale %d would be larger than the screen (%dx%d); the window "
-                         "is %d times 320x%d\n",
+                         "intro: --window-scale %d would be larger than the screen (%dx%d); the "
+                         "window is %d times 320x%d\n",
                          wanted, usable.w, usable.h, scale, shape_h);
         return scale;
     }
@@ -520,10 +506,7 @@ class Window final : public pc::Host {
     // 5x6, 1600x1200); `exact`: the frame's own 320x200 indices with their 5:6 shape, as
     // --frames writes it. The show goes on whatever happens.
     void screenshot(bool exact) {
-        pc::Frame frame;
-        frame.pixels = shown_.pixels.data();
-        frame.palette = shown_.palette;
-        frame.number = shown_.number;
+        pc::Frame frame = shown_.frame();
         PixelShape shape = PixelShape::vga;
         if (!exact) {
             frame.width = shot_across * screen_width;
@@ -531,7 +514,7 @@ class Window final : public pc::Host {
             shot_.resize(std::size_t(frame.width) * frame.height);
             for (int y = 0; y < frame.height; ++y) {
                 const std::uint8_t* in =
-                    shown_.pixels.data() + std::size_t(y / shot_down) * screen_width;
+                    shown_.pixels().data() + std::size_t(y / shot_down) * screen_width;
                 std::uint8_t* out = shot_.data() + std::size_t(y) * frame.width;
                 for (int x = 0; x < screen_width; ++x)
                     std::fill_n(out + std::size_t(x) * shot_across, shot_across, in[x]);
@@ -548,7 +531,7 @@ class Window final : public pc::Host {
             if (!s.ok() && std::filesystem::exists(name.data(), ec)) continue; // taken meanwhile
             if (s.ok()) {
                 std::fprintf(stderr, "intro: %s holds frame %ld at %dx%d\n", name.data(),
-                             shown_.number, frame.width, frame.height);
+                             shown_.number(), frame.width, frame.height);
                 ++next_shot_;
             } else {
                 std::fprintf(stderr, "intro: no screenshot: %s\n", s.error.c_str());
@@ -576,10 +559,12 @@ class Window final : public pc::Host {
         }
         std::array<std::uint32_t, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            const pc::Rgb& c = shown_.palette[i];
+            const pc::Rgb& c = shown_.palette()[i];
             colours[i] = 0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
         }
-        for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[shown_.pixels[i]];
+        const std::span<const std::uint8_t> pixels = shown_.pixels();
+        const std::size_t n = std::min(argb_.size(), pixels.size());
+        for (std::size_t i = 0; i < n; ++i) argb_[i] = colours[pixels[i]];
         draw(argb_.data(), screen_width, screen_height);
     }
 
@@ -705,7 +690,7 @@ class Window final : public pc::Host {
 
     // Destroyed last: the SDL objects below need the video subsystem.
     std::unique_ptr<SdlVideo> video_;
-    Settings::Window options_;
+    WindowSettings options_;
     bool report_; // INTRO_WINDOW_REPORT set: each new layout on stderr, for the tests
     std::array<int, 6> reported_{};
     SdlPtr<SDL_Window> window_;
@@ -722,8 +707,8 @@ class Window final : public pc::Host {
     std::vector<std::uint32_t> scaled_; // for a framebuffer of another pixel format
     Presenter presenter_;
     bool timed_ = false; // presented at the display's refreshes rather than at once
-    Kept newest_;        // presented by the show last
-    Kept shown_;         // on the screen
+    FrameCopy newest_;   // presented by the show last (number 0: the mode set's blank)
+    FrameCopy shown_;    // on the screen
     int next_shot_ = 1;
     std::vector<std::uint8_t> shot_;  // a screenshot's pixels at 4:3
     bool text_mode_ = false;          // held open after the show, showing the text screen
@@ -738,7 +723,8 @@ bool display_named() {
            !environment("WAYLAND_DISPLAY").empty();
 }
 
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions& /*machine*/,
+                       std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
     // one that shows nothing. So it is pointed at the displays the environment names, unless
     // the user asked for a driver by name.
@@ -765,7 +751,7 @@ pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host
     XSetIOErrorHandler(on_x_io_error);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
-    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings.window);
+    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings);
     return {};
 }
 

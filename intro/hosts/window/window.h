@@ -1,14 +1,12 @@
 // The window's opener, the row of the table of hosts that picks it.
 #pragma once
 
-#include "intro/hosts/settings.h"
-#include "intro/pc/host.h"
-
-#include <memory>
+#include "intro/hosts/window/options.h"
 
 namespace hosts {
 
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions& machine,
+                       std::unique_ptr<pc::Host>& host);
 
 // Whether the environment names a display for the window (DISPLAY, WAYLAND_DISPLAY, or a
 // driver of SDL's by SDL_VIDEODRIVER): where it does, the default hosts play in a window.
