@@ -96,7 +96,8 @@ inline __m128i unpackhi8(__m128i a, __m128i b) {
 // to `half` bytes further on.
 inline void store_two(__m128i v, std::uint8_t* at, int next, int /*half*/) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
-    _mm_storeh_pd(reinterpret_cast<double*>(at + next), _mm_castsi128_pd(v));
+    // storeh_pi rather than storeh_pd, which GCC writes as an aligned store of a double.
+    _mm_storeh_pi(reinterpret_cast<__m64*>(at + next), _mm_castsi128_ps(v));
 }
 inline void store(Lane* at, __m128i v) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), v);

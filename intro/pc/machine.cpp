@@ -89,9 +89,12 @@ void install_stop_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-Machine::Machine(std::unique_ptr<Host> host, MachineOptions options)
-    : host_(std::move(host)), options_(options) {
-    start_ = host_->real_time() ? wall_seconds() : 0.0;
+Machine::Machine(std::unique_ptr<Host> host, MachineOptions options) : Machine(*host, options) {
+    owned_ = std::move(host);
+}
+
+Machine::Machine(Host& host, MachineOptions options) : host_(&host), options_(options) {
+    start_ = real_time() ? wall_seconds() : 0.0;
     if (options_.key_after && *options_.key_after == 0) press_key();
 }
 
@@ -100,12 +103,12 @@ Machine::~Machine() {
 }
 
 double Machine::now() const {
-    return host_->real_time() ? wall_seconds() - start_ : virtual_now_;
+    return real_time() ? wall_seconds() - start_ : virtual_now_;
 }
 
 void Machine::wait_until(double t) {
     if (stop_ != Stop::none) return;
-    if (!host_->real_time()) {
+    if (!real_time()) {
         if (t > virtual_now_) virtual_now_ = t;
         host_->idle(0.0);
         poll();
@@ -177,18 +180,25 @@ void Machine::frame_presented() {
         wait_until(next_frame_);
         if (stop_ != Stop::none) return;
     }
+    const bool skipped = seeking();
     ++presentations_;
-    Frame frame;
-    frame.pixels = vga_.memory();
-    frame.palette = vga_.palette();
-    frame.number = presentations_;
-    frame.time = now();
-    frame.refresh = refresh_at(frame.time);
-    if (Status s = host_->show(frame); !s.ok()) {
-        host_failed(s);
-        return;
+    if (skipped) {
+        // The next one is shown: the host's clock goes on from the virtual time drawn so far.
+        if (!seeking() && host_->real_time()) start_ = wall_seconds() - virtual_now_;
+    } else {
+        Frame frame;
+        frame.pixels = vga_.memory();
+        frame.palette = vga_.palette();
+        frame.number = presentations_;
+        frame.time = now();
+        frame.refresh = refresh_at(frame.time);
+        if (Status s = host_->show(frame); !s.ok()) {
+            host_failed(s);
+            return;
+        }
     }
     if (options_.key_after && *options_.key_after == presentations_) press_key();
+    if (!skipped && presented_) presented_(presentations_);
     poll();
 }
 
@@ -252,7 +262,7 @@ void Machine::read_key() {
             return;
         }
         // Headless: no key will ever come, so waiting would never end.
-        if (!host_->real_time()) return;
+        if (!real_time()) return;
         host_->idle(longest_sleep);
     }
 }
@@ -263,7 +273,7 @@ void Machine::delay(unsigned ms) {
 
 void Machine::hold(std::string_view text) {
     take_signal();
-    if (stop_ != Stop::none || !host_->real_time() || !host_->show_text(text)) return;
+    if (stop_ != Stop::none || !real_time() || !host_->show_text(text)) return;
     keys_ = 0;
     for (;;) {
         poll();

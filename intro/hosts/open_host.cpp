@@ -1,5 +1,5 @@
-// The session that opens the host the settings pick and installs the machine.
-#include "intro/hosts/session.h"
+// The host the settings pick, or the first default host that opens.
+#include "intro/hosts/open_host.h"
 
 #include "intro/hosts/host_table.h"
 
@@ -8,10 +8,7 @@
 
 namespace hosts {
 
-Session::Session(std::unique_ptr<pc::Host> host, const pc::MachineOptions& options)
-    : machine_(std::move(host), options), use_(machine_) {}
-
-std::unique_ptr<Session> Session::open(const Settings& settings) {
+std::unique_ptr<pc::Host> open_host(const Settings& settings) {
     std::unique_ptr<pc::Host> host;
     pc::Status status;
     if (settings.host != nullptr) {
@@ -39,18 +36,7 @@ std::unique_ptr<Session> Session::open(const Settings& settings) {
         std::fprintf(stderr, "intro: %s\n", status.error.c_str());
         return nullptr;
     }
-    return std::unique_ptr<Session>(new Session(std::move(host), settings.machine));
-}
-
-int Session::exit_status() const {
-    switch (machine_.stopped()) {
-    case pc::Stop::signal:
-        return 128 + machine_.stop_signal();
-    case pc::Stop::host_failed:
-        return 1;
-    default:
-        return 0;
-    }
+    return host;
 }
 
 } // namespace hosts
