@@ -2,6 +2,7 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/pc/message.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +46,8 @@ void append_help_row(std::string& out, const std::string& option, const std::str
 } // namespace
 
 std::string help_text() {
-    std::string out = "Usage: intro [OPTION]...\n"
+    std::string out = std::string("Usage: ") + pc::program_name +
+                      " [OPTION]...\n"
                       "Plays the intro in a window, or writes it out as the host options say.\n"
                       "\n"
                       "Where the show goes (one of):\n";
@@ -70,7 +72,8 @@ std::string help_text() {
 namespace {
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "intro: %s\nTry 'intro --help' for more information.\n", what.c_str());
+    pc::report(what);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", pc::program_name);
     return 2;
 }
 
@@ -186,7 +189,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
 int close_standard_output(int status) {
     const bool failed_before = std::ferror(stdout) != 0;
     if (std::fclose(stdout) == 0 && !failed_before) return status;
-    std::fprintf(stderr, "intro: cannot write to standard output: %s\n", std::strerror(errno));
+    pc::report(std::string("cannot write to standard output: ") + std::strerror(errno));
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "intro/run/run.h"
 
 #include "intro/driver/intro.h"
+#include "intro/pc/message.h"
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ int Run::play(long from) {
     // A host that keeps its display open shows the closing text there until the viewer is done.
     machine_->hold(intro::closing_text);
     if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+        pc::report("cannot write the closing text to standard output");
         return 1;
     }
     switch (machine_->stopped()) {

@@ -43,11 +43,11 @@ cd "$work/here" || exit 1
 wait_for_report() {
     report=
     for _ in $(seq 100); do
-        grep -q '^intro: window ' "$work/err" && break
+        grep -q '^velmoran: window ' "$work/err" && break
         sleep 0.1
     done
     sleep 0.5 # a full screen or a resize comes as a second report
-    report=$(grep '^intro: window ' "$work/err" | tail -n1)
+    report=$(grep '^velmoran: window ' "$work/err" | tail -n1)
 }
 
 # -- Each size option: the window's size and the rectangle drawn, as SDL has them. Full
@@ -83,7 +83,7 @@ for mode in "${modes[@]}"; do
         continue
     fi
     options=${mode%%|*}
-    expected="intro: ${mode#*|}"
+    expected="velmoran: ${mode#*|}"
     n=$((n + 1))
     # shellcheck disable=SC2086 # the options are words
     INTRO_WINDOW_REPORT=1 "$intro" $options --fps 1 >"$work/out" 2>"$work/err" &
@@ -157,7 +157,7 @@ print(f"{y}:{x}")' "$1"
 for shot in screenshot-0002.png:1600x1200 screenshot-0003.png:320x200 screenshot-0004.png:1600x1200; do
     size=${shot#*:}
     shot=${shot%:*}
-    frame=$(sed -n "s/^intro: $shot holds frame \([0-9]*\) at $size$/\1/p" "$work/err")
+    frame=$(sed -n "s/^velmoran: $shot holds frame \([0-9]*\) at $size$/\1/p" "$work/err")
     if [ -z "$frame" ]; then
         fail "no $shot at $size: $(cat "$work/err")"
         continue

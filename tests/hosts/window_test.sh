@@ -118,7 +118,7 @@ wait "$show_pid"
 read -r x y w h <<<"$geometry"
 [ "$w" = 1280 ] && [ "$h" = 960 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] &&
     [ $((y + h)) -le 1024 ] || fail "--window-scale 8 on 1280x1024: the window at '$geometry'"
-[ "$(head -n1 "$work/err")" = "intro: --window-scale 8 would be larger than the screen (1280x1024); \
+[ "$(head -n1 "$work/err")" = "velmoran: --window-scale 8 would be larger than the screen (1280x1024); \
 the window is 4 times 320x240" ] || fail "--window-scale 8: said: $(cat "$work/err")"
 
 # -- The desktop entry's command: after the show (cut short by --key-after) the closing text
@@ -175,7 +175,7 @@ expect_end "close" 0
 expect_lost_display() {
     local what=$1 display=$2
     expect_end "$what" 1
-    [ "$(cat "$work/err")" = "intro: lost the connection to the display '$display'" ] ||
+    [ "$(cat "$work/err")" = "velmoran: lost the connection to the display '$display'" ] ||
         fail "$what: message: $(cat "$work/err")"
 }
 
