@@ -215,8 +215,9 @@ TEST(CommandLine, TerminalOptionsWithADisplayAreRefused) {
     if (!saved_wayland.empty()) setenv("WAYLAND_DISPLAY", saved_wayland.c_str(), 1);
     ASSERT_TRUE(std::holds_alternative<int>(p.result));
     EXPECT_EQ(std::get<int>(p.result), 2);
-    EXPECT_TRUE(p.err.starts_with("velmoran: option '--draw' goes with '--terminal'; without it the "
-                                  "show plays in the window here\n"))
+    EXPECT_TRUE(
+        p.err.starts_with("velmoran: option '--draw' goes with '--terminal'; without it the "
+                          "show plays in the window here\n"))
         << p.err;
 }
 
