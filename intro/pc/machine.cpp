@@ -152,6 +152,7 @@ void Machine::host_failed(const Status& status) {
 }
 
 void Machine::press_key() {
+    ++keys_pressed_;
     if (keys_ < keyboard_buffer_size) ++keys_;
 }
 
