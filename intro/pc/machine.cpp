@@ -90,6 +90,10 @@ void install_stop_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool stop_signal_pending() {
+    return pending_signal != 0;
+}
+
 Machine::Machine(std::unique_ptr<Host> host, MachineOptions options) : Machine(*host, options) {
     owned_ = std::move(host);
 }

@@ -128,5 +128,8 @@ class UseMachine {
 // run sets up still lets it take down what it made; it uses SIGALRM. SIGXFSZ is ignored, so a
 // write past the file size limit fails where it is made, with EFBIG.
 void install_stop_signals();
+// Whether one of those signals is waiting for the machine to take it: a host that holds the
+// show in a wait of its own (the window's Pause) returns to let it.
+bool stop_signal_pending();
 
 } // namespace pc

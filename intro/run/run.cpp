@@ -17,11 +17,15 @@ Run::~Run() {
 }
 
 void Run::begin(long from) {
+    pc::MachineOptions options = options_;
+    options.shown_from = from;
+    begin(options);
+}
+
+void Run::begin(const pc::MachineOptions& options) {
     use_.reset();
     machine_.reset();
     intro::reset_globals();
-    pc::MachineOptions options = options_;
-    options.shown_from = from;
     machine_.emplace(*host_, options);
     machine_->watch_presentations(presented_);
     use_.emplace(*machine_);
@@ -48,6 +52,21 @@ int Run::end() {
 int Run::play(long from) {
     begin(from);
     intro::main();
+    return end();
+}
+
+int Run::replay(const std::function<bool(pc::MachineOptions& options)>& again) {
+    pc::MachineOptions options = options_;
+    bool played = false;
+    while (again(options)) {
+        begin(options);
+        intro::start();
+        intro::timeline();
+        intro::white_flash();
+        played = true;
+    }
+    if (!played) begin(options);
+    intro::shut_down();
     return end();
 }
 

@@ -40,6 +40,11 @@ pc::Status set_hold(WindowSettings& s, std::string_view /*value*/) {
     return {};
 }
 
+pc::Status set_lab(WindowSettings& s, std::string_view /*value*/) {
+    s.lab = true;
+    return {};
+}
+
 pc::Status set_aspect(WindowSettings& s, std::string_view value) {
     if (value != "4:3" && value != "square") return pc::failed("expected 4:3 or square");
     s.square = value == "square";
@@ -98,6 +103,10 @@ constexpr Option<WindowSettings> options[] = {
      "it; the text still goes to standard output (the desktop entry\n"
      "passes it, since nobody sees its standard output)",
      set_hold},
+    {"--lab", nullptr,
+     "open the show paused at its first frame (or at --at) to step, seek\n"
+     "and look inside each frame; H in the window lists the keys",
+     set_lab},
     {"--renderer", "NAME",
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",

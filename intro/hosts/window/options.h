@@ -21,6 +21,7 @@ struct WindowSettings {
     bool vsync = true;                              // --vsync off
     std::string renderer;                           // --renderer NAME; "": chosen by cost
     bool hold = false; // --hold: the closing text shown until the viewer is done
+    bool lab = false;  // --lab: the show paused, to step, seek and look inside
 };
 
 extern const HostRow<WindowSettings> window_row;
