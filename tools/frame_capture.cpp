@@ -8,7 +8,6 @@
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
-
 namespace tools {
 
 void capture_frames(const std::function<bool(long number)>& wanted, long last,

@@ -1,10 +1,11 @@
 // A scene frame stopped after each of its steps: the show runs headless on the effect library,
-// and the step keeper hands over the frame buffer after every step of the frames asked for. frame_steps draws them; its tests hold them against the golden record.
+// and the step keeper hands over the frame buffer after every step of the frames asked for.
+// frame_steps draws them; its tests hold them against the golden record.
 #pragma once
 
 #include "intro/driver/positions.h"
-#include "intro/run/steps.h"
 #include "intro/pc/vga.h"
+#include "intro/run/steps.h"
 
 #include <cstdint>
 #include <functional>

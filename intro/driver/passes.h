@@ -44,9 +44,8 @@ enum Pass : unsigned {
     pass_reveal_step = 1U << 5,
 };
 inline constexpr int pass_kinds = 6;
-inline constexpr const char* pass_names[pass_kinds] = {"smooth3_bright", "smooth3_pair",
-                                                       "smooth5_rise",   "darken",
-                                                       "blur",           "reveal_step"};
+inline constexpr const char* pass_names[pass_kinds] = {
+    "smooth3_bright", "smooth3_pair", "smooth5_rise", "darken", "blur", "reveal_step"};
 // The passes that do nothing when called, so that a reader sees the show without them. 0 in
 // the show, where each pass pays one test of it.
 extern unsigned passes_off;

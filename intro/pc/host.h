@@ -38,9 +38,10 @@ struct Frame {
 
 // What the host noticed since it was last asked.
 struct Input {
-    int keys = 0;      // keystrokes a PC keyboard would have buffered
-    bool quit = false; // the viewer closed the display
-    int signal = 0;    // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
+    int keys = 0;       // keystrokes a PC keyboard would have buffered
+    bool quit = false;  // the viewer closed the display
+    int signal = 0;     // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
+    bool again = false; // at the closing text, the viewer asked for the show again (R)
 };
 
 class LabScreen; // lab_screen.h

@@ -48,9 +48,10 @@ struct LabInput {
 inline constexpr int lab_panel_width = 640;
 
 struct LabPicture {
-    pc::Frame picture;                  // the step shown: 320x200 indices and the palette
+    pc::Frame picture;                       // the step shown: 320x200 indices and the palette
     const std::vector<std::uint32_t>* panel; // lab_panel_width x panel_height, ARGB
     int panel_height = 0;
+    const std::vector<std::string>* lines; // the panel's text, a line each
 };
 
 // Where the lab is shown.

@@ -108,9 +108,8 @@ std::string Lab::command_for(long presentation) {
 }
 
 int Lab::play() {
-    StepKeeper keeper(
-        [this](long n) { return !restart_ && !leave_ && (playing_ || n == target_); },
-        [this](FrameSteps& frame) { done(frame); }, [this](long n) { begins(n); });
+    StepKeeper keeper([this](long n) { return !restart_ && !leave_ && (playing_ || n == target_); },
+                      [this](FrameSteps& frame) { done(frame); }, [this](long n) { begins(n); });
     run_.on_presented([this, &keeper](long n) {
         last_seen_ = n;
         keeper.presented(n);
@@ -325,8 +324,8 @@ std::string Lab::status() const {
     if (!intro::scene_frame_of(n)) s += ": " + intro::between_scenes(n);
     if (frame_) {
         const std::string& name = frame_->steps[step_].name;
-        s += "; step " + std::to_string(step_ + 1) + " of " +
-             std::to_string(frame_->steps.size()) + ": " + (name == "p" ? "p (presented)" : name);
+        s += "; step " + std::to_string(step_ + 1) + " of " + std::to_string(frame_->steps.size()) +
+             ": " + (name == "p" ? "p (presented)" : name);
     }
     return s;
 }
@@ -397,12 +396,12 @@ void Lab::draw() {
         const int left = (lab_panel_width - 512) / 2;
         for (int i = 0; i < 256; ++i) {
             const pc::Rgb c = frame_->palette[std::size_t(i)];
-            const std::uint32_t argb = 0xFF000000U | (std::uint32_t{c.r} << 16) |
-                                       (std::uint32_t{c.g} << 8) | c.b;
+            const std::uint32_t argb =
+                0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
             for (int row = 0; row < strip_height; ++row)
                 for (int col = 0; col < 2; ++col)
-                    panel_[std::size_t(top + row) * lab_panel_width + std::size_t(left + 2 * i + col)] =
-                        argb;
+                    panel_[std::size_t(top + row) * lab_panel_width +
+                           std::size_t(left + 2 * i + col)] = argb;
         }
         if (marked >= 0)
             for (int row = strip_height; row < strip_height + 4; ++row)
@@ -414,7 +413,9 @@ void Lab::draw() {
     picture.pixels = frame_->steps[step_].pixels.data();
     picture.palette = frame_->palette;
     picture.number = n;
-    screen_.show_lab({picture, &panel_, panel_height_});
+    lines_.clear();
+    for (const Line& l : text) lines_.push_back(l.text);
+    screen_.show_lab({picture, &panel_, panel_height_, &lines_});
 }
 
 } // namespace run

@@ -17,11 +17,11 @@
 
 namespace run {
 
+using pc::lab_panel_width;
 using pc::LabCommand;
 using pc::LabInput;
 using pc::LabPicture;
 using pc::LabScreen;
-using pc::lab_panel_width;
 
 class Lab {
   public:
@@ -29,8 +29,9 @@ class Lab {
     // Until the viewer leaves; answers as Run::play().
     int play();
 
-    // The status line and the panel as last drawn, for the tests.
+    // Where the lab is: scene, frame, presentation and step.
     std::string status() const;
+    // The command that opens the lab here: "velmoran --lab --at 5:40".
     static std::string command_for(long presentation);
 
   private:
@@ -50,14 +51,14 @@ class Lab {
 
     Run& run_;
     LabScreen& screen_;
-    long target_;         // the presentation to arrive at
+    long target_; // the presentation to arrive at
     bool playing_ = false;
-    int speed_ = 6;       // an index into the speeds
+    int speed_ = 6; // an index into the speeds
     double next_beat_ = 0;
     bool restart_ = false; // the play under way is abandoned for a new one from the start
     bool leave_ = false;
-    bool ended_ = false; // the play under way has ended
-    long last_seen_ = 0; // the last presentation of the play under way
+    bool ended_ = false;             // the play under way has ended
+    long last_seen_ = 0;             // the last presentation of the play under way
     std::map<long, unsigned> masks_; // from each presentation on, the passes off
     std::optional<long> key_at_;     // the PC's key, right after this presentation
     std::optional<FrameSteps> frame_;
@@ -66,6 +67,7 @@ class Lab {
     std::pair<int, int> pointer_{-1, -1};
     bool pinned_ = false;
     std::vector<std::uint32_t> panel_;
+    std::vector<std::string> lines_;
     int panel_height_ = 0;
 };
 

@@ -33,8 +33,6 @@ void Run::begin(const pc::MachineOptions& options) {
 }
 
 int Run::end() {
-    // A host that keeps its display open shows the closing text there until the viewer is done.
-    machine_->hold(intro::closing_text);
     if (std::ferror(stdout)) {
         pc::report("cannot write the closing text to standard output");
         return 1;
@@ -50,8 +48,13 @@ int Run::end() {
 }
 
 int Run::play(long from) {
-    begin(from);
-    intro::main();
+    // A host that keeps its display open shows the closing text there until the viewer is
+    // done, or asks for the show again: from its start then.
+    do {
+        begin(from);
+        intro::main();
+        from = 1;
+    } while (machine_->hold(intro::closing_text));
     return end();
 }
 
@@ -67,6 +70,7 @@ int Run::replay(const std::function<bool(pc::MachineOptions& options)>& again) {
     }
     if (!played) begin(options);
     intro::shut_down();
+    machine_->hold(intro::closing_text);
     return end();
 }
 
@@ -83,6 +87,7 @@ int Run::loop() {
         intro::start();
     }
     intro::finish();
+    machine_->hold(intro::closing_text);
     return end();
 }
 

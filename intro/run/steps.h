@@ -22,11 +22,11 @@ struct Step {
 };
 
 struct FrameSteps {
-    long number = 0;          // the presentation
-    intro::SceneFrame at;     // scene 0 for a presentation between scenes
-    pc::Palette palette{};    // the DAC's colours as the frame was presented
+    long number = 0;                     // the presentation
+    intro::SceneFrame at;                // scene 0 for a presentation between scenes
+    pc::Palette palette{};               // the DAC's colours as the frame was presented
     std::array<std::uint8_t, 768> dac{}; // and its six-bit components
-    std::vector<Step> steps;  // "start" first: the buffer as the frame begins
+    std::vector<Step> steps;             // "start" first: the buffer as the frame begins
 };
 
 // While it lives, the scenes' step watch, on the current machine.

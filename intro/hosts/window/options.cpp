@@ -100,8 +100,9 @@ constexpr Option<WindowSettings> options[] = {
     {"--hold", nullptr,
      "after the show, the window shows the closing text as the PC's 80x25\n"
      "text screen does (grey on black), until a key, a click or closing\n"
-     "it; the text still goes to standard output (the desktop entry\n"
-     "passes it, since nobody sees its standard output)",
+     "it, or R plays the show again; the text still goes to standard\n"
+     "output (the desktop entry passes it, since nobody sees its standard\n"
+     "output)",
      set_hold},
     {"--lab", nullptr,
      "open the show paused at its first frame (or at --at) to step, seek\n"

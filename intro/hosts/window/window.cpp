@@ -1,7 +1,8 @@
 // The window host (SDL2): the screen at 4:3 with sharp pixels, letterboxed in a resizable
 // window, presented at the display's refreshes. Keys become the PC's keystrokes; closing the
-// window or Ctrl+C ends the show. With --hold the window stays after the show, showing the
-// closing text on the PC's text screen until a key or a click.
+// window or Ctrl+C ends the show, Pause holds it. With --hold the window stays after the show,
+// showing the closing text on the PC's text screen until a key or a click, or R plays it again.
+// With --lab it shows the lab instead (intro/run/lab.h): what the lab draws, and its keys.
 #include "intro/hosts/window/window.h"
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/last_words.h"
@@ -310,6 +311,7 @@ class Window final : public pc::Host, public pc::LabScreen {
                 return s;
             }
         }
+        text_mode_ = false;          // played again after the text screen
         if (options_.lab) return {}; // the lab shows what it draws, not the show's frames
         // A mode set blanks the screen.
         newest_ = FrameCopy{};
@@ -402,6 +404,8 @@ class Window final : public pc::Host, public pc::LabScreen {
                     if (!text_mode_) screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
                 } else if (event.key.keysym.sym == SDLK_PAUSE && !text_mode_) {
                     pause(input);
+                } else if (text_mode_ && event.key.keysym.sym == SDLK_r) {
+                    input.again = true; // at the closing text: the show again
                 } else if (!is_modifier(event.key.keysym.sym)) {
                     ++input.keys;
                 }
@@ -463,8 +467,7 @@ class Window final : public pc::Host, public pc::LabScreen {
                     if (event.key.repeat == 0) toggle_fullscreen();
                     redraw = true;
                 } else if (is_screenshot_key(event.key.keysym)) {
-                    if (event.key.repeat == 0)
-                        screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                    if (event.key.repeat == 0) screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
                 } else {
                     lab_command(event.key.keysym, input); // held keys repeat: a step a repeat
                 }
@@ -546,8 +549,9 @@ class Window final : public pc::Host, public pc::LabScreen {
         if (w <= 0 || h <= 0 || picture_.w <= 0 || picture_.h <= 0) return {-1, -1};
         const long px = (long(x) * out_w / w - picture_.x) * screen_width / picture_.w;
         const long py = (long(y) * out_h / h - picture_.y) * screen_height / picture_.h;
-        const bool inside = long(x) * out_w / w >= picture_.x && long(y) * out_h / h >= picture_.y &&
-                            px < screen_width && py < screen_height;
+        const bool inside = long(x) * out_w / w >= picture_.x &&
+                            long(y) * out_h / h >= picture_.y && px < screen_width &&
+                            py < screen_height;
         return inside ? std::pair<int, int>(int(px), int(py)) : std::pair<int, int>(-1, -1);
     }
 
@@ -953,9 +957,9 @@ class Window final : public pc::Host, public pc::LabScreen {
     FrameCopy newest_;   // presented by the show last (number 0: the mode set's blank)
     FrameCopy shown_;    // on the screen
     int next_shot_ = 1;
-    std::vector<std::uint8_t> shot_;  // a screenshot's pixels at 4:3
-    bool text_mode_ = false;          // held open after the show, showing the text screen
-    std::vector<std::uint32_t> text_; // the text screen's colours
+    std::vector<std::uint8_t> shot_;   // a screenshot's pixels at 4:3
+    bool text_mode_ = false;           // held open after the show, showing the text screen
+    std::vector<std::uint32_t> text_;  // the text screen's colours
     std::vector<std::uint32_t> panel_; // the lab's, under the picture
     int panel_height_ = 0;
     SDL_Rect picture_{0, 0, 0, 0}, panel_rect_{0, 0, 0, 0}; // where they were last drawn
