@@ -6,6 +6,7 @@
 #include "intro/pc/machine.h"
 #include "intro/pc/process.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
         hosts::Session::open(std::get<hosts::Settings>(parsed));
     if (!session) return 1;
     intro::main();
-    if (std::ferror(stdout)) {
+    // After a hang-up the closing text has nowhere to go: the status says the hang-up.
+    if (std::ferror(stdout) && session->exit_status() != 128 + SIGHUP) {
         std::fputs("intro: cannot write the closing text to standard output\n", stderr);
         return 1;
     }

@@ -38,7 +38,8 @@ struct Frame {
 // What the host noticed since it was last asked.
 struct Input {
     int keys = 0;      // keystrokes a PC keyboard would have buffered
-    bool quit = false; // the viewer closed the display (or asked to stop at once)
+    bool quit = false; // the viewer closed the display
+    int signal = 0;    // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
 };
 
 // The calls a host gets, in the order of a run: display_on at mode 0x13, show for every

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <pthread.h>
 #include <sys/time.h>
 #include <thread>
 
@@ -41,17 +42,36 @@ void set_signal_deadline(long microseconds) {
     ::setitimer(ITIMER_REAL, &deadline, nullptr);
 }
 
+void (*volatile sudden_end)() = nullptr;
+volatile std::sig_atomic_t signals_noted = 0; // a bit for each signal noted once
+
+// Ends the process as the signal's default action does, after the host has put back what it
+// must.
+void end_at_once(int sig) {
+    if (void (*put_back)() = sudden_end; put_back != nullptr) put_back();
+    struct sigaction fatal {};
+    fatal.sa_handler = SIG_DFL;
+    sigemptyset(&fatal.sa_mask);
+    sigaction(sig, &fatal, nullptr);
+    sigset_t just{};
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    std::raise(sig);
+}
+
 extern "C" void note_signal(int sig) {
     const int saved_errno = errno;
+    if ((signals_noted & (1 << sig)) != 0) end_at_once(sig); // the second of its kind
+    signals_noted = signals_noted | (1 << sig);
     pending_signal = sig;
     set_signal_deadline(longest_signal_wait_us);
     errno = saved_errno;
 }
 
-// The signal was not taken in time: it ends the process as its default action does, which
-// SA_RESETHAND has put back.
+// The signal was not taken in time.
 extern "C" void signal_not_taken(int /*alarm*/) {
-    if (const int sig = pending_signal; sig != 0) std::raise(sig);
+    if (const int sig = pending_signal; sig != 0) end_at_once(sig);
 }
 
 double wall_seconds() {
@@ -68,6 +88,7 @@ void Host::idle(double seconds) {
 }
 
 void install_stop_signals() {
+    signals_noted = 0;
     struct sigaction deadline {};
     deadline.sa_handler = signal_not_taken;
     sigemptyset(&deadline.sa_mask);
@@ -78,12 +99,15 @@ void install_stop_signals() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a call blocked when the signal comes returns (EINTR), rather than waiting
     // on; the writes of frames and of the terminal go on after an interrupted one by
-    // themselves. After the first signal the default action is back, so a second one ends a
-    // process that does not stop.
-    action.sa_flags = SA_RESETHAND;
+    // themselves. A second signal of a kind ends a process that does not stop.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr); // the terminal went away
+}
+
+void set_sudden_end(void (*put_back)()) {
+    sudden_end = put_back;
 }
 
 Machine::Machine(std::unique_ptr<Host> host, MachineOptions options)
@@ -128,6 +152,7 @@ void Machine::poll() {
     take_signal();
     Input in = host_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
+    if (in.signal != 0) stop(Stop::signal, in.signal);
     if (in.quit) stop(Stop::closed);
 }
 

@@ -101,4 +101,8 @@ class UseMachine {
 // run sets up still lets it take down what it made; it uses SIGALRM.
 void install_stop_signals();
 
+// What a host puts back before a signal ends the process at once (a terminal's modes): run
+// inside the signal handler, so only async-signal-safe calls. Null: nothing.
+void set_sudden_end(void (*put_back)());
+
 } // namespace pc

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -74,8 +75,18 @@ class Progress {
             const long seconds = std::lround((total - frames) * elapsed / frames);
             std::snprintf(left, sizeof left, "%ld:%02ld left", seconds / 60, seconds % 60);
         }
-        std::fprintf(stderr, "\rintro: [%s] %ld/%ld frames  %s  %s\033[K", bar.c_str(), frames,
-                     total, speed, left);
+        char counts[64] = "";
+        std::snprintf(counts, sizeof counts, "%ld/%ld frames", frames, total);
+        // One line, whatever the terminal's width: a line that wraps leaves its first part
+        // behind each time. What does not fit goes, from the end; the bar first when narrow.
+        std::string line =
+            std::string("intro: [") + bar + "] " + counts + "  " + speed + "  " + left;
+        const std::size_t width = terminal_columns();
+        if (width > 0 && line.size() >= width) {
+            line = std::string("intro: ") + counts + "  " + speed + "  " + left;
+            line.resize(std::min(line.size(), width - 1));
+        }
+        std::fprintf(stderr, "\r%s\033[K", line.c_str());
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -91,6 +102,12 @@ class Progress {
     static double now() {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    // The terminal's width in columns, 0 when it does not say.
+    static std::size_t terminal_columns() {
+        winsize ws{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
+        return ws.ws_col;
     }
     bool shown_on_terminal_;
     bool drawn_ = false;
