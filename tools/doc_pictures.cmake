@@ -35,6 +35,9 @@ figure(rise 5:40 OPTIONS --crop 96,24,64,40 --zoom 4
 # smooth3_bright and smooth3_pair up close: the star at its smallest, its strokes drawn in 255.
 figure(smooth3 2:1 OPTIONS --crop 128,80,64,40 --zoom 4
        KEEP crops.png smooth3.png diff-crops.png smooth3-diffs.png)
+# text_over up close: the message copied over the top rows, then smoothed with the rest.
+figure(message 2:1 OPTIONS --crop 8,4,104,20 --zoom 4
+       KEEP crops.png message.png diff-crops.png message-diffs.png)
 # The star's trail fading as it spirals away.
 figure(fade 3:50,3:60,3:70,3:80 KEEP frames.png fade.png)
 # The picture rising out of black, complete, then left to the passes.

@@ -11,16 +11,25 @@
   const textRows = 25;
   // A second click this soon after the first makes a double click, which is not a keystroke.
   const doubleClickMs = 300;
+  // Text smaller than this many CSS pixels is not read with ease.
+  const smallestText = 12;
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const textScreen = document.getElementById('text');
   const startScreen = document.getElementById('start');
   const again = document.getElementById('again');
+  const play = document.getElementById('play');
   const fullButton = document.getElementById('full');
+  const line = document.getElementById('line');
+  // A viewer who asks for less motion starts the show with its button alone, past the warning.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(screenWidth, screenHeight);
-  const stepping = new URLSearchParams(location.search).has('test');
+  const query = new URLSearchParams(location.search);
+  const stepping = query.has('test');
+  // ?loop: the show again and again until a key, a click or a tap.
+  const looping = query.has('loop');
 
   // What the page is doing, for a viewer's browser and for the tests to read.
   const status = {
@@ -197,7 +206,9 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
-      exitStatus = await instance.ccall('intro_run', 'number', [], [], { async: true });
+      exitStatus = await instance.ccall('intro_run', 'number', ['number'], [looping ? 1 : 0], {
+        async: true,
+      });
     } catch (e) {
       if (e && e.name === 'ExitStatus') {
         exitStatus = e.status; // exit() in the program: its message is on the text screen
@@ -218,14 +229,21 @@
     canvas.style.visibility = 'hidden';
     textScreen.style.display = 'block';
     again.style.display = 'block';
+    again.focus();
     notifyWaiter();
   }
 
   // Keys, clicks and taps.
   const notKeystrokes = new Set([
     'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
-    'Fn', 'FnLock', 'Hyper', 'Super', 'Dead', 'Unidentified',
+    'Fn', 'FnLock', 'Hyper', 'Super', 'Dead', 'Unidentified', 'Tab',
   ]);
+  // Tab moves between the controls, and Enter or Space works the one it is on: none of them
+  // is a key of the show.
+  const onControl = (e) =>
+    e.key === 'Tab' || (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' '));
+  // A click or tap on a control or the line is the control's, not the show's.
+  const onLine = (e) => e.target instanceof Element && e.target.closest('button, #line') !== null;
 
   window.addEventListener('keydown', (e) => {
     if (e.key === 'F11') {
@@ -233,7 +251,8 @@
       toggleFullscreen();
       return;
     }
-    if (status.state === 'ready' && (e.key === 'Enter' || e.key === ' ')) {
+    if (onControl(e)) return;
+    if (status.state === 'ready' && !lessMotion.matches && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
       run();
       return;
@@ -245,8 +264,8 @@
   });
 
   stage.addEventListener('click', (e) => {
-    if (e.target === again) return;
-    if (status.state === 'ready') {
+    if (onLine(e)) return;
+    if (status.state === 'ready' && !lessMotion.matches) {
       run();
       return;
     }
@@ -263,7 +282,7 @@
   });
 
   stage.addEventListener('dblclick', (e) => {
-    if (e.target === again) return;
+    if (onLine(e)) return;
     // Also the double click whose first click started the show: its second click is no key.
     if (pendingClick !== null) clearTimeout(pendingClick);
     pendingClick = null;
@@ -271,6 +290,7 @@
   });
 
   again.addEventListener('click', () => run());
+  play.addEventListener('click', () => run());
   fullButton.addEventListener('click', () => toggleFullscreen());
 
   function fullscreenElement() {
@@ -290,6 +310,23 @@
 
   if (!(stage.requestFullscreen || stage.webkitRequestFullscreen)) fullButton.style.display = 'none';
 
+  // Full screen shows the stage alone, so the line with its button goes into it, over its
+  // corner; on a phone on its side it goes over the corner too, and the screen takes the height.
+  function placeLine() {
+    const full = fullscreenElement() === stage;
+    if (full !== (line.parentElement === stage)) {
+      const focused = document.activeElement; // moving an element takes its focus away
+      (full ? stage : document.body).insertBefore(line, full ? null : stage.nextSibling);
+      if (focused && line.contains(focused)) focused.focus();
+    }
+    const sideways = window.innerWidth > window.innerHeight && window.innerHeight < 500;
+    document.body.classList.toggle('overlay', sideways && !full);
+  }
+  document.addEventListener('fullscreenchange', placeLine);
+  document.addEventListener('webkitfullscreenchange', placeLine);
+  window.addEventListener('resize', placeLine);
+  placeLine();
+
   // The screen and the text screen fill the largest 4:3 box that fits the stage.
   function layout() {
     const w = stage.clientWidth;
@@ -308,10 +345,21 @@
     measure.font = '100px monospace';
     const advance = measure.measureText('M').width / 100 || 0.6;
     const size = Math.min(boxH / textRows, boxW / textColumns / advance);
-    textScreen.style.fontSize = size + 'px';
-    textScreen.style.lineHeight = boxH / textRows + 'px';
+    if (size >= smallestText) {
+      textScreen.style.fontSize = size + 'px';
+      textScreen.style.lineHeight = boxH / textRows + 'px';
+      textScreen.style.whiteSpace = 'pre';
+      textScreen.style.padding = '0';
+    } else {
+      // Too small to read (a phone upright): the whole stage, 40 columns, lines wrapped.
+      const narrow = Math.min(20, Math.max(smallestText, w / 40 / advance));
+      Object.assign(textScreen.style, {
+        left: '0px', top: '0px', width: w + 'px', height: h + 'px', padding: '1em',
+        fontSize: narrow + 'px', lineHeight: '1.3', whiteSpace: 'pre-wrap',
+      });
+    }
     startScreen.style.fontSize = Math.max(size * 1.5, 12) + 'px';
-    again.style.fontSize = Math.max(size, 12) + 'px';
+    again.style.fontSize = Math.max(size, 16) + 'px';
     again.style.right = left + boxW * 0.02 + 'px';
     again.style.bottom = top + boxH * 0.04 + 'px';
   }

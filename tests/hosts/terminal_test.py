@@ -220,7 +220,7 @@ class Run:
 class Marked(Run):
     def __init__(self, args, env="", **options):
         self.mark = tempfile.mkdtemp(dir=work)
-        super().__init__(args, f"INTRO_TEST_RUN={self.mark} {env}", **options)
+        super().__init__(args, f"{env} INTRO_TEST_RUN={self.mark}", **options)
 
     def pid(self):
         return marked_process(self.mark)
@@ -573,6 +573,8 @@ try:
     # -- Refusals: one line, status 1, the terminal untouched.
     for args, env, width, height, needle in (
             ("--terminal", "TERM=dumb", 80, 25, "TERM=dumb"),
+            ("--terminal", "-u TERM", 80, 25, "TERM is unset"),
+            ("--terminal", "TERM=", 80, 25, "TERM is empty"),
             ("--terminal", "", 6, 2, "too small"),
     ):
         run = Marked(args, env, width=width, height=height)

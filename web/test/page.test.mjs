@@ -178,6 +178,26 @@ describe('the page', () => {
     });
   }
 
+  test('?loop plays the show again, exact, until a key; then the flash and one closing text', async () => {
+    const show = 793; // a show's frames before the closing flash
+    const { context, page, errors } = await openPage('?test&loop');
+    await page.click('#stage');
+    for (const n of [show + 1, show + 90, 2 * show + 350]) {
+      assert.equal(await runTo(page, n), n);
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line.slice(6), golden[(n - 1) % show].slice(6), `frame ${n}`);
+      assert.equal(differ, 0, `frame ${n}`);
+    }
+    // As in the key-press table: a key after frame 66 of a show leaves 171 of its frames.
+    assert.equal(await runTo(page, 3 * show + 66), 3 * show + 66);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.introPage.keys > 0);
+    assert.equal(await runTo(page, Infinity), 3 * show + 171);
+    assert.equal((await status(page)).text, closingText);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a double click toggles full screen and is no keystroke, also one that starts the show', async () => {
     const { context, page, errors } = await openPage('?test');
     const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
@@ -206,6 +226,90 @@ describe('the page', () => {
     const box = await page.locator('#screen').boundingBox();
     assert.ok(Math.abs(box.width - 390) < 1 && Math.abs(box.height - 292.5) < 1, JSON.stringify(box));
     await page.screenshot({ path: path.join(shots, 'phone-playing.png') });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+  const size = (page, selector) => page.locator(selector).boundingBox();
+
+  test('on a phone: a start button, the warning, a labelled screen, readable text, 44x44 targets', async () => {
+    const { context, page, errors } = await openPage('?test', phone);
+    const play = page.getByRole('button', { name: 'Start the show' });
+    assert.equal(await play.evaluate((b) => b.tagName), 'BUTTON');
+    const warning = await page.textContent('#warning');
+    assert.match(warning, /^Photosensitivity warning: the show flashes the whole screen white\s+twice/);
+    assert.ok(await page.isVisible('#warning'));
+    assert.match(await page.getAttribute('#screen', 'aria-label'), /\S/);
+    for (const selector of ['#play', '#full']) {
+      const b = await size(page, selector);
+      assert.ok(b.width >= 44 && b.height >= 44, `${selector}: ${JSON.stringify(b)}`);
+    }
+    await page.screenshot({ path: path.join(shots, 'phone-start.png') });
+    await play.tap();
+    assert.equal(await runTo(page, Infinity), 795);
+    const again = await size(page, '#again');
+    assert.ok(again.width >= 44 && again.height >= 44, JSON.stringify(again));
+    const text = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('text')).fontSize));
+    assert.ok(text >= 12, `closing text ${text}px`);
+    assert.equal(await page.textContent('#text'), closingText);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    await page.screenshot({ path: path.join(shots, 'phone-closing-text.png') });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('asking for less motion puts the warning first, larger, and only the button starts', async () => {
+    const { context, page, errors } = await openPage('?test', { ...phone, reducedMotion: 'reduce' });
+    const [warning, play] = [await size(page, '#warning'), await size(page, '#play')];
+    assert.ok(warning.y + warning.height <= play.y, `warning ${JSON.stringify(warning)} not above ${JSON.stringify(play)}`);
+    const fontOf = (id) => page.evaluate((i) => parseFloat(getComputedStyle(document.getElementById(i)).fontSize), id);
+    assert.ok((await fontOf('warning')) >= (await fontOf('play')));
+    await page.screenshot({ path: path.join(shots, 'phone-less-motion.png') });
+    await page.touchscreen.tap(195, 80); // the stage, off the button
+    await page.waitForTimeout(400);
+    assert.equal((await status(page)).state, 'ready');
+    await page.tap('#play');
+    assert.equal(await runTo(page, 1), 1);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('from the keyboard: Tab and Enter work the controls and never reach the show', async () => {
+    const { context, page, errors } = await openPage('?test');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'play');
+    await page.keyboard.press('Enter');
+    assert.equal(await runTo(page, 20), 20);
+    await page.keyboard.press('Tab'); // on to the full screen button
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'full');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    // Full screen keeps the button to leave it, on the screen.
+    assert.ok(await page.isVisible('#full'));
+    assert.ok(await page.evaluate(() => document.getElementById('stage').contains(document.getElementById('full'))));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal((await status(page)).keys, 0);
+    assert.equal(await runTo(page, Infinity), 795);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    await page.keyboard.press('Enter'); // play again
+    assert.equal(await runTo(page, 1), 1);
+    assert.equal((await page.evaluate(sampleFrame)).line, golden[0]);
+    assert.equal((await status(page)).keys, 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a phone on its side: the screen takes the whole height, the button stays', async () => {
+    const { context, page, errors } = await openPage('?test', { ...phone, viewport: { width: 844, height: 390 } });
+    await page.tap('#play');
+    assert.equal(await runTo(page, 350), 350);
+    const box = await size(page, '#screen');
+    assert.ok(Math.abs(box.height - 390) < 1 && Math.abs(box.width - 520) < 1, JSON.stringify(box));
+    const full = await size(page, '#full');
+    assert.ok(await page.isVisible('#full') && full.width >= 44 && full.height >= 44, JSON.stringify(full));
+    await page.screenshot({ path: path.join(shots, 'phone-sideways.png') });
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -2,14 +2,14 @@
 // video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/common/files.h"
+#include "intro/hosts/common/workers.h"
 #include "intro/hosts/recorder/video_writer.h"
+#include "intro/pc/message.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -19,7 +19,7 @@
 #include <mutex>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
+#include <system_error>
 #include <unistd.h>
 
 namespace hosts {
@@ -54,7 +54,10 @@ constexpr double slot_budget = 256.0 * 1024 * 1024;
 // against the show's own time, the time left. Nothing when stderr is not a terminal.
 class Progress {
   public:
-    Progress() : shown_on_terminal_(::isatty(STDERR_FILENO) == 1) {}
+    // `show_length`: the presentations of the whole show, the bar's end (0: unknown, the
+    // frames so far).
+    explicit Progress(long show_length)
+        : shown_on_terminal_(::isatty(STDERR_FILENO) == 1), show_length_(show_length) {}
 
     void start() { start_ = last_ = now(); }
 
@@ -64,7 +67,7 @@ class Progress {
         if (t - last_ < 0.1) return;
         last_ = t;
         const double elapsed = t - start_;
-        const long total = std::max(show_presentations, frames);
+        const long total = std::max(show_length_, frames);
         constexpr int bar_width = 24;
         const int filled = static_cast<int>(bar_width * frames / total);
         std::string bar(filled, '#');
@@ -79,11 +82,11 @@ class Progress {
         std::snprintf(counts, sizeof counts, "%ld/%ld frames", frames, total);
         // One line, whatever the terminal's width: a line that wraps leaves its first part
         // behind each time. What does not fit goes, from the end; the bar first when narrow.
-        std::string line =
-            std::string("intro: [") + bar + "] " + counts + "  " + speed + "  " + left;
+        const std::string name = pc::program_name;
+        std::string line = name + ": [" + bar + "] " + counts + "  " + speed + "  " + left;
         const std::size_t width = terminal_columns();
         if (width > 0 && line.size() >= width) {
-            line = std::string("intro: ") + counts + "  " + speed + "  " + left;
+            line = name + ": " + counts + "  " + speed + "  " + left;
             line.resize(std::min(line.size(), width - 1));
         }
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
@@ -99,10 +102,7 @@ class Progress {
     }
 
   private:
-    static double now() {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
+    static double now() { return pc::wall_seconds(); }
     // The terminal's width in columns, 0 when it does not say.
     static std::size_t terminal_columns() {
         winsize ws{};
@@ -110,14 +110,16 @@ class Progress {
         return ws.ws_col;
     }
     bool shown_on_terminal_;
+    long show_length_;
     bool drawn_ = false;
     double start_ = now(), last_ = start_;
 };
 
 class VideoRecorder final : public pc::Host {
   public:
-    VideoRecorder(std::string target, std::string temporary, bool force)
-        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force) {}
+    VideoRecorder(std::string target, std::string temporary, bool force, long show_length)
+        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force),
+          progress_(show_length) {}
     ~VideoRecorder() override { abandon(); }
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -144,8 +146,8 @@ class VideoRecorder final : public pc::Host {
     std::unique_ptr<VideoSlot> free_slot();
     void release(std::unique_ptr<VideoSlot> slot);
     void queue(std::unique_ptr<VideoSlot> slot);
-    std::string finish();
-    std::string rename_into_place() const;
+    pc::Status finish();
+    pc::Status rename_into_place() const;
     void abandon();
 
     std::string target_, temporary_;
@@ -156,7 +158,6 @@ class VideoRecorder final : public pc::Host {
     long presented_ = 0;
     bool done_ = false;     // renamed into place or abandoned
     bool reported_ = false; // show() failed, with its message
-    std::vector<std::thread> workers_;
 
     std::mutex mutex_; // guards what follows up to order_mutex_
     std::condition_variable queued_changed_, free_changed_; // a worker waits, show() waits
@@ -169,17 +170,24 @@ class VideoRecorder final : public pc::Host {
     std::mutex order_mutex_; // guards the writer's file and what follows
     std::map<long, std::unique_ptr<VideoSlot>> prepared_;
     long next_written_ = 0;
+
+    Workers workers_; // last, so that they end before what they use goes
 };
 
 pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y) {
-    if (std::string why = writer_->open(temporary_, format, scale_x, scale_y); !why.empty())
-        return pc::failed(cannot_write(why));
+    if (pc::Status s = writer_->open(temporary_, format, scale_x, scale_y); !s.ok())
+        return pc::failed(cannot_write(s.error));
     const int workers = writer_->workers();
     const double frame_bytes =
         double(pc::video_memory_size) * scale_x * scale_y * (format.lossless ? 4.0 : 1.5);
     const auto spare = static_cast<int>(std::clamp(slot_budget / frame_bytes, 2.0, 16.0));
     for (int i = 0; i < workers + spare; ++i) free_.push_back(std::make_unique<VideoSlot>());
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this, i] { work(i); });
+    try {
+        workers_.start(static_cast<unsigned>(workers),
+                       [this](unsigned worker) { work(static_cast<int>(worker)); });
+    } catch (const std::system_error& e) {
+        return pc::failed(cannot_write(std::string("cannot start its threads: ") + e.what()));
+    }
     return {};
 }
 
@@ -198,7 +206,7 @@ void VideoRecorder::work(int worker) {
         }
         // After a failure the slots only go round, so that show() never waits for ever.
         if (!skip) {
-            if (std::string why = writer_->prepare(worker, *slot); !why.empty()) fail(why);
+            if (pc::Status s = writer_->prepare(worker, *slot); !s.ok()) fail(s.error);
         }
         write_in_order(std::move(slot));
     }
@@ -213,7 +221,7 @@ void VideoRecorder::write_in_order(std::unique_ptr<VideoSlot> slot) {
         prepared_.erase(prepared_.begin());
         ++next_written_;
         if (!failed()) {
-            if (std::string why = writer_->write(*next); !why.empty()) fail(why);
+            if (pc::Status s = writer_->write(*next); !s.ok()) fail(s.error);
         }
         release(std::move(next));
     }
@@ -263,14 +271,12 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
             return pc::failed(cannot_write(error_));
         }
     }
-    if (pending_ && frame.refresh > pending_->refresh) {
-        pending_->duration = frame.refresh - pending_->refresh;
+    if (pending_ && frame.refresh > pending_->shown.refresh()) {
+        pending_->duration = frame.refresh - pending_->shown.refresh();
         queue(std::move(pending_));
     }
     if (!pending_) pending_ = free_slot();
-    std::memcpy(pending_->pixels.data(), frame.pixels, pending_->pixels.size());
-    pending_->palette = frame.palette;
-    pending_->refresh = frame.refresh;
+    pending_->shown.take(frame);
     ++presented_;
     progress_.update(writer_->frames_written(), writer_->ticks_written());
     return {};
@@ -282,23 +288,21 @@ pc::Status VideoRecorder::display_off(bool cut_short) {
     if (cut_short) {
         abandon();
         // A failure of this host has been reported already; any other stop is said here.
-        if (!reported_)
-            std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
-                         target_.c_str());
+        if (!reported_) pc::report("the show was stopped; '" + target_ + "' was not written");
         return {};
     }
     if (presented_ == 0) {
         abandon(); // the show ended before it began (no picture): no video either
         return {};
     }
-    if (std::string why = finish(); !why.empty()) {
+    if (pc::Status s = finish(); !s.ok()) {
         abandon();
-        return pc::failed(cannot_write(why));
+        return pc::failed(cannot_write(s.error));
     }
     return {};
 }
 
-std::string VideoRecorder::finish() {
+pc::Status VideoRecorder::finish() {
     if (pending_) {
         pending_->duration = 1; // mode 3 follows at once: one refresh
         queue(std::move(pending_));
@@ -308,28 +312,27 @@ std::string VideoRecorder::finish() {
         ending_ = true;
         queued_changed_.notify_all();
     }
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-    if (!error_.empty()) return error_;
-    if (std::string why = writer_->finish(); !why.empty()) return why;
+    workers_.join();
+    if (!error_.empty()) return pc::failed(error_);
+    if (pc::Status s = writer_->finish(); !s.ok()) return s;
     writer_.reset();
-    if (std::string why = rename_into_place(); !why.empty()) return why;
+    if (pc::Status s = rename_into_place(); !s.ok()) return s;
     done_ = true;
     return {};
 }
 
 // On the disk before it has its name; never over a file that appeared meanwhile unless forced.
-std::string VideoRecorder::rename_into_place() const {
+pc::Status VideoRecorder::rename_into_place() const {
     if (int fd = ::open(temporary_.c_str(), O_RDONLY); fd >= 0) {
         const bool synced = ::fsync(fd) == 0;
         const int error = errno;
         ::close(fd);
-        if (!synced) return std::strerror(error);
+        if (!synced) return pc::failed(std::strerror(error));
     }
     const int error = force_ ? (std::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno)
                              : move_without_replacing(temporary_, target_);
-    if (error == EEXIST) return "it appeared meanwhile; --force replaces it";
-    if (error != 0) return std::strerror(error);
+    if (error == EEXIST) return pc::failed("it appeared meanwhile; --force replaces it");
+    if (error != 0) return pc::failed(std::strerror(error));
     return {};
 }
 
@@ -341,8 +344,7 @@ void VideoRecorder::abandon() {
         abandoning_ = true;
         queued_changed_.notify_all();
     }
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
+    workers_.join();
     progress_.clear();
     prepared_.clear();
     writer_.reset();
@@ -366,28 +368,28 @@ std::string endings_that_work() {
     return list;
 }
 
-// "" when the target may be written: not a directory, not a device, not there unless forced.
-std::string check_target(const std::string& target, bool force) {
+// Fine when the target may be written: not a directory, not a device, not there unless forced.
+pc::Status check_target(const std::string& target, bool force) {
     std::error_code ec;
     const auto status = std::filesystem::status(target, ec);
     if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (ec) return "cannot use '" + target + "': " + ec.message();
+    if (ec) return pc::failed("cannot use '" + target + "': " + ec.message());
     if (status.type() == std::filesystem::file_type::directory)
-        return "'" + target + "' is a directory";
+        return pc::failed("'" + target + "' is a directory");
     if (status.type() != std::filesystem::file_type::regular)
-        return "'" + target + "' is not a regular file";
-    if (!force) return "'" + target + "' already exists; --force replaces it";
+        return pc::failed("'" + target + "' is not a regular file");
+    if (!force) return pc::failed("'" + target + "' already exists; --force replaces it");
     return {};
 }
 
 // A new empty file beside `target` whose name starts with a dot and the target's name, with
 // the permissions a new file gets.
-std::string make_temporary(const std::string& target, std::string& temporary) {
+pc::Status make_temporary(const std::string& target, std::string& temporary) {
     const std::filesystem::path path(target);
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
     temporary = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) return pc::failed(std::strerror(errno));
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
@@ -397,24 +399,20 @@ std::string make_temporary(const std::string& target, std::string& temporary) {
 
 } // namespace
 
-pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
-                         std::unique_ptr<pc::Host>& host) {
-    const std::string& target = settings.target;
-    if (settings.machine.fps <= 0)
+pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions& machine,
+                         const VideoFormat& format, std::unique_ptr<pc::Host>& host) {
+    const std::string& target = settings.file;
+    if (machine.fps <= 0)
         return pc::failed("cannot write '" + target +
                           "': --fps 0 leaves no time between frames; leave --fps out");
-    if (std::string why = check_target(target, settings.force); !why.empty())
-        return pc::failed(why);
-    if (std::string why = missing_library(format); !why.empty())
-        return pc::failed("cannot write '" + target + "': " + why);
-    // Past a file size limit, a write fails and is reported, rather than the signal ending the
-    // process with the temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-
+    if (pc::Status s = check_target(target, settings.force); !s.ok()) return s;
+    if (pc::Status s = missing_library(format); !s.ok())
+        return pc::failed("cannot write '" + target + "': " + s.error);
     std::string temporary;
-    if (std::string why = make_temporary(target, temporary); !why.empty())
-        return pc::failed("cannot write '" + target + "': " + why);
-    auto recorder = std::make_unique<VideoRecorder>(target, temporary, settings.force);
+    if (pc::Status s = make_temporary(target, temporary); !s.ok())
+        return pc::failed("cannot write '" + target + "': " + s.error);
+    auto recorder =
+        std::make_unique<VideoRecorder>(target, temporary, settings.force, settings.show_length);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
     if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
@@ -422,11 +420,12 @@ pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
     return {};
 }
 
-pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host) {
-    const std::string ending = ending_of(settings.target);
+pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& machine,
+                      std::unique_ptr<pc::Host>& host) {
+    const std::string ending = ending_of(settings.file);
     for (const VideoFormat& format : formats)
-        if (ending == format.ending) return open_video_as(settings, format, host);
-    return pc::failed("cannot write '" + settings.target + "': a video file's name ends in " +
+        if (ending == format.ending) return open_video_as(settings, machine, format, host);
+    return pc::failed("cannot write '" + settings.file + "': a video file's name ends in " +
                       endings_that_work());
 }
 

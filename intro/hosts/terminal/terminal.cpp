@@ -1,6 +1,7 @@
 // The terminal host: the show in the terminal's alternate screen, drawn in cells (cells.h) on
 // the wall clock, with raw keys; the terminal is given back as it was on every way out.
 #include "intro/hosts/terminal/terminal.h"
+#include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/terminal/cells.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
@@ -31,6 +32,8 @@ extern char** environ; // NOLINT(readability-redundant-declaration): POSIX decla
 
 namespace hosts {
 namespace {
+
+using pc::wall_seconds;
 
 // How frames reach the terminal without slowing the show:
 //  - Frames are painted on a thread of their own (Painting): the show hands each one over and
@@ -89,11 +92,6 @@ extern "C" void give_terminal_back() {
     tcflush(found.fd, TCOFLUSH);
     (void)!write(found.fd, found.goodbye.data(), found.goodbye_size);
     tcsetattr(found.fd, TCSANOW, &found.modes);
-}
-
-double wall_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Sleeps until the terminal can take more output (when `writing`), or the time is up.
@@ -188,22 +186,6 @@ class KeyReader {
     std::string carry_;
 };
 
-// A copy of a frame, for painting after the show has gone on.
-struct KeptFrame {
-    std::vector<std::uint8_t> pixels;
-    pc::Frame shape;
-    void assign(const pc::Frame& frame) {
-        shape = frame;
-        shape.pixels = nullptr;
-        pixels.assign(frame.pixels, frame.pixels + std::size_t(frame.width) * frame.height);
-    }
-    pc::Frame frame() const {
-        pc::Frame f = shape;
-        f.pixels = pixels.data();
-        return f;
-    }
-};
-
 // Paints frames on a thread of its own. The show's thread hands frames over (offer) and takes
 // the bytes of the last one painted (take) once the terminal has taken the ones before; the
 // painter is the thread's alone.
@@ -234,7 +216,7 @@ class Painting {
     void offer(const pc::Frame& frame) {
         {
             std::lock_guard lock(mutex_);
-            waiting_.assign(frame);
+            waiting_.take(frame);
             fresh_ = true;
         }
         work_.notify_one();
@@ -319,8 +301,8 @@ class Painting {
     std::mutex mutex_;
     std::condition_variable work_; // for the thread: something to paint, or to stop
     std::condition_variable done_; // for the show: bytes to take
-    KeptFrame waiting_;            // the newest frame handed over
-    KeptFrame painting_;           // the one being painted, or painted last
+    FrameCopy waiting_;            // the newest frame handed over
+    FrameCopy painting_;           // the one being painted, or painted last
     bool fresh_ = false;           // waiting_ is newer than painting_
     bool painted_ = false;         // painting_ holds a frame
     std::optional<cells::Size> size_;
@@ -577,14 +559,16 @@ class Terminal final : public pc::Host {
 
 } // namespace
 
-pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOptions& machine,
+                         std::unique_ptr<pc::Host>& host) {
     if (isatty(STDOUT_FILENO) == 0)
         return pc::failed("standard output is not a terminal, so there is no terminal to play in");
     const char* term = std::getenv("TERM");
-    const std::string_view name = term == nullptr ? "" : term;
-    if (name.empty() || name == "dumb")
-        return pc::failed("the terminal (TERM=" + std::string(name) +
-                          ") cannot move its cursor or show colours");
+    if (term == nullptr || *term == '\0')
+        return pc::failed(std::string("TERM is ") + (term == nullptr ? "unset" : "empty") +
+                          ", so the kind of terminal is unknown");
+    if (std::string_view(term) == "dumb")
+        return pc::failed("the terminal (TERM=dumb) cannot move its cursor or show colours");
 
     // A descriptor of our own, so that making it non-blocking touches nobody else's; failing
     // that, standard output itself, with its flags put back afterwards.
@@ -622,9 +606,9 @@ pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& ho
     }
     auto painter = std::make_unique<cells::Painter>(environ, cells::drawing_named(settings.draw));
     // The console would print the question's last letter.
-    const bool ask_sync = !name.starts_with("linux");
+    const bool ask_sync = !std::string_view(term).starts_with("linux");
     host = std::make_unique<Terminal>(fd, own, restore_flags, saved, std::move(painter),
-                                      settings.machine.fps, ask_sync);
+                                      machine.fps, ask_sync);
     return {};
 }
 

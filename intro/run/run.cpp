@@ -1,0 +1,72 @@
+// The show played into the run's host, each time from a new process's start state.
+#include "intro/run/run.h"
+
+#include "intro/driver/intro.h"
+#include "intro/pc/message.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace run {
+
+Run::Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options)
+    : host_(std::move(host)), options_(options) {}
+
+Run::~Run() {
+    use_.reset();
+    machine_.reset();
+}
+
+void Run::begin(long from) {
+    use_.reset();
+    machine_.reset();
+    intro::reset_globals();
+    pc::MachineOptions options = options_;
+    options.shown_from = from;
+    machine_.emplace(*host_, options);
+    machine_->watch_presentations(presented_);
+    use_.emplace(*machine_);
+    std::clearerr(stdout);
+}
+
+int Run::end() {
+    // After a hang-up the closing text has nowhere to go: the status says the hang-up.
+    const bool hung_up =
+        machine_->stopped() == pc::Stop::signal && machine_->stop_signal() == SIGHUP;
+    if (std::ferror(stdout) && !hung_up) {
+        pc::report("cannot write the closing text to standard output");
+        return 1;
+    }
+    switch (machine_->stopped()) {
+    case pc::Stop::signal:
+        return 128 + machine_->stop_signal();
+    case pc::Stop::host_failed:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int Run::play(long from) {
+    begin(from);
+    intro::main();
+    return end();
+}
+
+int Run::loop() {
+    begin(1);
+    intro::start();
+    for (;;) {
+        const long keys = machine_->keys_pressed();
+        intro::timeline();
+        if (machine_->stopped() != pc::Stop::none || machine_->keys_pressed() != keys) break;
+        // The next show from the start state, on the same machine: its clock and its count
+        // of presentations go on, and the display stays in mode 13h.
+        intro::reset_globals();
+        intro::start();
+    }
+    intro::finish();
+    return end();
+}
+
+} // namespace run
