@@ -160,6 +160,17 @@ def pane(format):
 TERMINAL = "TERM=tmux-256color LANG=C.UTF-8 LC_ALL= LC_CTYPE="
 
 
+def environment(env):
+    """env's arguments for a case's variables over TERMINAL's: the ones it unsets (-u NAME)
+    first, as env takes them, then the assignments."""
+    words = shlex.split(env)
+    unset = [words[i + 1] for i, w in enumerate(words[:-1]) if w == "-u"]
+    given = [w for i, w in enumerate(words) if w != "-u" and (i == 0 or words[i - 1] != "-u")]
+    kept = [w for w in TERMINAL.split() if w.split("=")[0] not in unset]
+    return " ".join(shlex.quote(w) for w in
+                    [a for name in unset for a in ("-u", name)] + kept + given)
+
+
 class Run:
     def __init__(self, args, env="", width=80, height=25, survive_hangup=False):
         self.dir = tempfile.mkdtemp(dir=work)
@@ -169,7 +180,7 @@ class Run:
             f.write(("trap '' HUP\n" if survive_hangup else "") +
                     f"cd {shlex.quote(SOURCE_DIR)}\n"
                     f"stty -a >{self.dir}/before\n"
-                    f"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER {TERMINAL} {env} "
+                    f"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER {environment(env)} "
                     f"{shlex.quote(INTRO)} {args} 2>{self.dir}/err\n"
                     f"echo $? >{self.dir}/status.tmp\n"
                     f"stty -a >{self.dir}/after\n"
@@ -532,9 +543,14 @@ try:
     end = time.monotonic() + 120
     while not os.path.exists(done) and time.monotonic() < end:
         lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+        if CLOSING_TEXT[0] in lines:
+            break  # the progress line is gone, the closing text printed
         most = max(most, sum(1 for line in lines if line.strip()))
         time.sleep(0.05)
-    if most != 1 or not os.path.exists(done):
+    until_done = time.monotonic() + 30
+    while not os.path.exists(done) and time.monotonic() < until_done:
+        time.sleep(0.05)
+    if most != 1 or run_status(done) != 0:
         fail(f"progress in 40 columns: {most} lines at once:\n" + "\n".join(lines))
 
     # -- A slow line (a fifth of what the show would send): frames are dropped, the show still
