@@ -1,8 +1,6 @@
 // The video recorder's options: what each says in --help and what it sets.
 #include "intro/hosts/recorder/options.h"
 
-#include "intro/hosts/recorder/recorder.h"
-
 namespace hosts {
 namespace {
 
@@ -46,10 +44,12 @@ const HostRow<VideoSettings> video_row = {
     ".mp4 H.264 for sharing (1600x1200); written under a temporary\n"
     "name and renamed when it is complete",
     false,
-    open_video,
+    nullptr,
     set_file,
     "With --video",
     options,
+    nullptr,
+    {"recorder", &velmoran_host_recorder},
 };
 
 } // namespace hosts

@@ -2,7 +2,6 @@
 #include "intro/hosts/terminal/options.h"
 
 #include "intro/hosts/terminal/cells.h"
-#include "intro/hosts/terminal/terminal.h"
 
 namespace hosts {
 namespace {
@@ -33,10 +32,12 @@ const HostRow<TerminalSettings> terminal_row = {
     "standard output is a terminal); refused when standard output is\n"
     "not a terminal, TERM is dumb or the terminal is too small",
     true,
-    open_terminal,
+    nullptr,
     nullptr,
     "In the terminal",
     options,
+    nullptr,
+    {"terminal", &velmoran_host_terminal},
 };
 
 } // namespace hosts

@@ -1,8 +1,6 @@
 // The window's options: what each says in --help and what it sets.
 #include "intro/hosts/window/options.h"
 
-#include "intro/hosts/window/window.h"
-
 namespace hosts {
 namespace {
 
@@ -97,11 +95,12 @@ const HostRow<WindowSettings> window_row = {
     "window is the default where there is a display); WxH pixels inside\n"
     "if given (default 960x720, less on a small screen)",
     true,
-    open_window,
+    nullptr,
     set_size,
     "In the window",
     options,
     one_size,
+    {"window", &velmoran_host_window},
 };
 
 } // namespace hosts

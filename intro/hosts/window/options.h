@@ -20,4 +20,7 @@ struct WindowSettings {
 
 extern const HostRow<WindowSettings> window_row;
 
+// The window's code, in its module; linked into the program instead, the weak declaration finds it.
+extern "C" [[gnu::weak]] const HostModule<WindowSettings> velmoran_host_window;
+
 } // namespace hosts

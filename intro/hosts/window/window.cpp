@@ -642,4 +642,6 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     return {};
 }
 
+extern "C" const HostModule<WindowSettings> velmoran_host_window{INTRO_VERSION, open_window};
+
 } // namespace hosts
