@@ -4,6 +4,7 @@
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/open_host.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/pc/process.h"
 #include "intro/run/run.h"
 
@@ -24,7 +25,7 @@ int play(int argc, char** argv) {
     if (!host) return 1;
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
-    return run.play();
+    return settings.loop ? run.loop() : run.play();
 }
 
 } // namespace
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     try {
         return play(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "intro: %s\n", e.what());
+        pc::report(e.what());
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 // files hold exactly what this writes: `check` fails naming the file that says otherwise,
 // `write` rewrites them (cmake --build build --target option-docs).
 #include "intro/hosts/host_table.h"
+#include "intro/pc/message.h"
 #include "tools/tool_args.h"
 #include "tools/tool_files.h"
 
@@ -165,7 +166,7 @@ int run(int argc, char** argv) {
     const auto& operands = std::get<std::vector<std::string>>(args);
     const std::string& mode = operands[0];
     if (mode != "check" && mode != "write") {
-        std::fprintf(stderr, "option_docs: expected check or write, not '%s'\n", mode.c_str());
+        pc::report("expected check or write, not '" + mode + "'", usage.name);
         return 2;
     }
     const struct {
@@ -182,19 +183,17 @@ int run(int argc, char** argv) {
         if (!text) return 1;
         const std::string made = replaced(*text, f.begin, f.end, f.section);
         if (made.empty()) {
-            std::fprintf(stderr, "option_docs: %s: no markers around the options\n",
-                         f.name.c_str());
+            pc::report(f.name + ": no markers around the options", usage.name);
             return 1;
         }
         if (made == *text) continue;
         if (mode == "check") {
-            std::fprintf(stderr,
-                         "option_docs: %s says of the options other than --help does; cmake "
-                         "--build build --target option-docs rewrites it\n",
-                         f.name.c_str());
+            pc::report(f.name + " says of the options other than --help does; cmake --build "
+                                "build --target option-docs rewrites it",
+                       usage.name);
             status = 1;
         } else if (!tools::write_file(f.name, made)) {
-            std::fprintf(stderr, "option_docs: %s: cannot be written\n", f.name.c_str());
+            pc::report(f.name + ": cannot be written", usage.name);
             return 1;
         }
     }

@@ -2,6 +2,7 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/pc/message.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +38,8 @@ void append_help_row(std::string& out, const char* option, const char* value, co
 } // namespace
 
 std::string help_text() {
-    std::string out = "Usage: intro [OPTION]...\n"
+    std::string out = std::string("Usage: ") + pc::program_name +
+                      " [OPTION]...\n"
                       "Plays the intro in a window, or writes it out as the host options say.\n"
                       "\n"
                       "Where the show goes (one of):\n";
@@ -63,7 +65,8 @@ std::string help_text() {
 namespace {
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "intro: %s\nTry 'intro --help' for more information.\n", what.c_str());
+    pc::report(what);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", pc::program_name);
     return 2;
 }
 
@@ -83,6 +86,17 @@ const HostEntry* find_host_option(std::string_view name) {
     return nullptr;
 }
 
+// The options of the hosts a viewer watches: "'--window' or '--terminal'".
+std::string viewer_hosts() {
+    std::string names;
+    for (const HostEntry& h : host_table()) {
+        if (!h.by_default) continue;
+        if (!names.empty()) names += " or ";
+        names += std::string("'") + h.option + "'";
+    }
+    return names;
+}
+
 int invalid_value(std::string_view value, const std::string& name, const pc::Status& wrong) {
     std::string message = "invalid value '";
     message.append(value).append("' for '").append(name).append("': ").append(wrong.error);
@@ -93,8 +107,9 @@ int invalid_value(std::string_view value, const std::string& name, const pc::Sta
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
-    std::vector<const OptionEntry*> bound;  // the options given that belong to a host
-    const OptionEntry* no_effect = nullptr; // the first option given that some host ignores
+    std::vector<const OptionEntry*> bound;    // the options given that belong to a host
+    const OptionEntry* no_effect = nullptr;   // the first option given that some host ignores
+    const OptionEntry* for_viewers = nullptr; // the first option given for a watched host only
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         // The program takes no operands, so whatever follows "--" is one too many.
@@ -149,7 +164,11 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             return invalid_value(value.value_or(""), name, wrong);
         if (option->host != nullptr) bound.push_back(option);
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
+        if (option->viewers_only && for_viewers == nullptr) for_viewers = option;
     }
+    if (for_viewers != nullptr && settings.host != nullptr && !settings.host->by_default)
+        return usage_error("option '" + std::string(for_viewers->option) + "' goes with " +
+                           viewer_hosts() + ", not with '" + settings.host->option + "'");
     if (no_effect != nullptr && settings.host != nullptr &&
         settings.host->option == std::string_view(no_effect->not_with))
         return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
@@ -169,7 +188,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
 int close_standard_output(int status) {
     const bool failed_before = std::ferror(stdout) != 0;
     if (std::fclose(stdout) == 0 && !failed_before) return status;
-    std::fprintf(stderr, "intro: cannot write to standard output: %s\n", std::strerror(errno));
+    pc::report(std::string("cannot write to standard output: ") + std::strerror(errno));
     return 1;
 }
 

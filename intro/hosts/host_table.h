@@ -24,6 +24,7 @@ struct OptionEntry {
     const HostEntry* host = nullptr;  // the host it belongs to; null: every host
     const char* not_with = nullptr;   // a host option it has no effect on, if any
     const char* short_form = nullptr; // "-h" for "--help"
+    bool viewers_only = false;        // only with the hosts a viewer watches, those by default
 };
 
 // One row of the table of hosts.

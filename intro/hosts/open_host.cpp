@@ -2,6 +2,7 @@
 #include "intro/hosts/open_host.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/pc/message.h"
 
 #include <cstdio>
 #include <string>
@@ -23,8 +24,7 @@ std::unique_ptr<pc::Host> open_host(const Settings& settings) {
             status = entry.open(settings, host);
             if (status.ok()) {
                 if (!first_error.empty())
-                    std::fprintf(stderr, "intro: %s; playing in the %s instead\n",
-                                 first_error.c_str(), entry.name);
+                    pc::report(first_error + "; playing in the " + entry.name + " instead");
                 break;
             }
             if (first_error.empty()) first_error = status.error;
@@ -33,7 +33,7 @@ std::unique_ptr<pc::Host> open_host(const Settings& settings) {
             status.error = first_error + "; use --frames DIR to write the frames to files instead";
     }
     if (!status.ok() || host == nullptr) {
-        std::fprintf(stderr, "intro: %s\n", status.error.c_str());
+        pc::report(status.error);
         return nullptr;
     }
     return host;

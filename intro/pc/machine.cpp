@@ -1,6 +1,7 @@
 // The machine: keyboard buffer, retrace timing, frame pacing and the stop rule.
 #include "intro/pc/machine.h"
 
+#include "intro/pc/message.h"
 #include "intro/pc/pc.h"
 
 #include <algorithm>
@@ -145,11 +146,12 @@ void Machine::stop(Stop why, int signal) {
 
 void Machine::host_failed(const Status& status) {
     if (stop_ != Stop::none) return;
-    std::fprintf(stderr, "intro: %s\n", status.error.c_str());
+    report(status.error);
     stop(Stop::host_failed);
 }
 
 void Machine::press_key() {
+    ++keys_pressed_;
     if (keys_ < keyboard_buffer_size) ++keys_;
 }
 

@@ -37,6 +37,8 @@ class Machine {
     Host& host() { return *host_; }
     long presentations() const { return presentations_; }
     int keys_waiting() const { return keys_; }
+    // Every keystroke that reached the BIOS buffer or found it full, since the machine began.
+    long keys_pressed() const { return keys_pressed_; }
     double now() const;
 
     // The stand-ins of pc.h.
@@ -83,6 +85,7 @@ class Machine {
     PresentWatch presented_;
     Vga vga_;
     int keys_ = 0;
+    long keys_pressed_ = 0;
     long presentations_ = 0;
     double virtual_now_ = 0.0;
     double start_ = 0.0;

@@ -2,6 +2,7 @@
 #include "intro/run/run.h"
 
 #include "intro/driver/intro.h"
+#include "intro/pc/message.h"
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ Run::~Run() {
     machine_.reset();
 }
 
-int Run::play(long from) {
+void Run::begin(long from) {
     use_.reset();
     machine_.reset();
     intro::reset_globals();
@@ -25,9 +26,11 @@ int Run::play(long from) {
     machine_->watch_presentations(presented_);
     use_.emplace(*machine_);
     std::clearerr(stdout);
-    intro::main();
+}
+
+int Run::end() {
     if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+        pc::report("cannot write the closing text to standard output");
         return 1;
     }
     switch (machine_->stopped()) {
@@ -38,6 +41,28 @@ int Run::play(long from) {
     default:
         return 0;
     }
+}
+
+int Run::play(long from) {
+    begin(from);
+    intro::main();
+    return end();
+}
+
+int Run::loop() {
+    begin(1);
+    intro::start();
+    for (;;) {
+        const long keys = machine_->keys_pressed();
+        intro::timeline();
+        if (machine_->stopped() != pc::Stop::none || machine_->keys_pressed() != keys) break;
+        // The next show from the start state, on the same machine: its clock and its count
+        // of presentations go on, and the display stays in mode 13h.
+        intro::reset_globals();
+        intro::start();
+    }
+    intro::finish();
+    return end();
 }
 
 } // namespace run

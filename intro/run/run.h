@@ -26,6 +26,11 @@ class Run {
     // written), 128 + the signal that stopped it.
     int play(long from = 1);
 
+    // Plays the show again and again, each time from a new process's start state and exact,
+    // until a key, a stop or a failure cuts one short: that one ends as the show does, with the
+    // white flash and the closing text, once. Answers as play().
+    int loop();
+
     // Called after each presentation the host was shown during a play, with its number; it
     // may block to hold the show (a paused viewer).
     void on_presented(pc::Machine::PresentWatch watch) { presented_ = std::move(watch); }
@@ -33,6 +38,9 @@ class Run {
     pc::Host& host() { return *host_; }
 
   private:
+    void begin(long from);
+    int end();
+
     std::unique_ptr<pc::Host> host_;
     pc::MachineOptions options_;
     pc::Machine::PresentWatch presented_;

@@ -16,7 +16,7 @@ struct Parsed {
 };
 
 Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "intro");
+    args.insert(args.begin(), "velmoran");
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
@@ -70,25 +70,28 @@ TEST(CommandLine, FollowsTheCommandLineConventions) {
         std::string out;     // the start of standard output
         std::string message; // the start of the one line on standard error
     } cases[] = {
-        {{"-h"}, 0, "Usage: intro [OPTION]...\n", ""},
+        {{"-h"}, 0, "Usage: velmoran [OPTION]...\n", ""},
         {{"-V"}, 0, "VELMORAN 1.0.0\n", ""},
         {{"--version"}, 0, "VELMORAN 1.0.0\n", ""},
         {{"-V", "--bogus"}, 0, "VELMORAN 1.0.0\n", ""},
         {{"--"}, -1, "", ""},
         {{"--frames", "d", "--"}, -1, "", ""},
         {{"--frames", "--"}, -1, "", ""}, // "--" as the value an option takes
-        {{"--", "x"}, 2, "", "intro: unexpected argument 'x' after '--'"},
-        {{"--", "--help"}, 2, "", "intro: unexpected argument '--help' after '--'"},
-        {{"--", "--"}, 2, "", "intro: unexpected argument '--' after '--'"},
-        {{"--=x"}, 2, "", "intro: unknown option '--=x'"},
-        {{"-hV"}, 2, "", "intro: unknown option '-hV'"},
-        {{"-h=1"}, 2, "", "intro: unknown option '-h=1'"},
-        {{"-v"}, 2, "", "intro: unknown option '-v'"},
+        {{"--", "x"}, 2, "", "velmoran: unexpected argument 'x' after '--'"},
+        {{"--", "--help"}, 2, "", "velmoran: unexpected argument '--help' after '--'"},
+        {{"--", "--"}, 2, "", "velmoran: unexpected argument '--' after '--'"},
+        {{"--=x"}, 2, "", "velmoran: unknown option '--=x'"},
+        {{"-hV"}, 2, "", "velmoran: unknown option '-hV'"},
+        {{"-h=1"}, 2, "", "velmoran: unknown option '-h=1'"},
+        {{"-v"}, 2, "", "velmoran: unknown option '-v'"},
         {{"--frames", "d", "--fps", "10"},
          2,
          "",
-         "intro: option '--fps' has no effect with '--frames', which writes every frame"},
-        {{"--fps=0", "--frames=d"}, 2, "", "intro: option '--fps' has no effect with '--frames'"},
+         "velmoran: option '--fps' has no effect with '--frames', which writes every frame"},
+        {{"--fps=0", "--frames=d"},
+         2,
+         "",
+         "velmoran: option '--fps' has no effect with '--frames'"},
         {{"--video", "v.mkv", "--fps", "35"}, -1, "", ""}, // the video's timestamps
         {{"--terminal", "--fps", "35"}, -1, "", ""},
     };
@@ -253,9 +256,10 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         EXPECT_EQ(std::get<int>(p.result), 2) << c.message;
         EXPECT_EQ(p.out, "");
         std::string first_line = p.err.substr(0, p.err.find('\n'));
-        EXPECT_TRUE(first_line.starts_with("intro: " + c.message))
+        EXPECT_TRUE(first_line.starts_with("velmoran: " + c.message))
             << "expected: " << c.message << "\ngot: " << first_line;
-        EXPECT_EQ(p.err.substr(first_line.size()), "\nTry 'intro --help' for more information.\n");
+        EXPECT_EQ(p.err.substr(first_line.size()),
+                  "\nTry 'velmoran --help' for more information.\n");
     }
 }
 

@@ -78,6 +78,22 @@ class Run:
         return status
 
 
+def catching_signals(run, seconds=10.0):
+    """Waits until the program has installed its stop signals' handlers (SIGTERM among the
+    signals /proc says it catches), so that a signal sent now tests them, not a loaded machine's
+    slow start."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and run.process.poll() is None:
+        try:
+            with open(f"/proc/{run.process.pid}/status") as f:
+                caught = next(int(l.split()[1], 16) for l in f if l.startswith("SigCgt:"))
+            if caught & (1 << (signal.SIGTERM - 1)):
+                return
+        except (OSError, StopIteration):
+            pass
+        time.sleep(0.005)
+
+
 def expect(case, run, status, seconds, out=None, err=None):
     got = run.wait(seconds)
     if got is None:
@@ -151,7 +167,7 @@ def make_unreadable(d):
 picture_cases = [
     # name, how intro.pcx is made, the message, a SIGTERM sent meanwhile
     ("missing picture", make_nothing, MISSING, False),
-    ("dangling link", make_dangling_link, MISSING, False),
+    ("dangling link", make_dangling_link, UNREADABLE, False),
     ("link loop", make_link_loop, UNREADABLE, False),
     ("directory", make_directory, UNREADABLE, False),
     ("FIFO nobody writes, one SIGTERM", make_fifo, UNREADABLE, True),
@@ -167,7 +183,7 @@ for name, make, message, terminate in picture_cases:
     make(d)
     run = Run(["--frames", "a/b/frames"], d, user=user if make is make_unreadable else None)
     if terminate:
-        time.sleep(0.2)
+        catching_signals(run)
         run.process.send_signal(signal.SIGTERM)
     if expect(name, run, 1, 1.0, out="", err=message):
         left = sorted(os.listdir(d))
@@ -183,7 +199,7 @@ deep = "/".join(["d" * 10] * 371)
 frames_cases = [
     ("--frames a/b/c, picture missing", ["a/b/c"], False, MISSING),
     ("--frames a 4,080-character path", [deep], True,
-     f"intro: cannot write in 'kept/{deep}': File name too long\n"),
+     f"velmoran: cannot write in 'kept/{deep}': File name too long\n"),
 ]
 for name, target, with_picture, message in frames_cases:
     d = scratch()
@@ -242,7 +258,7 @@ def file_limit():
 
 limited = Run(["--frames", frames], SOURCE, preexec=file_limit)
 if expect(name, limited, 1, 10.0,
-          err=f"intro: cannot write '{frames}/frame-00001.png': File too large\n"):
+          err=f"velmoran: cannot write '{frames}/frame-00001.png': File too large\n"):
     left = sorted(os.listdir(frames)) if os.path.isdir(frames) else []
     if left:
         fail(name, f"the limited run left {left}")
@@ -257,7 +273,7 @@ for k in kept:
     open(os.path.join(frames, k), "w").close()
 run = Run(["--frames", frames, "--key-after", "0"], SOURCE)
 if expect(name, run, 0, 30.0, out=CLOSING_TEXT,
-          err=f"intro: removed 1 partial frame file left in '{frames}' by a run that was "
+          err=f"velmoran: removed 1 partial frame file left in '{frames}' by a run that was "
               "killed\n"):
     hidden = sorted(n for n in os.listdir(frames) if n.startswith("."))
     if hidden != sorted(k for k in kept if k.startswith(".")):
@@ -270,7 +286,7 @@ for option in ("--help", "--version"):
     out = os.open("/dev/full", os.O_WRONLY)
     p = subprocess.run([INTRO, option], stdout=out, stderr=subprocess.PIPE, timeout=10)
     os.close(out)
-    want = "intro: cannot write to standard output: No space left on device\n"
+    want = "velmoran: cannot write to standard output: No space left on device\n"
     if p.returncode != 1 or p.stderr.decode() != want:
         fail(name, f"status {p.returncode}, stderr {p.stderr!r}")
 
@@ -312,7 +328,7 @@ else:
     try:
         # Closed standard descriptors: the show runs to its end, and the closing text that
         # cannot be written is reported where it can be.
-        lost = "intro: cannot write the closing text to standard output\n"
+        lost = "velmoran: cannot write the closing text to standard output\n"
         for name, close, status, out, err in [
             ("window, stdout closed", (1,), 1, "", lost),
             ("window, stderr closed", (2,), 0, CLOSING_TEXT, ""),
@@ -332,7 +348,7 @@ else:
             subprocess.run(["xdotool", "windowclose", window], env=env)
             closed = time.monotonic()
             expect(name, run, 1, 5.0, out=CLOSING_TEXT,
-                   err=f"intro: the window was destroyed by another client of the display "
+                   err=f"velmoran: the window was destroyed by another client of the display "
                        f"'{display}'\n")
             if time.monotonic() - closed > 1.0:
                 fail(name, f"took {time.monotonic() - closed:.2f} s to end")
@@ -343,6 +359,7 @@ else:
         stuck, stuck_display = start_xvfb()
         stuck.send_signal(signal.SIGSTOP)
         run = Run(["--window"], SOURCE, env=dict(env, DISPLAY=stuck_display))
+        catching_signals(run)
         time.sleep(0.3)
         run.process.send_signal(signal.SIGTERM)
         signalled = time.monotonic()

@@ -168,7 +168,7 @@ void expect_stop_at_second_frame(const std::string& dir, const std::string& reas
     pc::bios_set_mode(0x03); // the writers finish; a failure not yet reported is now
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.machine->stopped(), pc::Stop::host_failed);
-    EXPECT_EQ(err, "intro: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
+    EXPECT_EQ(err, "velmoran: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"});
     pc::frame_presented();
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"}) << "stopped for good";

@@ -157,7 +157,7 @@ TEST(IntroRun, ADirectoryWithFramesIsRefusedBeforeTheShow) {
     Outcome run = run_intro({"--frames", scratch.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "") << "no show, so no closing text";
-    EXPECT_EQ(run.err, "intro: '" + scratch.path().string() +
+    EXPECT_EQ(run.err, "velmoran: '" + scratch.path().string() +
                            "' already holds frames (frame-00001.png); remove them or choose "
                            "another directory\n");
     EXPECT_EQ(contents(scratch / "frame-00001.png"), "an earlier run");
@@ -170,7 +170,7 @@ TEST(IntroRun, AnUnusableDirectoryIsRefusedBeforeTheShow) {
     Outcome run = run_intro({"--frames", scratch / "file"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "intro: '" + scratch / "file" + "' is not a directory\n");
+    EXPECT_EQ(run.err, "velmoran: '" + scratch / "file" + "' is not a directory\n");
 }
 
 TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
@@ -180,7 +180,7 @@ TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, intro::closing_text) << "shutdown still runs";
     EXPECT_EQ(run.err,
-              "intro: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
+              "velmoran: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
     EXPECT_TRUE(names_in(scratch.path()).empty()) << "no partial file left";
 }
 
@@ -197,14 +197,14 @@ TEST(IntroRun, AClosingTextThatCannotBeWrittenIsAnError) {
     ScratchDir scratch;
     Outcome run = run_intro({"--frames", scratch / "f"}, Setup::output_to("/dev/full"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "intro: cannot write the closing text to standard output\n");
+    EXPECT_EQ(run.err, "velmoran: cannot write the closing text to standard output\n");
 }
 
 TEST(IntroRun, AUsageErrorEndsWithStatusTwo) {
     Outcome run = run_intro({"--fps", "fast"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("intro: invalid value 'fast' for '--fps'")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("velmoran: invalid value 'fast' for '--fps'")) << run.err;
 }
 
 } // namespace

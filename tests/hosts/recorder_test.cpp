@@ -226,7 +226,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, intro::closing_text);
     // Redrawn in place, and wiped at the end.
-    EXPECT_TRUE(run.err.starts_with("\rintro: [")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("\rvelmoran: [")) << run.err;
     EXPECT_NE(run.err.find("/795 frames"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("x real time"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" left\033[K"), std::string::npos) << run.err;
@@ -409,7 +409,7 @@ TEST(Video, AFileThatAppearsMeanwhileIsLeftAloneUnlessForced) {
             EXPECT_EQ(recording.machine->stopped(), pc::Stop::none);
             EXPECT_EQ(read_video(target).timestamps.size(), 1u);
         } else {
-            EXPECT_EQ(err, "intro: cannot write '" + target +
+            EXPECT_EQ(err, "velmoran: cannot write '" + target +
                                "': it appeared meanwhile; --force replaces it\n");
             EXPECT_EQ(recording.machine->stopped(), pc::Stop::host_failed);
             EXPECT_EQ(contents(target), "another video");
@@ -433,7 +433,7 @@ void expect_failure_leaves_nothing(const ScratchDir& scratch, const std::string&
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, intro::closing_text);
-    EXPECT_EQ(run.err, "intro: cannot write '" + target + "': " + reason + "\n");
+    EXPECT_EQ(run.err, "velmoran: cannot write '" + target + "': " + reason + "\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
@@ -468,7 +468,7 @@ TEST(Video, ASignalStopsTheShowAndLeavesNoFile) {
         testing::internal::CaptureStderr();
         pc::bios_set_mode(3);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "intro: the show was stopped; '" + target + "' was not written\n");
+                  "velmoran: the show was stopped; '" + target + "' was not written\n");
     }
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
@@ -494,7 +494,7 @@ TEST(Video, TerminatingTheProgramLeavesNoFile) {
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.out, intro::closing_text);
-    EXPECT_EQ(run.err, "intro: the show was stopped; '" + target + "' was not written\n");
+    EXPECT_EQ(run.err, "velmoran: the show was stopped; '" + target + "' was not written\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 

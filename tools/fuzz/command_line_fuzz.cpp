@@ -1,5 +1,5 @@
 // libFuzzer target for the program's command line: the input split at NUL bytes into the
-// arguments after "intro", through the parser, whose answer must keep the rules --help states.
+// arguments after "velmoran", through the parser, whose answer must keep the rules --help states.
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/host_table.h"
 
@@ -20,7 +20,7 @@ void require(bool rule) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> words{"intro"};
+    std::vector<std::string> words{"velmoran"};
     std::string word;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {

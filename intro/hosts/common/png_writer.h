@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct libdeflate_compressor;
+
 namespace hosts {
 
 // A pixel of the 320x200 mode on a 4:3 monitor is 6/5 as tall as it is wide; pHYs says so as
@@ -16,18 +18,19 @@ namespace hosts {
 constexpr std::uint32_t png_pixels_per_unit_x = 6;
 constexpr std::uint32_t png_pixels_per_unit_y = 5;
 
-// zlib's level for the frames: its default, 6 (the README's speed section has the measurements
-// behind the choice). Another level gives other bytes for the same pixels.
+// libdeflate's level for the frames (bench/README.md has the measurements behind the choice).
+// Another level gives other bytes for the same pixels.
 constexpr int png_compression_level = 6;
 
-// An indexed PNG encoder that keeps its memory from one frame to the next: libpng's and
-// zlib's state are placed in memory it holds, so after the first frame a run allocates nothing
-// and touches no new pages. One thread at a time; give each thread its own.
+// An indexed PNG encoder that keeps its memory from one frame to the next: libpng's state is
+// placed in memory it holds, and the compressor and its buffers stay, so after the first frame
+// a run allocates nothing and touches no new pages. One thread at a time; give each thread its
+// own.
 class PngMemory;
 class PngEncoder {
   public:
-    // `level` 1 to 9, zlib's Z_DEFAULT_STRATEGY, or its run-length strategy when `rle`.
-    explicit PngEncoder(int level = png_compression_level, bool rle = false);
+    // `level` is libdeflate's, 1 to 12.
+    explicit PngEncoder(int level = png_compression_level);
     ~PngEncoder();
     PngEncoder(const PngEncoder&) = delete;
     PngEncoder& operator=(const PngEncoder&) = delete;
@@ -41,10 +44,15 @@ class PngEncoder {
     pc::Status write(const std::string& path, const pc::Frame& frame);
 
   private:
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor* c) const;
+    };
     int level_;
-    bool rle_;
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_; // made at the first frame
     std::unique_ptr<PngMemory> memory_;
-    std::vector<std::uint8_t> bytes_; // the last file written
+    std::vector<std::uint8_t> rows_;       // the filtered rows
+    std::vector<std::uint8_t> image_data_; // the rows compressed, at the front
+    std::vector<std::uint8_t> bytes_;      // the last file written
 };
 
 // One frame with an encoder of its own: the same bytes as PngEncoder gives.

@@ -5,6 +5,7 @@
 #include "intro/hosts/common/encoder_pool.h"
 #include "intro/hosts/common/files.h"
 #include "intro/pc/host.h"
+#include "intro/pc/message.h"
 
 #include <array>
 #include <cerrno>
@@ -78,8 +79,7 @@ pc::Status prepare_directory(const std::string& dir, MadeDirectories& made) {
         return pc::failed("'" + dir + "' already holds frames (" + *frames.begin() + count +
                           "); remove them or choose another directory");
     }
-    if (std::string note = remove_stale_partial_frames(dir); !note.empty())
-        std::fprintf(stderr, "intro: %s\n", note.c_str());
+    if (std::string note = remove_stale_partial_frames(dir); !note.empty()) pc::report(note);
     return {};
 }
 

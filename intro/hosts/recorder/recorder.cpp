@@ -4,6 +4,7 @@
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/common/workers.h"
 #include "intro/hosts/recorder/video_writer.h"
+#include "intro/pc/message.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,8 +77,8 @@ class Progress {
             const long seconds = std::lround((total - frames) * elapsed / frames);
             std::snprintf(left, sizeof left, "%ld:%02ld left", seconds / 60, seconds % 60);
         }
-        std::fprintf(stderr, "\rintro: [%s] %ld/%ld frames  %s  %s\033[K", bar.c_str(), frames,
-                     total, speed, left);
+        std::fprintf(stderr, "\r%s: [%s] %ld/%ld frames  %s  %s\033[K", pc::program_name,
+                     bar.c_str(), frames, total, speed, left);
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -270,9 +271,7 @@ pc::Status VideoRecorder::display_off(bool cut_short) {
     if (cut_short) {
         abandon();
         // A failure of this host has been reported already; any other stop is said here.
-        if (!reported_)
-            std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
-                         target_.c_str());
+        if (!reported_) pc::report("the show was stopped; '" + target_ + "' was not written");
         return {};
     }
     if (presented_ == 0) {

@@ -30,7 +30,8 @@ const HostRow<TerminalSettings> terminal_row = {
     "play in the terminal, fitted at 4:3, in truecolor, 256 or 16\n"
     "colours as it has them (the default when there is no display and\n"
     "standard output is a terminal); refused when standard output is\n"
-    "not a terminal, TERM is dumb or the terminal is too small",
+    "not a terminal, when TERM is unset, empty or dumb, and when the\n"
+    "terminal is too small",
     true,
     nullptr,
     nullptr,

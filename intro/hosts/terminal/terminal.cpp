@@ -342,10 +342,11 @@ pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOpti
     if (isatty(STDOUT_FILENO) == 0)
         return pc::failed("standard output is not a terminal, so there is no terminal to play in");
     const char* term = std::getenv("TERM");
-    const std::string_view name = term == nullptr ? "" : term;
-    if (name.empty() || name == "dumb")
-        return pc::failed("the terminal (TERM=" + std::string(name) +
-                          ") cannot move its cursor or show colours");
+    if (term == nullptr || *term == '\0')
+        return pc::failed(std::string("TERM is ") + (term == nullptr ? "unset" : "empty") +
+                          ", so the kind of terminal is unknown");
+    if (std::string_view(term) == "dumb")
+        return pc::failed("the terminal (TERM=dumb) cannot move its cursor or show colours");
 
     // A descriptor of our own, so that making it non-blocking touches nobody else's; failing
     // that, standard output itself, with its flags put back afterwards.
@@ -383,7 +384,7 @@ pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOpti
     }
     auto painter = std::make_unique<cells::Painter>(environ, cells::drawing_named(settings.draw));
     // The console would print the question's last letter.
-    const bool ask_sync = !name.starts_with("linux");
+    const bool ask_sync = !std::string_view(term).starts_with("linux");
     host = std::make_unique<Terminal>(fd, own, restore_flags, saved, std::move(painter),
                                       machine.fps, ask_sync);
     return {};

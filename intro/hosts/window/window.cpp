@@ -8,6 +8,7 @@
 #include "intro/hosts/window/presenter.h"
 #include "intro/hosts/window/sharp_scaler.h"
 #include "intro/pc/host.h"
+#include "intro/pc/message.h"
 #include "window_icon.h"
 
 #include <SDL.h>
@@ -451,15 +452,15 @@ class Window final : public pc::Host {
             pc::Status s = write_indexed_png(name.data(), frame);
             if (!s.ok() && std::filesystem::exists(name.data(), ec)) continue; // taken meanwhile
             if (s.ok()) {
-                std::fprintf(stderr, "intro: %s holds frame %ld\n", name.data(), shown_.number());
+                pc::report(std::string(name.data()) + " holds frame " +
+                           std::to_string(shown_.number()));
                 ++next_shot_;
             } else {
-                std::fprintf(stderr, "intro: no screenshot: %s\n", s.error.c_str());
+                pc::report("no screenshot: " + s.error);
             }
             return;
         }
-        std::fputs("intro: no screenshot: screenshot-0001.png to screenshot-9999.png all exist\n",
-                   stderr);
+        pc::report("no screenshot: screenshot-0001.png to screenshot-9999.png all exist");
     }
 
     // The newest frame onto the screen, noted on the display's clock.
@@ -495,10 +496,14 @@ class Window final : public pc::Host {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
-        std::fprintf(
-            stderr, "intro: window %dx%d, output %dx%d, drawn %dx%d at %d,%d, %s%s, %.2f Hz\n", w,
-            h, out_w, out_h, shown.w, shown.h, shown.x, shown.y, renderer_name_.c_str(),
-            renderer_ != nullptr && vsync_ ? " with vsync" : "", 1 / presenter_.clock().period());
+        std::array<char, 128> layout{};
+        std::snprintf(layout.data(), layout.size(),
+                      "window %dx%d, output %dx%d, drawn %dx%d at %d,%d, ", w, h, out_w, out_h,
+                      shown.w, shown.h, shown.x, shown.y);
+        std::array<char, 32> rate{};
+        std::snprintf(rate.data(), rate.size(), ", %.2f Hz", 1 / presenter_.clock().period());
+        pc::report(layout.data() + renderer_name_ +
+                   (renderer_ != nullptr && vsync_ ? " with vsync" : "") + rate.data());
     }
 
     void draw_in_framebuffer() {
