@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace pc {
 
@@ -49,6 +50,11 @@ class Machine {
     bool key_waiting();
     void read_key();
     void delay(unsigned ms);
+
+    // After the run, its closing text printed: a host that shows the text (Host::show_text)
+    // keeps it on the screen until a fresh key (one waiting since the show is not the
+    // viewer's answer), the display closed or a signal.
+    void hold(std::string_view text);
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
     // test sees a key so the scenes wind down, and shutdown still runs.

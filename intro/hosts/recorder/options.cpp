@@ -49,6 +49,7 @@ const HostRow<VideoSettings> video_row = {
     "With --video",
     options,
     nullptr,
+    nullptr,
     {"recorder", &velmoran_host_recorder},
 };
 
