@@ -23,7 +23,8 @@ void note_first(const char* what) {
     char line[96];
     const int n = std::snprintf(line, sizeof line, "%s %lld\n", what,
                                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    if (n > 0) [[maybe_unused]] auto written = ::write(fd, line, static_cast<size_t>(n));
+    if (n > 0) [[maybe_unused]]
+        auto written = ::write(fd, line, static_cast<size_t>(n));
     ::close(fd);
 }
 
