@@ -2,6 +2,7 @@
 // options every host takes.
 #include "intro/hosts/host_table.h"
 
+#include "intro/driver/positions.h"
 #include "intro/music/options.h"
 
 #include <charconv>
@@ -25,8 +26,13 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
                 {},
                 {},
                 {}};
-    e.open = [part, open = row.open](const Settings& s, std::unique_ptr<pc::Host>& host) {
-        return open(s.*part, s.machine, host);
+    e.open = [part, open = row.open, module = row.module](const Settings& s,
+                                                          std::unique_ptr<pc::Host>& host) {
+        OpenHost<HostSettings> opener = open;
+        if (module.name != nullptr) {
+            if (pc::Status status = find_opener(module, opener); !status.ok()) return status;
+        }
+        return opener(s.*part, s.machine, host);
     };
     if (row.apply)
         e.apply = [part, apply = row.apply](Settings& s, std::string_view value) {
@@ -84,6 +90,21 @@ pc::Status set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
+pc::Status set_presentation(long& into, std::string_view value) {
+    auto named = intro::presentation_named(std::string(value));
+    if (const auto* why = std::get_if<std::string>(&named)) return pc::failed(*why);
+    into = std::get<long>(named);
+    return {};
+}
+
+pc::Status set_at(Settings& settings, std::string_view value) {
+    return set_presentation(settings.machine.shown_from, value);
+}
+
+pc::Status set_until(Settings& settings, std::string_view value) {
+    return set_presentation(settings.machine.shown_until, value);
+}
+
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
     settings.loop = true;
     return {};
@@ -98,6 +119,15 @@ const OptionEntry common_rows[] = {
      set_fps, nullptr, "--frames"},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
+    {"--at", "N",
+     "start at presentation N (1 to 795) or SCENE:FRAME, a scene's frame\n"
+     "counted in its scene (5:40); those before are drawn at once, unseen",
+     set_at},
+    {"--until", "N",
+     "end after presentation N or SCENE:FRAME, as if the show ended there;\n"
+     "with --frames or --video, only --at to --until is written, the files\n"
+     "numbered as in the whole show, the video timed from the range's start",
+     set_until},
     {"--loop", nullptr,
      "play the show again and again, each time from its start, until a key,\n"
      "a click or closing the window; then the flash and the closing text once",

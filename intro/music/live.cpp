@@ -62,14 +62,15 @@ class Speaker final : public Control {
         return {};
     }
 
-    // A presentation at `time` on the show's clock.
-    void presented(double time) {
+    // Presentation `number` at `time` on the show's clock. A run that starts later in the show
+    // (--at) drew the presentations before on the clock, so the music starts as far in.
+    void presented(long number, double time) {
         if (seek_to_) {
             first_ = time - *seek_to_;
             held_ = 0;
             seek_to_.reset();
         } else if (!started_) {
-            first_ = time;
+            first_ = number <= 1 ? time : 0;
         }
         started_ = true;
         if (paused_) return;
@@ -231,7 +232,7 @@ class WithMusic final : public pc::Host {
     }
     pc::Status show(const pc::Frame& frame) override {
         pc::Status s = host_->show(frame);
-        speaker_->presented(frame.time);
+        speaker_->presented(frame.number, frame.time);
         return s;
     }
     pc::Input poll() override {
