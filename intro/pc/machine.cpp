@@ -187,7 +187,8 @@ void Machine::set_mode(std::uint8_t mode) {
         if (stop_ == Stop::none) {
             if (Status s = host_->display_on(); !s.ok()) host_failed(s);
         }
-    } else if (Status s = host_->display_off(stop_ != Stop::none); !s.ok()) {
+    } else if (Status s = host_->display_off(stop_ != Stop::none && stop_ != Stop::until);
+               !s.ok()) {
         host_failed(s);
     }
 }
@@ -225,6 +226,7 @@ void Machine::frame_presented() {
     }
     if (options_.key_after && *options_.key_after == presentations_) press_key();
     if (!skipped && presented_) presented_(presentations_);
+    if (presentations_ == options_.shown_until) stop(Stop::until);
     poll();
 }
 
@@ -295,6 +297,17 @@ void Machine::read_key() {
 
 void Machine::delay(unsigned ms) {
     wait_until(now() + ms / 1000.0);
+}
+
+void Machine::hold(std::string_view text) {
+    take_signal();
+    if (stop_ != Stop::none || !real_time() || !host_->show_text(text)) return;
+    keys_ = 0;
+    for (;;) {
+        poll();
+        if (stop_ != Stop::none || keys_ > 0) return;
+        host_->idle(longest_sleep);
+    }
 }
 
 Machine& current() {

@@ -30,6 +30,8 @@ void Run::begin(long from) {
 }
 
 int Run::end() {
+    // A host that keeps its display open shows the closing text there until the viewer is done.
+    machine_->hold(intro::closing_text);
     // After a hang-up the closing text has nowhere to go: the status says the hang-up.
     const bool hung_up =
         machine_->stopped() == pc::Stop::signal && machine_->stop_signal() == SIGHUP;
