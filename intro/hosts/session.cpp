@@ -2,6 +2,7 @@
 #include "intro/hosts/session.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/pc/process.h"
 
 #include <cstdio>
 #include <string>
@@ -49,6 +50,9 @@ int Session::exit_status() const {
     case pc::Stop::host_failed:
         return 1;
     default:
+        // One that came after the machine's last look (while the closing text was written)
+        // still came.
+        if (const int sig = pc::waiting_stop_signal(); sig != 0) return 128 + sig;
         return 0;
     }
 }
