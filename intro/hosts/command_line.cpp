@@ -206,7 +206,10 @@ constexpr OptionEntry options[] = {
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",
      set_renderer, "--window"},
-    {"--force", nullptr, "let --video replace an existing file", set_force, "--video"},
+    {"--force", nullptr,
+     "let --video replace an existing file; a link is replaced itself,\n"
+     "not the file it leads to",
+     set_force, "--video"},
     {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
     {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
 };

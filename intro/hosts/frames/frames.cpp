@@ -77,7 +77,7 @@ std::string prepare_directory(const std::string& dir, MadeDirectories& made) {
         return "'" + dir + "' already holds frames (" + *frames.begin() + count +
                "); remove them or choose another directory";
     }
-    if (std::string note = remove_stale_partial_frames(dir); !note.empty())
+    if (std::string note = remove_stale_partial_files(dir, Partial::frame); !note.empty())
         std::fprintf(stderr, "intro: %s\n", note.c_str());
     return {};
 }

@@ -13,11 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,9 +32,10 @@ namespace {
 //     side by side).
 //  3. In sequence, one at a time, each slot goes into the file (through the H.264 encoder,
 //     which has threads of its own), stamped with the refresh that first showed it, in ticks
-//     of 1796/125875 s. The file is a temporary one beside the target.
+//     of 1796/125875 s. The file has no name yet (a PendingFile beside the target).
 //  4. At mode 3 the workers finish, the encoder is drained, the trailer written and the file
-//     renamed to the target. Anything else (a failure, a signal, an early exit) removes it.
+//     given the target's name. Anything else (a failure, a signal, an early exit) removes it;
+//     a signal that comes before it has its name does too, and one after leaves it whole.
 
 constexpr double tick_seconds = 1.0 / pc::refresh_hz;
 
@@ -99,8 +98,8 @@ class Progress {
 
 class VideoRecorder final : public pc::Host {
   public:
-    VideoRecorder(std::string target, std::string temporary, bool force)
-        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force) {}
+    VideoRecorder(std::string target, std::unique_ptr<PendingFile> file, bool force)
+        : target_(std::move(target)), file_(std::move(file)), force_(force) {}
     ~VideoRecorder() override { abandon(); }
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -128,16 +127,17 @@ class VideoRecorder final : public pc::Host {
     void release(std::unique_ptr<VideoSlot> slot);
     void queue(std::unique_ptr<VideoSlot> slot);
     std::string finish();
-    std::string rename_into_place() const;
     void abandon();
+    static bool stopping() { return pc::waiting_stop_signal() != 0; }
 
-    std::string target_, temporary_;
+    std::string target_;
+    std::unique_ptr<PendingFile> file_;
     bool force_;
     std::unique_ptr<VideoWriter> writer_ = std::make_unique<VideoWriter>();
     Progress progress_;
     std::unique_ptr<VideoSlot> pending_; // presented, its duration not known yet
     long presented_ = 0;
-    bool done_ = false;     // renamed into place or abandoned
+    bool done_ = false;     // placed or abandoned
     bool reported_ = false; // show() failed, with its message
     std::vector<std::thread> workers_;
 
@@ -155,7 +155,7 @@ class VideoRecorder final : public pc::Host {
 };
 
 pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y) {
-    if (std::string why = writer_->open(temporary_, format, scale_x, scale_y); !why.empty())
+    if (std::string why = writer_->open(file_->fd(), format, scale_x, scale_y); !why.empty())
         return pc::failed(cannot_write(why));
     const int workers = writer_->workers();
     const double frame_bytes =
@@ -262,25 +262,23 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
 pc::Status VideoRecorder::display_off(bool cut_short) {
     if (done_) return {};
     progress_.clear();
-    if (cut_short) {
-        abandon();
-        // A failure of this host has been reported already; any other stop is said here.
-        if (!reported_)
-            std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
-                         target_.c_str());
-        return {};
-    }
-    if (presented_ == 0) {
+    if (presented_ == 0 && !cut_short) {
         abandon(); // the show ended before it began (no picture): no video either
         return {};
     }
-    if (std::string why = finish(); !why.empty()) {
-        abandon();
-        return pc::failed(cannot_write(why));
-    }
+    std::string why = cut_short ? "" : finish();
+    if (done_) return {};
+    abandon();
+    if (!why.empty()) return pc::failed(cannot_write(why));
+    // A failure of this host has been reported already; any other stop is said here.
+    if (!reported_)
+        std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
+                     target_.c_str());
     return {};
 }
 
+// "" when the file is whole and named, or stopped by a signal on the way (not done), else why
+// it could not be.
 std::string VideoRecorder::finish() {
     if (pending_) {
         pending_->duration = 1; // mode 3 follows at once: one refresh
@@ -294,25 +292,16 @@ std::string VideoRecorder::finish() {
     for (std::thread& t : workers_) t.join();
     workers_.clear();
     if (!error_.empty()) return error_;
+    if (stopping()) return {};
     if (std::string why = writer_->finish(); !why.empty()) return why;
     writer_.reset();
-    if (std::string why = rename_into_place(); !why.empty()) return why;
+    // On the disk, then named; never over a file that appeared meanwhile unless forced.
+    if (int error = file_->sync(); error != 0) return std::strerror(error);
+    if (stopping()) return {};
+    if (int error = file_->place(target_, force_); error != 0)
+        return error == EEXIST ? "it appeared meanwhile; --force replaces it"
+                               : std::strerror(error);
     done_ = true;
-    return {};
-}
-
-// On the disk before it has its name; never over a file that appeared meanwhile unless forced.
-std::string VideoRecorder::rename_into_place() const {
-    if (int fd = ::open(temporary_.c_str(), O_RDONLY); fd >= 0) {
-        const bool synced = ::fsync(fd) == 0;
-        const int error = errno;
-        ::close(fd);
-        if (!synced) return std::strerror(error);
-    }
-    const int error = force_ ? (std::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno)
-                             : move_without_replacing(temporary_, target_);
-    if (error == EEXIST) return "it appeared meanwhile; --force replaces it";
-    if (error != 0) return std::strerror(error);
     return {};
 }
 
@@ -329,7 +318,7 @@ void VideoRecorder::abandon() {
     progress_.clear();
     prepared_.clear();
     writer_.reset();
-    ::unlink(temporary_.c_str());
+    file_.reset();
 }
 
 // The ending of `name`, in lower case.
@@ -350,31 +339,21 @@ std::string endings_that_work() {
 }
 
 // "" when the target may be written: not a directory, not a device, not there unless forced.
+// A link is there even when it leads nowhere; forced, the link is replaced.
 std::string check_target(const std::string& target, bool force) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto status = std::filesystem::status(target, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (ec) return "cannot use '" + target + "': " + ec.message();
-    if (status.type() == std::filesystem::file_type::directory)
+    const auto status = fs::status(target, ec);
+    if (status.type() == fs::file_type::not_found) {
+        if (fs::symlink_status(target, ec).type() != fs::file_type::symlink) return {};
+    } else if (ec) {
+        return "cannot use '" + target + "': " + ec.message();
+    } else if (status.type() == fs::file_type::directory) {
         return "'" + target + "' is a directory";
-    if (status.type() != std::filesystem::file_type::regular)
+    } else if (status.type() != fs::file_type::regular) {
         return "'" + target + "' is not a regular file";
+    }
     if (!force) return "'" + target + "' already exists; --force replaces it";
-    return {};
-}
-
-// A new empty file beside `target` whose name starts with a dot and the target's name, with
-// the permissions a new file gets.
-std::string make_temporary(const std::string& target, std::string& temporary) {
-    const std::filesystem::path path(target);
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    temporary = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return std::strerror(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
     return {};
 }
 
@@ -394,10 +373,14 @@ pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
     // process with the temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    std::string temporary;
-    if (std::string why = make_temporary(target, temporary); !why.empty())
-        return pc::failed("cannot write '" + target + "': " + why);
-    auto recorder = std::make_unique<VideoRecorder>(target, temporary, settings.force);
+    const std::filesystem::path path(target);
+    const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
+    auto file = std::make_unique<PendingFile>();
+    if (int error = file->open(dir); error != 0)
+        return pc::failed("cannot write '" + target + "': " + std::strerror(error));
+    if (std::string note = remove_stale_partial_files(dir, Partial::video); !note.empty())
+        std::fprintf(stderr, "intro: %s\n", note.c_str());
+    auto recorder = std::make_unique<VideoRecorder>(target, std::move(file), settings.force);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
     if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
