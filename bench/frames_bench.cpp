@@ -75,8 +75,8 @@ void frames_run(benchmark::State& state) {
         if (how == 0 || how == 3) {
             hosts::Settings settings;
             settings.host = hosts::find_host("frames");
-            settings.target = dir.string();
-            settings.encoders = how == 3 ? 1 : 0;
+            settings.frames.dir = dir.string();
+            settings.frames.encoders = how == 3 ? 1 : 0;
             if (pc::Status s = settings.host->open(settings, host); !s.ok()) {
                 state.SkipWithError(s.error.c_str());
                 break;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The whole `intro --frames DIR` run, timed as a user runs it.
+"""The whole `velmoran --frames DIR` run, timed as a user runs it.
 
 Runs the program as built and, when given, a baseline program (for instance the one-thread
 writer built from an earlier commit) one after the other, RUNS times each, from the top of the
@@ -35,11 +35,11 @@ def run_once(binary, out):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--baseline", help="another intro binary to time the same way")
+    parser.add_argument("--baseline", help="another velmoran binary to time the same way")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--no-bench", action="store_true", help="skip frames_bench")
     args = parser.parse_args()
-    programs = {"as built": os.path.join(root, "build/bin/intro")}
+    programs = {"as built": os.path.join(root, "build/bin/velmoran")}
     if args.baseline:
         programs["baseline"] = os.path.abspath(args.baseline)
     results = {name: [] for name in programs}

@@ -1,5 +1,6 @@
 // Each pass, fast and plain, on frames with trails. Every iteration restores the frame first
-// (the Restore benchmark shows what that costs alone).
+// (the Restore benchmark shows what that costs alone). Where the sweeps run on AVX2, each also
+// runs held to SSE2's lanes (name/sse2).
 #include "frames.h"
 
 #include "intro/driver/passes.h"
@@ -33,6 +34,14 @@ void on_frame(benchmark::State& state, const std::vector<std::uint8_t>& (*source
         benchmark::DoNotOptimize(intro::dbuf[100]);
     }
     state.SetBytesProcessed(state.iterations() * 64000);
+}
+
+// The same pass with the sweeps held to SSE2's lanes, beside the widest the CPU has.
+template <void (*pass)()>
+void on_frame_sse2(benchmark::State& state, const std::vector<std::uint8_t>& (*source)()) {
+    intro::limit_lanes(intro::Lanes::sse2);
+    on_frame<pass>(state, source);
+    intro::limit_lanes(intro::Lanes::avx2);
 }
 
 void nothing() {}
@@ -85,12 +94,17 @@ void pallo_ring(benchmark::State& state,
 // Registered in this order so that each fast pass stands next to its plain loop.
 const bool registered = [] {
     using benchmark::RegisterBenchmark;
+    const bool avx2 = intro::lanes_in_use() == intro::Lanes::avx2;
     RegisterBenchmark("Restore", on_frame<nothing>, opening);
     RegisterBenchmark("smooth3_bright", on_frame<intro::smooth3_bright>, opening);
+    if (avx2)
+        RegisterBenchmark("smooth3_bright/sse2", on_frame_sse2<intro::smooth3_bright>, opening);
     RegisterBenchmark("plain::smooth3_bright", on_frame<intro::plain::smooth3_bright>, opening);
     RegisterBenchmark("smooth3_pair", on_frame<intro::smooth3_pair>, opening);
+    if (avx2) RegisterBenchmark("smooth3_pair/sse2", on_frame_sse2<intro::smooth3_pair>, opening);
     RegisterBenchmark("plain::smooth3_pair", on_frame<intro::plain::smooth3_pair>, opening);
     RegisterBenchmark("smooth5_rise", on_frame<intro::smooth5_rise>, cube);
+    if (avx2) RegisterBenchmark("smooth5_rise/sse2", on_frame_sse2<intro::smooth5_rise>, cube);
     RegisterBenchmark("plain::smooth5_rise", on_frame<intro::plain::smooth5_rise>, cube);
     RegisterBenchmark("darken(6)", on_frame<darken6>, cube);
     RegisterBenchmark("plain::darken(6)", on_frame<plain_darken6>, cube);

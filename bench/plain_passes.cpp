@@ -27,4 +27,8 @@ void palep() {
 void reveal_step(std::uint16_t pk) {
     plain::reveal_step(pk);
 }
+void limit_lanes(Lanes /*most*/) {}
+Lanes lanes_in_use() {
+    return Lanes::none;
+}
 } // namespace intro

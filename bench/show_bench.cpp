@@ -2,8 +2,10 @@
 // time per scene frame and scene frames a second (790 a show; the 5 transition presentations
 // are counted in the time but not as frames). Built three times: with the fast passes
 // (show_bench), with the plain loops (show_bench_plain) and with plain passes but pallo from
-// its table (show_bench_plain_passes).
+// its table (show_bench_plain_passes). Where the sweeps run on AVX2, show_bench also times the
+// show with them held to SSE2's lanes (whole_show/sse2), for the ratio in one run.
 #include "intro/driver/intro.h"
+#include "intro/driver/passes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
@@ -14,11 +16,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
-void whole_show(benchmark::State& state) {
+void whole_show(benchmark::State& state, intro::Lanes lanes) {
     bench::work_where_the_picture_is("intro-show-bench");
+    intro::limit_lanes(lanes);
     pc::Machine machine(pc::make_null_host(), {0.0, {}});
     pc::UseMachine use(machine);
     while (state.KeepRunning()) {
@@ -37,8 +41,19 @@ void whole_show(benchmark::State& state) {
         benchmark::Counter(frames_per_show, benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
     state.counters["shows"] = static_cast<double>(state.iterations());
+    intro::limit_lanes(intro::Lanes::avx2);
 }
 
-} // namespace
+const bool registered = [] {
+    const bool avx2 = intro::lanes_in_use() == intro::Lanes::avx2;
+    for (auto [name, lanes] : {std::pair{"whole_show", intro::Lanes::avx2},
+                               std::pair{"whole_show/sse2", intro::Lanes::sse2}}) {
+        if (lanes == intro::Lanes::sse2 && !avx2) continue;
+        benchmark::RegisterBenchmark(name, whole_show, lanes)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    }
+    return true;
+}();
 
-BENCHMARK(whole_show)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+} // namespace

@@ -3,6 +3,7 @@
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/recorder/recorder.h"
+#include "intro/hosts/settings.h"
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
@@ -16,14 +17,14 @@
 
 namespace {
 
-constexpr double show_seconds = hosts::show_presentations / pc::refresh_hz;
+constexpr double show_seconds = intro::full_run_shown / pc::refresh_hz;
 
 void record(benchmark::State& state, const char* name, int scale_x, int scale_y) {
     hosts::Settings settings;
-    settings.target = (bench::work_where_the_picture_is("intro-video-bench") / name).string();
-    settings.force = true;
-    settings.scale_x = scale_x;
-    settings.scale_y = scale_y;
+    settings.video.file = (bench::work_where_the_picture_is("intro-video-bench") / name).string();
+    settings.video.force = true;
+    settings.video.scale_x = scale_x;
+    settings.video.scale_y = scale_y;
     for (auto _ : state) {
         // Every show from the start state, as main() begins it.
         state.PauseTiming();
@@ -31,7 +32,7 @@ void record(benchmark::State& state, const char* name, int scale_x, int scale_y)
         intro::build_tables();
         state.ResumeTiming();
         std::unique_ptr<pc::Host> host;
-        if (pc::Status s = hosts::open_video(settings, host); !s.ok()) {
+        if (pc::Status s = hosts::open_video(settings.video, settings.machine, host); !s.ok()) {
             state.SkipWithError(s.error.c_str());
             break;
         }
@@ -49,7 +50,7 @@ void record(benchmark::State& state, const char* name, int scale_x, int scale_y)
     state.counters["x_real_time"] =
         benchmark::Counter(show_seconds, benchmark::Counter::kIsIterationInvariantRate);
     std::error_code ignored;
-    std::filesystem::remove(settings.target, ignored);
+    std::filesystem::remove(settings.video.file, ignored);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The window's cost: the whole show played in a 960x720 window on a virtual X server, the
 CPU time of the whole process (every thread, user and system) against the show's length.
-Usage: bench/window_cpu.py build/bin/intro [RUNS] (run at the top of the tree, for intro.pcx).
+Usage: bench/window_cpu.py build/bin/velmoran [RUNS] (run at the top of the tree, for intro.pcx).
 Each renderer in turn: the default choice, the CPU path, and software GL (Mesa's llvmpipe)."""
 import os
 import subprocess
@@ -29,7 +29,7 @@ def play(intro, display, options):
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     _, status, usage = os.wait4(show.pid, 0)
     wall = time.monotonic() - started
-    report = [l for l in show.stderr.read().splitlines() if l.startswith("intro: window ")]
+    report = [l for l in show.stderr.read().splitlines() if l.startswith("velmoran: window ")]
     if status != 0:
         sys.exit(f"window_cpu: {options}: the show ended with status {status}")
     return usage.ru_utime + usage.ru_stime, wall, report[-1] if report else "no report"

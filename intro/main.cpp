@@ -1,29 +1,41 @@
-// The executable: picks the host from the command line, then runs the show on it.
-#include "intro/driver/intro.h"
+// The executable: the host the command line picks, and the show played into it once.
+#include "intro/driver/texts.h"
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/common/last_words.h"
-#include "intro/hosts/session.h"
+#include "intro/hosts/open_host.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/pc/process.h"
+#include "intro/run/run.h"
 
 #include <cstdio>
-#include <memory>
+#include <exception>
 
-int main(int argc, char** argv) {
+namespace {
+
+int play(int argc, char** argv) {
     // Before any library opens a file or a socket, and before the run makes anything.
     pc::hold_standard_descriptors();
     pc::install_stop_signals();
     auto parsed = hosts::parse_command_line(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
+    const auto& settings = std::get<hosts::Settings>(parsed);
     hosts::set_last_words(intro::closing_text);
+    std::unique_ptr<pc::Host> host = hosts::open_host(settings);
+    if (!host) return 1;
     // Static, so that the host is also closed when the picture loader ends the program.
-    static const std::unique_ptr<hosts::Session> session =
-        hosts::Session::open(std::get<hosts::Settings>(parsed));
-    if (!session) return 1;
-    intro::main();
-    if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
+    static run::Run run(std::move(host), settings.machine);
+    return run.play();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What nothing else caught (memory ran out) is one line and a failure, not an abort.
+    try {
+        return play(argc, argv);
+    } catch (const std::exception& e) {
+        pc::report(e.what());
         return 1;
     }
-    return session->exit_status();
 }

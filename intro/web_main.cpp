@@ -7,21 +7,12 @@
 // wait, which the runtime would take for the end of the program; an asynchronous call of this
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
-#include "intro/driver/intro.h"
 #include "intro/hosts/web/web.h"
-#include "intro/pc/machine.h"
+#include "intro/run/run.h"
 
 #include <emscripten.h>
 
-#include <cstdio>
-
 extern "C" EMSCRIPTEN_KEEPALIVE int intro_run() {
-    pc::Machine machine(hosts::make_page());
-    pc::UseMachine use(machine);
-    intro::main();
-    if (std::ferror(stdout)) {
-        std::fputs("intro: cannot write the closing text to standard output\n", stderr);
-        return 1;
-    }
-    return machine.stopped() == pc::Stop::host_failed ? 1 : 0;
+    run::Run run(hosts::make_page(), {});
+    return run.play();
 }

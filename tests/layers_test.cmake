@@ -1,9 +1,9 @@
 # The layers as the build keeps them: no source of the PC model or of the effect code is
 # compiled with a host library's include path or define, or includes one of its headers
 # (libpng's sits on the default include path, so what each object read is checked too). And in
-# intro/hosts, a host's folder reads only the PC model, the settings, the common place and its
-# own folder (no other host, nor the table and the command line above them), and the common
-# place reads no host at all.
+# intro/hosts, a host's folder reads only the PC model, the common place and its own folder,
+# where its settings are (no other host, nor the table, the settings of all and the command
+# line above them), and the common place reads no host at all.
 # Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -P layers_test.cmake, after a build.
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,9 +14,9 @@ set(host_libraries "SDL2|SDL\\.h|libpng|/png\\.h|pngconf\\.h|libav|libsw|chafa|g
 # path after it.
 function(allowed_in_hosts folder out)
   if(folder STREQUAL "common")
-    set(${out} "^(common/|settings\\.h$)" PARENT_SCOPE)
+    set(${out} "^common/" PARENT_SCOPE)
   else()
-    set(${out} "^(common/|${folder}/|settings\\.h$)" PARENT_SCOPE)
+    set(${out} "^(common/|${folder}/)" PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -74,7 +74,7 @@ foreach(i RANGE ${last})
         string(SUBSTRING "${dep}" ${prefix} -1 inside)
         if(NOT inside MATCHES "${allowed}")
           string(APPEND faults "${relative} includes intro/hosts/${inside}: a host's folder "
-                               "reads only the PC model, settings.h, common/ and its own\n")
+                               "reads only the PC model, common/ and its own\n")
         endif()
       endforeach()
     endif()

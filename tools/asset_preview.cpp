@@ -7,6 +7,7 @@
 #include "intro/driver/texts.h"
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string& out = std::get<std::vector<std::string>>(args)[0];
     // The loader's own message for a missing file is the show's, without a line end.
     if (!std::filesystem::is_regular_file("intro.pcx")) {
-        std::cerr << "asset_preview: no intro.pcx here; run it at the top of the tree\n";
+        pc::report("no intro.pcx here; run it at the top of the tree", usage.name);
         return 1;
     }
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     append_shown_frame(ppm, machine);
 
     if (!tools::write_file(out, ppm)) {
-        std::cerr << out << ": cannot be written\n";
+        std::cerr << pc::printable(out + ": cannot be written") << '\n';
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/video/video.h"
 #include "tools/flash_count.h"
 #include "tools/tool_args.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -99,7 +99,7 @@ int run(int argc, char** argv) {
     const auto args = tools::tool_operands(argc, argv, usage);
     if (const int* status = std::get_if<int>(&args)) return *status;
     if (!std::filesystem::is_regular_file("intro.pcx")) {
-        std::cerr << "flashes: no intro.pcx here; run it at the top of the tree\n";
+        pc::report("no intro.pcx here; run it at the top of the tree", usage.name);
         return 1;
     }
     const tools::FlashField field =

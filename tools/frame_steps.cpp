@@ -5,6 +5,7 @@
 // Usage: frame_steps [--crop X,Y,W,H] [--zoom N] FRAME DIR (or --help), run where intro.pcx is.
 #include "intro/driver/scenes.h"
 #include "intro/hosts/common/png_writer.h"
+#include "intro/pc/message.h"
 #include "tools/frame_capture.h"
 #include "tools/step_pictures.h"
 #include "tools/tool_args.h"
@@ -52,7 +53,7 @@ constexpr int largest_zoom = 16;
 
 // A refusal: one line on stderr, status 1, nothing written.
 int refuse(const std::string& why) {
-    std::cerr << usage.name << ": " << why << "\n";
+    pc::report(why, usage.name);
     return 1;
 }
 

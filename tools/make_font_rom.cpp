@@ -1,6 +1,7 @@
 // Build step: turns the font's text form into the C++ source of pc::font_rom.
 // Usage: make_font_rom FONT.txt OUT.cpp (or --help). A fault is reported as FONT.txt:LINE: what,
 // status 1, and OUT.cpp is left as it was.
+#include "intro/pc/message.h"
 #include "tools/font_text.h"
 #include "tools/tool_args.h"
 #include "tools/tool_files.h"
@@ -52,11 +53,13 @@ int run(int argc, char** argv) {
 
     const auto parsed = tools::parse_font_text(*text);
     if (const auto* error = std::get_if<tools::FontError>(&parsed)) {
-        std::cerr << font_name << ':' << error->line << ": " << error->message << '\n';
+        std::cerr << pc::printable(font_name + ':' + std::to_string(error->line) + ": " +
+                                   error->message)
+                  << '\n';
         return 1;
     }
     if (!tools::write_file(operands[1], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
-        std::cerr << operands[1] << ": cannot be written\n";
+        std::cerr << pc::printable(operands[1] + ": cannot be written") << '\n';
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "intro/hosts/common/png_writer.h"
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/picture/picture.h"
 #include "intro/video/video.h"
 #include "tools/tool_args.h"
@@ -108,7 +109,7 @@ int run(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&args)) return *status;
     const auto& operands = std::get<std::vector<std::string>>(args);
     if (!std::filesystem::is_regular_file("intro.pcx")) {
-        std::cerr << "make_icon: no intro.pcx here; run it at the top of the tree\n";
+        pc::report("no intro.pcx here; run it at the top of the tree", usage.name);
         return 1;
     }
     pc::Machine machine(pc::make_null_host(), {0.0, {}});
@@ -121,14 +122,14 @@ int run(int argc, char** argv) {
         std::filesystem::create_directories(path.parent_path(), ec);
         if (const pc::Status written = hosts::write_rgba_png(path.string(), icon(screen, n), n, n);
             !written.error.empty()) {
-            std::cerr << "make_icon: " << written.error << "\n";
+            pc::report(written.error, usage.name);
             return 1;
         }
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(operands[0]).parent_path(), ec);
     if (!tools::write_file(operands[0], header(icon(screen, window_size), window_size))) {
-        std::cerr << operands[0] << ": cannot be written\n";
+        std::cerr << pc::printable(operands[0] + ": cannot be written") << '\n';
         return 1;
     }
     return 0;

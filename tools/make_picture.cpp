@@ -4,6 +4,7 @@
 // what, status 1, and OUT.pcx is left as it was.
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "tools/pcx_writer.h"
 #include "tools/picture_text.h"
 #include "tools/tool_args.h"
@@ -43,18 +44,21 @@ int run(int argc, char** argv) {
 
     const auto parsed = tools::parse_picture_text(*text);
     if (const auto* error = std::get_if<tools::PictureError>(&parsed)) {
-        std::cerr << source << ':' << error->line << ": " << error->message << '\n';
+        std::cerr << pc::printable(source + ':' + std::to_string(error->line) + ": " +
+                                   error->message)
+                  << '\n';
         return 1;
     }
     const auto& picture = std::get<tools::TextPicture>(parsed);
     for (const std::string& warning : tools::picture_warnings(picture))
-        std::cerr << source << ": warning: " << warning << '\n';
+        std::cerr << pc::printable(std::string(source).append(": warning: ").append(warning))
+                  << '\n';
     const auto bytes =
         tools::encode_pcx(picture.width, picture.height, picture.pixels, fire_palette());
     if (!tools::write_file(
             operands[1],
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        std::cerr << operands[1] << ": cannot be written\n";
+        std::cerr << pc::printable(operands[1] + ": cannot be written") << '\n';
         return 1;
     }
     return 0;

@@ -1,6 +1,8 @@
 // The command line of a build-time tool, answered the way the program answers its own.
 #include "tools/tool_args.h"
 
+#include "intro/pc/message.h"
+
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -9,8 +11,8 @@ namespace tools {
 namespace {
 
 int usage_error(const ToolUsage& usage, const std::string& what) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", usage.name,
-                 what.c_str(), usage.name);
+    pc::report(what, usage.name);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", usage.name);
     return 2;
 }
 
@@ -70,7 +72,7 @@ int run_tool(const char* name, int (*body)(int, char**), int argc, char** argv) 
     try {
         return body(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        pc::report(error.what(), name);
         return 1;
     }
 }

@@ -1,6 +1,8 @@
 // Whole-file reads and writes for the build-time tools.
 #include "tools/tool_files.h"
 
+#include "intro/pc/message.h"
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -18,7 +20,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 
 std::optional<std::string> read_source(const std::string& name) {
     auto text = read_file(name);
-    if (!text) std::cerr << name << ": cannot be read\n";
+    if (!text) std::cerr << pc::printable(name + ": cannot be read") << '\n';
     return text;
 }
 

@@ -7,11 +7,12 @@
 // y + W_m by 3^(m+1), where the W_m depend only on the bytes. The carried value then waits on
 // one multiply per eight bytes instead of eight.
 //
-// With SSE2 the three sweeps run instead as 32 chains side by side (lanes.h), each checked
-// where it joins the one before it; the folded loops are what other machines run.
+// With SSE2 the three sweeps run instead as 32 chains side by side (lanes.h, chains.h), or 64
+// where the CPU has AVX2, each checked where it joins the one before it; the folded loops are
+// what other machines run.
 #include "intro/driver/passes.h"
 
-#include "intro/driver/lanes.h"
+#include "intro/driver/chains.h"
 
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
@@ -65,96 +66,7 @@ constexpr bool by25_exact() {
 }
 static_assert(by25_exact());
 
-#if defined(__SSE2__)
-
-using Lane = std::uint16_t;
-
-// Inputs of the lanes, read from the bytes before the sweep writes any, and the lanes' record
-// of their state; padding for the last eight-wide stores.
-alignas(16) Lane chain_input[2][dbuf_size + 8];
-alignas(16) std::uint8_t chain_aux[dbuf_size + 8];
-
-// y <- (y + x_i + x_{i+1}) / 3 + 1, wrapping 256 to 0; the input is x_i + x_{i+1}.
-struct BrightChain {
-    static constexpr int states = 1, inputs = 1, out_offset = 0;
-    static constexpr bool aux = false;
-    using State = std::array<Lane, states>;
-    const Lane* input[inputs];
-    State lane_state(const std::uint8_t* out, const std::uint8_t* /*aux*/, int p) const {
-        return {out[p]};
-    }
-    std::uint8_t step(State& s, int p) const {
-        s[0] = static_cast<Lane>(((s[0] + input[0][p]) / 3 + 1) & 255);
-        return static_cast<std::uint8_t>(s[0]);
-    }
-    // v / 3 = (v * 21846) >> 16 for every v below 2^16.
-    static __m128i vstep(__m128i* s, const __m128i* in) {
-        const __m128i third = _mm_mulhi_epu16(_mm_add_epi16(s[0], in[0]), _mm_set1_epi16(21846));
-        s[0] = _mm_and_si128(_mm_add_epi16(third, _mm_set1_epi16(1)), _mm_set1_epi16(255));
-        return s[0];
-    }
-};
-
-// State (b_{j-1}, a_j, a_{j+1}); the input is x_{j+2} + x_{j+3} + 2; the byte is b_j.
-struct PairChain {
-    static constexpr int states = 3, inputs = 1, out_offset = 0;
-    static constexpr bool aux = true; // a_{j+2}, the state's last part after step j
-    using State = std::array<Lane, states>;
-    const Lane* input[inputs];
-    State lane_state(const std::uint8_t* out, const std::uint8_t* aux, int j) const {
-        return {out[j], aux[j - 1], aux[j]};
-    }
-    static __m128i vaux(const __m128i* s) { return s[2]; }
-    std::uint8_t step(State& s, int p) const {
-        s[0] = static_cast<Lane>((s[0] + s[1] + s[2] + 2) / 3);
-        s[1] = s[2];
-        s[2] = static_cast<Lane>((s[2] + input[0][p]) / 3);
-        return static_cast<std::uint8_t>(s[0]);
-    }
-    static __m128i vstep(__m128i* s, const __m128i* in) {
-        const __m128i k3 = _mm_set1_epi16(21846);
-        const __m128i sum =
-            _mm_add_epi16(_mm_add_epi16(s[0], s[1]), _mm_add_epi16(s[2], _mm_set1_epi16(2)));
-        s[0] = _mm_mulhi_epu16(sum, k3);
-        s[1] = s[2];
-        s[2] = _mm_mulhi_epu16(_mm_add_epi16(s[2], in[0]), k3);
-        return s[0];
-    }
-};
-
-// State (q_{i-1}, r_{i-2}); inputs e_i and s_i (see smooth5_rise); the byte r_{i-1} goes to
-// byte i - 1.
-struct RiseChain {
-    static constexpr int states = 2, inputs = 2, out_offset = -1;
-    static constexpr bool aux = true; // q_i after step i
-    using State = std::array<Lane, states>;
-    const Lane* input[inputs];
-    State lane_state(const std::uint8_t* out, const std::uint8_t* aux, int i) const {
-        return {aux[i], out[i - 1]};
-    }
-    static __m128i vaux(const __m128i* s) { return s[0]; }
-    std::uint8_t step(State& s, int p) const {
-        const Lane q_prev = s[0];
-        s[0] = static_cast<Lane>((6 * s[0] + input[0][p]) / 25);
-        s[1] = static_cast<Lane>((s[0] + q_prev + s[1] + input[1][p]) / 5);
-        return static_cast<std::uint8_t>(s[1]);
-    }
-    // v / 25 = ((v * 5243) >> 16) >> 1 below 43690, v / 5 = (v * 13108) >> 16 below 16384;
-    // the sums stay below 6376 and 1276.
-    static __m128i vstep(__m128i* s, const __m128i* in) {
-        const __m128i q_prev = s[0];
-        const __m128i six_q = _mm_add_epi16(_mm_slli_epi16(s[0], 2), _mm_slli_epi16(s[0], 1));
-        s[0] =
-            _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(six_q, in[0]), _mm_set1_epi16(5243)), 1);
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(s[0], q_prev), _mm_add_epi16(s[1], in[1]));
-        s[1] = _mm_mulhi_epu16(sum, _mm_set1_epi16(13108));
-        return s[1];
-    }
-};
-
-static_assert(21846 * 3 == 65538 && 5243 * 25 == 131075 && 13108 * 5 == 65540);
-
-#else
+#if !defined(__SSE2__)
 void folded_smooth3_bright() {
     std::uint8_t* d = dbuf;
     std::uint32_t y = d[2];
@@ -264,48 +176,56 @@ void text_over() {
 
 #if defined(__SSE2__)
 
+alignas(32) std::uint16_t chain_input[2][dbuf_size];
+
+namespace {
+
+Lanes widest = Lanes::avx2;
+
+bool on_avx2() {
+#if defined(INTRO_AVX2_SWEEPS)
+    static const bool cpu_has_avx2 = [] {
+        __builtin_cpu_init(); // may run before the library's own constructors
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return widest == Lanes::avx2 && cpu_has_avx2;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void limit_lanes(Lanes most) {
+    widest = most;
+}
+
+Lanes lanes_in_use() {
+    return on_avx2() ? Lanes::avx2 : Lanes::sse2;
+}
+
 void smooth3_bright() {
-    std::uint8_t* d = dbuf;
-    Lane* u = chain_input[0];
-    for (int i = 3; i < 64000; ++i) u[i] = static_cast<Lane>(d[i] + d[i + 1]);
-    lanes::sweep(BrightChain{{u}}, 3, 64000, {d[2]}, d);
+    if (on_avx2()) return avx2::smooth3_bright();
+    lanes::smooth3_bright<__m128i>();
 }
 
 void smooth3_pair() {
-    // Byte j ends as b_j = (b_{j-1} + a_j + a_{j+1} + 2) / 3, where a_j = (a_{j-1} + x_j +
-    // x_{j+1} + 2) / 3 is its first write, as the right neighbour, and x the bytes before the
-    // sweep. Bytes 2 and 3 enter unwritten; 63999 and 64000 keep a, which only the right-hand
-    // write reaches.
-    std::uint8_t* d = dbuf;
-    Lane* u = chain_input[0];
-    for (int j = 2; j < 63999; ++j) u[j] = static_cast<Lane>(d[j + 2] + d[j + 3] + 2);
-    const PairChain::State end =
-        lanes::sweep(PairChain{{u}}, 2, 63999, {d[1], d[2], d[3]}, d, chain_aux);
-    d[63999] = static_cast<std::uint8_t>(end[1]);
-    d[64000] = static_cast<std::uint8_t>(end[2]);
+    if (on_avx2()) return avx2::smooth3_pair();
+    lanes::smooth3_pair<__m128i>();
 }
 
 void smooth5_rise() {
-    // Step i writes q_i into byte i, then p_{i+1} into byte i + 1 and r_{i-1} into byte i - 1.
-    // p_i is (q_{i-1} + x_i + x_{i+1} + s_{i-1}) / 5, so q_i folds to (6 q_{i-1} + e_i) / 25 with
-    // e_i = x_i + x_{i+1} + s_{i-1} + 5 (x_{i+1} + s_i), s_i the two bytes below and x the bytes
-    // before the sweep. Byte j ends as r_j; bytes 62999 and 63000 keep q and p.
-    std::uint8_t* d = dbuf;
-    Lane* e = chain_input[0];
-    Lane* s = chain_input[1];
-    for (int i = 3; i < 63000; ++i) s[i] = static_cast<Lane>(d[i + 320] + d[i + 640]);
-    for (int i = 4; i < 63000; ++i)
-        e[i] = static_cast<Lane>(d[i] + d[i + 1] + s[i - 1] + 5 * (d[i + 1] + s[i]));
-    const Lane q_prev = d[2];
-    const Lane q = static_cast<Lane>((d[3] + d[4] + q_prev + s[3]) / 5); // byte 3 enters unwritten
-    const Lane r = static_cast<Lane>((q + q_prev + d[1] + s[3]) / 5);
-    d[2] = static_cast<std::uint8_t>(r);
-    const RiseChain::State end = lanes::sweep(RiseChain{{e, s}}, 4, 63000, {q, r}, d, chain_aux);
-    d[63000] = static_cast<std::uint8_t>((end[0] + d[63000] + d[63001] + s[62999]) / 5);
-    d[62999] = static_cast<std::uint8_t>(end[0]);
+    if (on_avx2()) return avx2::smooth5_rise();
+    lanes::smooth5_rise<__m128i>();
 }
 
 #else
+
+void limit_lanes(Lanes /*most*/) {}
+
+Lanes lanes_in_use() {
+    return Lanes::none;
+}
 
 void smooth3_bright() {
     folded_smooth3_bright();

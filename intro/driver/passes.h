@@ -34,6 +34,13 @@ void palep();
 // You see: the picture rising out of black, its dim parts lit first, its hottest last.
 void reveal_step(std::uint16_t pk);
 
+// The vectors the three sweeps run on: the widest that both the CPU and the build have, up to
+// `most` (AVX2 by default). The tests and benchmarks limit them to SSE2 to hold each path
+// against the plain loops on any machine; a build without SSE2 runs folded loops (none).
+enum class Lanes { none, sse2, avx2 };
+void limit_lanes(Lanes most);
+Lanes lanes_in_use();
+
 // The same passes written as the plain loops they are defined by. The fast ones above must
 // match them byte for byte; tests and the benchmark compare the two.
 namespace plain {

@@ -1,33 +1,32 @@
-// What the command line asked for: the settings each host reads its own part of.
+// What the command line asked for: the host it picked, the machine's options, and each host's
+// own settings (declared in its folder, beside its options).
 #pragma once
 
+#include "intro/driver/scenes.h"
+#include "intro/hosts/frames/options.h"
+#include "intro/hosts/recorder/options.h"
+#include "intro/hosts/terminal/options.h"
+#include "intro/hosts/window/options.h"
 #include "intro/pc/machine.h"
-
-#include <string>
 
 namespace hosts {
 
 struct HostEntry;
 
+// The recorder's settings, its progress bar counting towards the whole show.
+inline VideoSettings whole_show_video() {
+    VideoSettings v;
+    v.show_length = intro::full_run_shown;
+    return v;
+}
+
 struct Settings {
     const HostEntry* host = nullptr; // picked by its option; null: the default hosts
-    std::string target;              // the host option's value (--frames DIR)
-    std::string draw;                // --draw: how the terminal draws ("": its choice)
     pc::MachineOptions machine;      // --fps, --key-after
-    bool force = false;              // --force: a video may replace an existing file
-    int scale_x = 0, scale_y = 0;    // --scale AxB: video pixels a screen pixel; 0: as
-                                     // the video format has it
-    unsigned encoders = 0; // --frames: threads writing the files; 0: one a hardware thread
-    struct Window {
-        int width = 0, height = 0;  // --window WxH; 0: the default size
-        int scale = 0;              // --scale N: N times 320x240; 0: not given
-        bool fullscreen = false;    // --fullscreen
-        bool integer_scale = false; // --integer-scale
-        bool square = false;        // --aspect square
-        bool pace_display = false;  // --pace display
-        bool vsync = true;          // --vsync off
-        std::string renderer;       // --renderer NAME; "": chosen by cost
-    } window;
+    WindowSettings window;
+    TerminalSettings terminal;
+    FramesSettings frames;
+    VideoSettings video = whole_show_video();
 };
 
 } // namespace hosts

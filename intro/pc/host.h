@@ -78,6 +78,10 @@ class Host {
     virtual void idle(double seconds);
 };
 
+// The wall clock the machine and every host read: seconds on a steady clock, from an
+// arbitrary start.
+double wall_seconds();
+
 // Keeps nothing, on a virtual clock: the machine for tests and for effect code run on its own.
 std::unique_ptr<Host> make_null_host();
 

@@ -1,6 +1,7 @@
 // The machine: keyboard buffer, retrace timing, frame pacing and the stop rule.
 #include "intro/pc/machine.h"
 
+#include "intro/pc/message.h"
 #include "intro/pc/pc.h"
 #include "intro/pc/process.h"
 
@@ -26,22 +27,25 @@ constexpr int keyboard_buffer_size = 15;
 // responsive and a closed window or a signal cuts a long wait short.
 constexpr double longest_sleep = 0.010;
 
+Machine* current_machine = nullptr;
+
+} // namespace
+
 double wall_seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Machine* current_machine = nullptr;
-
-} // namespace
-
 void Host::idle(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-Machine::Machine(std::unique_ptr<Host> host, MachineOptions options)
-    : host_(std::move(host)), options_(options) {
-    start_ = host_->real_time() ? wall_seconds() : 0.0;
+Machine::Machine(std::unique_ptr<Host> host, MachineOptions options) : Machine(*host, options) {
+    owned_ = std::move(host);
+}
+
+Machine::Machine(Host& host, MachineOptions options) : host_(&host), options_(options) {
+    start_ = real_time() ? wall_seconds() : 0.0;
     if (options_.key_after && *options_.key_after == 0) press_key();
 }
 
@@ -50,12 +54,12 @@ Machine::~Machine() {
 }
 
 double Machine::now() const {
-    return host_->real_time() ? wall_seconds() - start_ : virtual_now_;
+    return real_time() ? wall_seconds() - start_ : virtual_now_;
 }
 
 void Machine::wait_until(double t) {
     if (stop_ != Stop::none) return;
-    if (!host_->real_time()) {
+    if (!real_time()) {
         if (t > virtual_now_) virtual_now_ = t;
         host_->idle(0.0);
         poll();
@@ -88,7 +92,7 @@ void Machine::stop(Stop why, int signal) {
 
 void Machine::host_failed(const Status& status) {
     if (stop_ != Stop::none) return;
-    std::fprintf(stderr, "intro: %s\n", status.error.c_str());
+    report(status.error);
     stop(Stop::host_failed);
 }
 
@@ -123,18 +127,25 @@ void Machine::frame_presented() {
         wait_until(next_frame_);
         if (stop_ != Stop::none) return;
     }
+    const bool skipped = seeking();
     ++presentations_;
-    Frame frame;
-    frame.pixels = vga_.memory();
-    frame.palette = vga_.palette();
-    frame.number = presentations_;
-    frame.time = now();
-    frame.refresh = refresh_at(frame.time);
-    if (Status s = host_->show(frame); !s.ok()) {
-        host_failed(s);
-        return;
+    if (skipped) {
+        // The next one is shown: the host's clock goes on from the virtual time drawn so far.
+        if (!seeking() && host_->real_time()) start_ = wall_seconds() - virtual_now_;
+    } else {
+        Frame frame;
+        frame.pixels = vga_.memory();
+        frame.palette = vga_.palette();
+        frame.number = presentations_;
+        frame.time = now();
+        frame.refresh = refresh_at(frame.time);
+        if (Status s = host_->show(frame); !s.ok()) {
+            host_failed(s);
+            return;
+        }
     }
     if (options_.key_after && *options_.key_after == presentations_) press_key();
+    if (!skipped && presented_) presented_(presentations_);
     poll();
 }
 
@@ -198,7 +209,7 @@ void Machine::read_key() {
             return;
         }
         // Headless: no key will ever come, so waiting would never end.
-        if (!host_->real_time()) return;
+        if (!real_time()) return;
         host_->idle(longest_sleep);
     }
 }

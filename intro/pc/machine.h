@@ -15,6 +15,9 @@ namespace pc {
 struct MachineOptions {
     double fps = refresh_hz;       // 0: present as fast as the show draws
     std::optional<long> key_after; // a key arrives right after this presentation; 0: at once
+    // The first presentation the host is shown. Those before it are drawn on the virtual
+    // clock, at once, and the host sees none of them; from it on, the clock is the host's.
+    long shown_from = 1;
 };
 
 // Why the show was cut short, if it was.
@@ -23,6 +26,8 @@ enum class Stop { none, closed, signal, host_failed };
 class Machine {
   public:
     Machine(std::unique_ptr<Host> host, MachineOptions options = {});
+    // On a host that someone else keeps, open from one machine to the next.
+    Machine(Host& host, MachineOptions options = {});
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -56,7 +61,14 @@ class Machine {
     using PortWatch = std::function<void(std::uint16_t port, std::uint8_t value)>;
     void watch_ports(PortWatch watch) { watch_ = std::move(watch); }
 
+    // Called after each presentation the host was shown, with its number. It may block (a
+    // viewer paused): the frame pacing starts its beat again from whenever it returns.
+    using PresentWatch = std::function<void(long presentation)>;
+    void watch_presentations(PresentWatch watch) { presented_ = std::move(watch); }
+
   private:
+    bool seeking() const { return presentations_ + 1 < options_.shown_from; }
+    bool real_time() const { return !seeking() && host_->real_time(); }
     void poll();
     void take_signal();
     void wait_until(double t);
@@ -64,9 +76,11 @@ class Machine {
     static long long scanline(double t);
     static long long refresh_at(double t);
 
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<Host> owned_; // null when the host is kept elsewhere
+    Host* host_;
     MachineOptions options_;
     PortWatch watch_;
+    PresentWatch presented_;
     Vga vga_;
     int keys_ = 0;
     long presentations_ = 0;

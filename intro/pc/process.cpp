@@ -160,6 +160,9 @@ void install_stop_signals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr); // the terminal went away
+    // Past a file size limit a write fails (EFBIG) and is reported, on whichever thread it is,
+    // rather than the signal ending the process with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int waiting_stop_signal() {

@@ -19,7 +19,8 @@ void hold_standard_descriptors();
 // have run: time spent waiting for a CPU does not count, so a starved process still stops as
 // it should, and one stuck in a call that does not return (a display that never answers) is
 // ended. Installed first thing in main, so that a signal while the run sets up still lets it
-// take down what it made; a thread of its own keeps the time.
+// take down what it made; a thread of its own keeps the time. SIGXFSZ is ignored, so a write
+// past the file size limit fails where it is made, with EFBIG.
 void install_stop_signals();
 
 // The stop signal noted and not taken yet, or 0.

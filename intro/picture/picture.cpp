@@ -45,15 +45,18 @@ const char* refusal(PcxError error) {
 }
 
 // Opens the picture at `path` for reading without ever waiting on it: null when it cannot be
-// had, with `missing` set when nothing is there (no such file, or a link to none). Opening
+// had, with `missing` set when nothing is there. A link to nothing is there, named as the
+// picture asked for, so it counts as a picture that cannot be read, as a folder does. Opening
 // with O_NONBLOCK lets a FIFO without a writer open at once, and anything but a regular file
 // (a FIFO, a device, a directory) is then refused, so nothing swapped in after a look at the
 // name can make the read block either.
 std::FILE* open_picture(const char* path, bool& missing) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
-    if (fd < 0) return nullptr;
     struct stat about {};
+    if (fd < 0) {
+        missing = (errno == ENOENT || errno == ENOTDIR) && ::lstat(path, &about) != 0;
+        return nullptr;
+    }
     std::FILE* file = nullptr;
     if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode) &&
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)

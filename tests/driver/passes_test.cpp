@@ -1,5 +1,6 @@
 // The passes on small fixtures that show their sweep order, and the fast passes against the
-// plain loops on many random frames, spare bytes included.
+// plain loops on many random frames, spare bytes included: the sweeps on SSE2's lanes and on
+// AVX2's where the CPU has it.
 #include "intro/driver/passes.h"
 
 #include "intro/picture/picture.h"
@@ -22,9 +23,11 @@ namespace {
 
 using intro::dbuf;
 
-// The passes under test: the ones the show runs and the plain loops that define them.
+// The passes under test: the ones the show runs, on the lanes given, and the plain loops that
+// define them.
 struct Passes {
     std::string name;
+    intro::Lanes lanes;
     void (*text_over)();
     void (*smooth3_bright)();
     void (*smooth3_pair)();
@@ -36,6 +39,7 @@ struct Passes {
 };
 
 const Passes fast{"fast",
+                  intro::Lanes::avx2,
                   intro::text_over,
                   intro::smooth3_bright,
                   intro::smooth3_pair,
@@ -44,7 +48,14 @@ const Passes fast{"fast",
                   intro::blur,
                   intro::palep,
                   intro::reveal_step};
+const Passes fast_sse2 = [] {
+    Passes p = fast;
+    p.name = "fast_sse2";
+    p.lanes = intro::Lanes::sse2;
+    return p;
+}();
 const Passes plain{"plain",
+                   intro::Lanes::avx2,
                    intro::plain::text_over,
                    intro::plain::smooth3_bright,
                    intro::plain::smooth3_pair,
@@ -62,7 +73,11 @@ std::vector<std::uint8_t> frame() {
     return {dbuf, dbuf + intro::dbuf_size};
 }
 
-class EachPasses : public ::testing::TestWithParam<Passes> {};
+class EachPasses : public ::testing::TestWithParam<Passes> {
+  protected:
+    void SetUp() override { intro::limit_lanes(GetParam().lanes); }
+    void TearDown() override { intro::limit_lanes(intro::Lanes::avx2); }
+};
 
 TEST_P(EachPasses, TextOverCopiesOnlyNonZeroBytes) {
     std::vector<std::uint8_t> layer(intro::pici_size, 0);
@@ -227,11 +242,13 @@ TEST_P(EachPasses, RevealStepRisesTenTowardsThePicture) {
     EXPECT_EQ(now.back(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passes, EachPasses, ::testing::Values(fast, plain),
+INSTANTIATE_TEST_SUITE_P(Passes, EachPasses, ::testing::Values(fast, fast_sse2, plain),
                          [](const auto& info) { return info.param.name; });
 
 // Frames of the kinds the show makes: noise, dark frames with bright strokes, long runs of 255
-// (where three 255s wrap to 0) and flat regions.
+// (where three 255s wrap to 0) and flat regions. The runs keep smooth3_bright's lanes apart,
+// and a flat region entered from below those of the other two sweeps (a mean rests on either
+// of two values there), so every sweep has chunks to redo.
 void random_frame(std::mt19937& random, int kind) {
     std::uniform_int_distribution<int> byte(0, 255);
     switch (kind % 4) {
@@ -260,7 +277,17 @@ void random_frame(std::mt19937& random, int kind) {
     }
 }
 
-TEST(FastPasses, MatchThePlainLoopsOnRandomFrames) {
+// The sweeps held to the lanes given; AVX2's are skipped on a CPU without them.
+class SweepLanes : public ::testing::TestWithParam<intro::Lanes> {
+  protected:
+    void SetUp() override {
+        intro::limit_lanes(GetParam());
+        if (intro::lanes_in_use() != GetParam()) GTEST_SKIP() << "these lanes are not here";
+    }
+    void TearDown() override { intro::limit_lanes(intro::Lanes::avx2); }
+};
+
+TEST_P(SweepLanes, MatchThePlainLoopsOnRandomFrames) {
     std::vector<std::uint8_t> layer(intro::pici_size);
     std::uint8_t* saved = intro::pici;
     intro::pici = layer.data();
@@ -301,7 +328,7 @@ TEST(FastPasses, MatchThePlainLoopsOnRandomFrames) {
 }
 
 // Every frame the show presents, as the input of each sweep: the frames the passes really see.
-TEST(FastPasses, MatchThePlainLoopsOnEveryFrameOfTheShow) {
+TEST_P(SweepLanes, MatchThePlainLoopsOnEveryFrameOfTheShow) {
     struct Pair {
         const char* name;
         void (*fast)();
@@ -327,6 +354,12 @@ TEST(FastPasses, MatchThePlainLoopsOnEveryFrameOfTheShow) {
     });
     EXPECT_EQ(mismatches, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FastPasses, SweepLanes,
+                         ::testing::Values(intro::Lanes::sse2, intro::Lanes::avx2),
+                         [](const auto& info) {
+                             return info.param == intro::Lanes::sse2 ? "sse2" : "avx2";
+                         });
 
 TEST(FastPasses, RevealStepMatchesThePlainLoop) {
     std::uint8_t* saved_pcx = intro::pcx;

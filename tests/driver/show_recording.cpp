@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -124,6 +125,13 @@ std::string line(std::size_t number, const FrameHashes& f) {
     return text;
 }
 
+std::string file_line(std::size_t number, std::span<const std::uint8_t> bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%05zu %016llx %zu", number,
+                  static_cast<unsigned long long>(fnv1a(bytes.data(), bytes.size())), bytes.size());
+    return text;
+}
+
 Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after,
                    const std::function<void(const pc::Frame&)>& look, double fps) {
     Recording recording;
@@ -143,6 +151,27 @@ Recording run_show(const std::filesystem::path& picture, std::optional<long> key
     // that follow.
     intro::reset_globals();
     return recording;
+}
+
+int print_record(
+    int argc, char** argv, const char* name,
+    const std::function<std::vector<std::string>(const std::filesystem::path&)>& record) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PICTURE\n", name);
+        return 2;
+    }
+    const std::filesystem::path picture = argv[1];
+    if (!std::filesystem::is_regular_file(picture)) {
+        std::fprintf(stderr, "%s: no picture at '%s'\n", name, argv[1]);
+        return 1;
+    }
+    try {
+        for (const std::string& text : record(picture)) std::printf("%s\n", text.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace show_recording

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ FrameHashes hashes_of(const pc::Frame& frame);
 // One line a frame, "NNNNN PIXELS PALETTE" in hexadecimal, as the golden record holds them.
 std::string line(std::size_t number, const FrameHashes& f);
 
+// One line a file, "NNNNN HASH SIZE": the FNV-1a hash of its bytes and their count, as
+// tests/hosts/show_png_files.txt holds them.
+std::string file_line(std::size_t number, std::span<const std::uint8_t> bytes);
+
 // Runs intro::main() once, in a fresh temporary directory holding a copy of `picture` as
 // intro.pcx, as a new process would start it: pentagram phase 0, frame buffer and text layer
 // cleared. `key_after` presses a key after that many presentations (0: before the first).
@@ -59,5 +64,12 @@ std::string line(std::size_t number, const FrameHashes& f);
 // for the show's own waits).
 Recording run_show(const std::filesystem::path& picture, std::optional<long> key_after = {},
                    const std::function<void(const pc::Frame&)>& look = {}, double fps = 0.0);
+
+// The command line of the programs that print a record of the show, `name` PICTURE: the lines
+// `record` makes of a run on that picture, one a line on standard output. Answers the exit
+// status; a wrong command line, a missing picture or an exception says so in one line.
+int print_record(
+    int argc, char** argv, const char* name,
+    const std::function<std::vector<std::string>(const std::filesystem::path&)>& record);
 
 } // namespace show_recording

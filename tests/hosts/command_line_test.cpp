@@ -16,7 +16,7 @@ struct Parsed {
 };
 
 Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "intro");
+    args.insert(args.begin(), "velmoran");
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
@@ -45,14 +45,14 @@ TEST(CommandLine, OptionsTakeTheirValuesSeparateOrAfterAnEqualsSign) {
     ASSERT_NE(o, nullptr) << p.err;
     ASSERT_NE(o->host, nullptr);
     EXPECT_STREQ(o->host->name, "video");
-    EXPECT_EQ(o->target, "out.mkv");
+    EXPECT_EQ(o->video.file, "out.mkv");
     EXPECT_EQ(o->machine.fps, 35.5);
     EXPECT_EQ(o->machine.key_after, 0);
 
     p = parse({"--frames=a=b", "--key-after=790"});
     o = std::get_if<hosts::Settings>(&p.result);
     ASSERT_NE(o, nullptr) << p.err;
-    EXPECT_EQ(o->target, "a=b");
+    EXPECT_EQ(o->frames.dir, "a=b");
     EXPECT_EQ(o->machine.key_after, 790);
 
     p = parse({"--fps", "0"});
@@ -70,25 +70,28 @@ TEST(CommandLine, FollowsTheCommandLineConventions) {
         std::string out;     // the start of standard output
         std::string message; // the start of the one line on standard error
     } cases[] = {
-        {{"-h"}, 0, "Usage: intro [OPTION]...\n", ""},
+        {{"-h"}, 0, "Usage: velmoran [OPTION]...\n", ""},
         {{"-V"}, 0, "VELMORAN 1.0.0\n", ""},
         {{"--version"}, 0, "VELMORAN 1.0.0\n", ""},
         {{"-V", "--bogus"}, 0, "VELMORAN 1.0.0\n", ""},
         {{"--"}, -1, "", ""},
         {{"--frames", "d", "--"}, -1, "", ""},
         {{"--frames", "--"}, -1, "", ""}, // "--" as the value an option takes
-        {{"--", "x"}, 2, "", "intro: unexpected argument 'x' after '--'"},
-        {{"--", "--help"}, 2, "", "intro: unexpected argument '--help' after '--'"},
-        {{"--", "--"}, 2, "", "intro: unexpected argument '--' after '--'"},
-        {{"--=x"}, 2, "", "intro: unknown option '--=x'"},
-        {{"-hV"}, 2, "", "intro: unknown option '-hV'"},
-        {{"-h=1"}, 2, "", "intro: unknown option '-h=1'"},
-        {{"-v"}, 2, "", "intro: unknown option '-v'"},
+        {{"--", "x"}, 2, "", "velmoran: unexpected argument 'x' after '--'"},
+        {{"--", "--help"}, 2, "", "velmoran: unexpected argument '--help' after '--'"},
+        {{"--", "--"}, 2, "", "velmoran: unexpected argument '--' after '--'"},
+        {{"--=x"}, 2, "", "velmoran: unknown option '--=x'"},
+        {{"-hV"}, 2, "", "velmoran: unknown option '-hV'"},
+        {{"-h=1"}, 2, "", "velmoran: unknown option '-h=1'"},
+        {{"-v"}, 2, "", "velmoran: unknown option '-v'"},
         {{"--frames", "d", "--fps", "10"},
          2,
          "",
-         "intro: option '--fps' has no effect with '--frames', which writes every frame"},
-        {{"--fps=0", "--frames=d"}, 2, "", "intro: option '--fps' has no effect with '--frames'"},
+         "velmoran: option '--fps' has no effect with '--frames', which writes every frame"},
+        {{"--fps=0", "--frames=d"},
+         2,
+         "",
+         "velmoran: option '--fps' has no effect with '--frames'"},
         {{"--video", "v.mkv", "--fps", "35"}, -1, "", ""}, // the video's timestamps
         {{"--terminal", "--fps", "35"}, -1, "", ""},
     };
@@ -129,10 +132,10 @@ TEST(CommandLine, TheVideoOptionsComeInAnyOrder) {
         ASSERT_NE(o, nullptr) << p.err;
         ASSERT_NE(o->host, nullptr);
         EXPECT_STREQ(o->host->name, "video");
-        EXPECT_EQ(o->target, "v.mkv");
-        EXPECT_EQ(o->force, c.force);
-        EXPECT_EQ(o->scale_x, c.scale_x);
-        EXPECT_EQ(o->scale_y, c.scale_y);
+        EXPECT_EQ(o->video.file, "v.mkv");
+        EXPECT_EQ(o->video.force, c.force);
+        EXPECT_EQ(o->video.scale_x, c.scale_x);
+        EXPECT_EQ(o->video.scale_y, c.scale_y);
     }
 }
 
@@ -147,8 +150,8 @@ TEST(CommandLine, TheWindowsOptions) {
         {{"--window", "--fps", "30"}, true, 0, 0, 0},
         {{"--window", "1280x960"}, true, 1280, 960, 0},
         {{"--window=640x400", "--integer-scale"}, true, 640, 400, 0},
-        {{"--scale", "3"}, false, 0, 0, 3},
-        {{"--fullscreen", "--window", "--scale=2"}, true, 0, 0, 2},
+        {{"--window-scale", "3"}, false, 0, 0, 3},
+        {{"--fullscreen", "--window", "--window-scale=2"}, true, 0, 0, 2},
         {{"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "software"},
          false,
          0,
@@ -163,7 +166,6 @@ TEST(CommandLine, TheWindowsOptions) {
         EXPECT_EQ(o->window.width, c.width);
         EXPECT_EQ(o->window.height, c.height);
         EXPECT_EQ(o->window.scale, c.scale);
-        EXPECT_EQ(o->target, "");
     }
     const auto o = std::get<hosts::Settings>(
         parse({"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "gl",
@@ -219,10 +221,16 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--window", "640"}, "invalid value '640' for '--window'"},
         {{"--window", "100x100"}, "invalid value '100x100' for '--window'"},
         {{"--window", "20000x900"}, "invalid value '20000x900' for '--window'"},
-        {{"--window", "800x600", "--scale", "2"}, "options '--window WxH' and '--scale N' both"},
-        {{"--scale", "0"}, "invalid value '0' for '--scale'"},
-        {{"--scale", "9"}, "invalid value '9' for '--scale'"},
-        {{"--frames", "d", "--scale", "2"}, "option '--scale' goes with '--window' as N"},
+        {{"--window", "800x600", "--window-scale", "2"},
+         "options '--window WxH' and '--window-scale N' both"},
+        {{"--window-scale", "0"}, "invalid value '0' for '--window-scale': expected N from 1"},
+        {{"--window-scale", "9"}, "invalid value '9' for '--window-scale'"},
+        {{"--window-scale", "2x2"}, "invalid value '2x2' for '--window-scale'"},
+        {{"--frames", "d", "--window-scale", "2"}, "option '--window-scale' goes with '--window'"},
+        {{"--video", "v.mkv", "--window-scale", "2"},
+         "option '--window-scale' goes with '--window'"},
+        {{"--frames", "d", "--draw", "half"}, "option '--draw' goes with '--terminal'"},
+        {{"--window", "--draw", "half"}, "option '--draw' goes with '--terminal'"},
         {{"--force", "--fullscreen", "--video", "v.mkv"}, "option '--fullscreen' goes with"},
         {{"--terminal", "--fullscreen"}, "option '--fullscreen' goes with '--window'"},
         {{"--video", "v.mkv", "--integer-scale"}, "option '--integer-scale' goes with '--window'"},
@@ -248,9 +256,10 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         EXPECT_EQ(std::get<int>(p.result), 2) << c.message;
         EXPECT_EQ(p.out, "");
         std::string first_line = p.err.substr(0, p.err.find('\n'));
-        EXPECT_TRUE(first_line.starts_with("intro: " + c.message))
+        EXPECT_TRUE(first_line.starts_with("velmoran: " + c.message))
             << "expected: " << c.message << "\ngot: " << first_line;
-        EXPECT_EQ(p.err.substr(first_line.size()), "\nTry 'intro --help' for more information.\n");
+        EXPECT_EQ(p.err.substr(first_line.size()),
+                  "\nTry 'velmoran --help' for more information.\n");
     }
 }
 

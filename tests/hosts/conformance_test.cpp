@@ -107,7 +107,7 @@ const HostCase cases[] = {
      },
      [](hosts::Settings&, const ScratchDir&) {}, nullptr},
     {"frames", [] { return std::string(); },
-     [](hosts::Settings& s, const ScratchDir& scratch) { s.target = scratch / "frames"; },
+     [](hosts::Settings& s, const ScratchDir& scratch) { s.frames.dir = scratch / "frames"; },
      [](const ScratchDir& scratch) { return count_files(scratch / "frames", "frame-"); }},
     {"terminal", [] { return std::string(); },
      [](hosts::Settings&, const ScratchDir&) {
@@ -121,7 +121,7 @@ const HostCase cases[] = {
      }},
     {"video", [] { return std::string(); },
      [](hosts::Settings& s, const ScratchDir& scratch) {
-         s.target = scratch / "show.mkv";
+         s.video.file = scratch / "show.mkv";
          s.machine.fps = pc::refresh_hz; // a video's frames need time between them
      },
      [](const ScratchDir& scratch) {

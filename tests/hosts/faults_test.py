@@ -151,7 +151,7 @@ def make_unreadable(d):
 picture_cases = [
     # name, how intro.pcx is made, the message, a SIGTERM sent meanwhile
     ("missing picture", make_nothing, MISSING, False),
-    ("dangling link", make_dangling_link, MISSING, False),
+    ("dangling link", make_dangling_link, UNREADABLE, False),
     ("link loop", make_link_loop, UNREADABLE, False),
     ("directory", make_directory, UNREADABLE, False),
     ("FIFO nobody writes, one SIGTERM", make_fifo, UNREADABLE, True),
@@ -183,7 +183,7 @@ deep = "/".join(["d" * 10] * 371)
 frames_cases = [
     ("--frames a/b/c, picture missing", ["a/b/c"], False, MISSING),
     ("--frames a 4,080-character path", [deep], True,
-     f"intro: cannot write in 'kept/{deep}': File name too long\n"),
+     f"velmoran: cannot write in 'kept/{deep}': File name too long\n"),
 ]
 for name, target, with_picture, message in frames_cases:
     d = scratch()
@@ -242,7 +242,7 @@ def file_limit():
 
 limited = Run(["--frames", frames], SOURCE, preexec=file_limit)
 if expect(name, limited, 1, 10.0,
-          err=f"intro: cannot write '{frames}/frame-00001.png': File too large\n"):
+          err=f"velmoran: cannot write '{frames}/frame-00001.png': File too large\n"):
     left = sorted(os.listdir(frames)) if os.path.isdir(frames) else []
     if left:
         fail(name, f"the limited run left {left}")
@@ -257,7 +257,7 @@ for k in kept:
     open(os.path.join(frames, k), "w").close()
 run = Run(["--frames", frames, "--key-after", "0"], SOURCE)
 if expect(name, run, 0, 30.0, out=CLOSING_TEXT,
-          err=f"intro: removed 1 partial frame file left in '{frames}' by a run that was "
+          err=f"velmoran: removed 1 partial frame file left in '{frames}' by a run that was "
               "killed\n"):
     hidden = sorted(n for n in os.listdir(frames) if n.startswith("."))
     if hidden != sorted(k for k in kept if k.startswith(".")):
@@ -311,7 +311,7 @@ for ending in (".mkv", ".mp4"):
         time.sleep(0.2)
         run.process.send_signal(signal.SIGTERM)
         if expect(name, run, 128 + signal.SIGTERM, 120.0, out=CLOSING_TEXT,
-                  err=f"intro: the show was stopped; '{target}' was not written\n"):
+                  err=f"velmoran: the show was stopped; '{target}' was not written\n"):
             if os.listdir(d):
                 fail(name, f"left behind: {os.listdir(d)}")
     finally:
@@ -320,7 +320,7 @@ for ending in (".mkv", ".mp4"):
             b.wait()
     shutil.rmtree(d, ignore_errors=True)
 
-stopped_video = "intro: the show was stopped; '{}' was not written\n"
+stopped_video = "velmoran: the show was stopped; '{}' was not written\n"
 finishing_cases = [
     # the call the signal comes with, whether the video is kept, what stderr says
     ("fsync", False, stopped_video),  # on the disk, no name yet
@@ -352,7 +352,7 @@ for option in ("--help", "--version"):
     out = os.open("/dev/full", os.O_WRONLY)
     p = subprocess.run([INTRO, option], stdout=out, stderr=subprocess.PIPE, timeout=10)
     os.close(out)
-    want = "intro: cannot write to standard output: No space left on device\n"
+    want = "velmoran: cannot write to standard output: No space left on device\n"
     if p.returncode != 1 or p.stderr.decode() != want:
         fail(name, f"status {p.returncode}, stderr {p.stderr!r}")
 
@@ -394,7 +394,7 @@ else:
     try:
         # Closed standard descriptors: the show runs to its end, and the closing text that
         # cannot be written is reported where it can be.
-        lost = "intro: cannot write the closing text to standard output\n"
+        lost = "velmoran: cannot write the closing text to standard output\n"
         for name, close, status, out, err in [
             ("window, stdout closed", (1,), 1, "", lost),
             ("window, stderr closed", (2,), 0, CLOSING_TEXT, ""),
@@ -414,7 +414,7 @@ else:
             subprocess.run(["xdotool", "windowclose", window], env=env)
             closed = time.monotonic()
             expect(name, run, 1, 5.0, out=CLOSING_TEXT,
-                   err=f"intro: the window was destroyed by another client of the display "
+                   err=f"velmoran: the window was destroyed by another client of the display "
                        f"'{display}'\n")
             if time.monotonic() - closed > 1.0:
                 fail(name, f"took {time.monotonic() - closed:.2f} s to end")

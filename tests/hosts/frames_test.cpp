@@ -31,8 +31,8 @@ std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& ho
                            unsigned encoders = 0) {
     hosts::Settings settings;
     settings.host = hosts::find_host("frames");
-    settings.target = dir;
-    settings.encoders = encoders;
+    settings.frames.dir = dir;
+    settings.frames.encoders = encoders;
     return settings.host->open(settings, host).error;
 }
 
@@ -169,7 +169,7 @@ void expect_stop_at_second_frame(const std::string& dir, const std::string& reas
     pc::bios_set_mode(0x03); // the writers finish; a failure not yet reported is now
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.machine->stopped(), pc::Stop::host_failed);
-    EXPECT_EQ(err, "intro: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
+    EXPECT_EQ(err, "velmoran: cannot write '" + dir + "/frame-00002.png': " + reason + "\n");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"});
     pc::frame_presented();
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"frame-00001.png"}) << "stopped for good";

@@ -71,16 +71,6 @@ std::vector<std::string> lines_of(const char* path) {
     return lines;
 }
 
-// "NNNNN HASH SIZE": the FNV-1a hash of the whole file, as show_png_files.txt holds them.
-std::string file_line(std::size_t n, const std::string& bytes) {
-    const auto hash =
-        show_recording::fnv1a(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    char text[64];
-    std::snprintf(text, sizeof text, "%05zu %016llx %zu", n, static_cast<unsigned long long>(hash),
-                  bytes.size());
-    return text;
-}
-
 // What an archivist gets on disk is what the show presented: every file decodes to the indices
 // and colours the golden record holds for that presentation, and a key cuts the run where the
 // timeline says. The files are byte for byte those of the one-thread writer the list was
@@ -110,7 +100,10 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
                 show_recording::fnv1a(png.pixels.data(), png.pixels.size()),
                 show_recording::fnv1a(png.rgb_palette.data(), png.rgb_palette.size())};
             ASSERT_EQ(show_recording::line(n, hashes), golden[n - 1]);
-            ASSERT_EQ(file_line(n, contents(scratch / ("f/" + frame_name(n)))), files[n - 1]);
+            const std::string bytes = contents(scratch / ("f/" + frame_name(n)));
+            const std::span<const std::uint8_t> file(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            ASSERT_EQ(show_recording::file_line(n, file), files[n - 1]);
         }
     }
 }
@@ -164,7 +157,7 @@ TEST(IntroRun, ADirectoryWithFramesIsRefusedBeforeTheShow) {
     Outcome run = run_intro({"--frames", scratch.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "") << "no show, so no closing text";
-    EXPECT_EQ(run.err, "intro: '" + scratch.path().string() +
+    EXPECT_EQ(run.err, "velmoran: '" + scratch.path().string() +
                            "' already holds frames (frame-00001.png); remove them or choose "
                            "another directory\n");
     EXPECT_EQ(contents(scratch / "frame-00001.png"), "an earlier run");
@@ -177,7 +170,7 @@ TEST(IntroRun, AnUnusableDirectoryIsRefusedBeforeTheShow) {
     Outcome run = run_intro({"--frames", scratch / "file"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "intro: '" + scratch / "file" + "' is not a directory\n");
+    EXPECT_EQ(run.err, "velmoran: '" + scratch / "file" + "' is not a directory\n");
 }
 
 TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
@@ -187,7 +180,7 @@ TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, intro::closing_text) << "shutdown still runs";
     EXPECT_EQ(run.err,
-              "intro: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
+              "velmoran: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
     EXPECT_TRUE(names_in(scratch.path()).empty()) << "no partial file left";
 }
 
@@ -204,14 +197,14 @@ TEST(IntroRun, AClosingTextThatCannotBeWrittenIsAnError) {
     ScratchDir scratch;
     Outcome run = run_intro({"--frames", scratch / "f"}, Setup::output_to("/dev/full"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "intro: cannot write the closing text to standard output\n");
+    EXPECT_EQ(run.err, "velmoran: cannot write the closing text to standard output\n");
 }
 
 TEST(IntroRun, AUsageErrorEndsWithStatusTwo) {
     Outcome run = run_intro({"--fps", "fast"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("intro: invalid value 'fast' for '--fps'")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("velmoran: invalid value 'fast' for '--fps'")) << run.err;
 }
 
 } // namespace

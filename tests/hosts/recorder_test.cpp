@@ -4,6 +4,7 @@
 #include "intro/driver/intro.h"
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/recorder/recorder.h"
+#include "intro/hosts/settings.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
 #include "intro/pc/process.h"
@@ -113,7 +114,7 @@ void expect_shown_at_4_by_3(const VideoInfo& v) {
 }
 
 TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
-    ASSERT_EQ(whole_show().size(), std::size_t(hosts::show_presentations));
+    ASSERT_EQ(whole_show().size(), std::size_t(intro::full_run_shown));
     const std::vector<Shown> cut = record_show(1);
     const std::vector<Shown> cut_at_once = record_show(0);
     const struct {
@@ -222,7 +223,7 @@ class Yuv420 {
 
 TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     const std::vector<Shown>& show = whole_show();
-    ASSERT_EQ(show.size(), std::size_t(hosts::show_presentations));
+    ASSERT_EQ(show.size(), std::size_t(intro::full_run_shown));
     ScratchDir scratch;
     hosts_test::Setup on_terminal;
     on_terminal.stderr_on_terminal = true;
@@ -230,7 +231,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, intro::closing_text);
     // Redrawn in place, and wiped at the end.
-    EXPECT_TRUE(run.err.starts_with("\rintro: [")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("\rvelmoran: [")) << run.err;
     EXPECT_NE(run.err.find("/795 frames"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("x real time"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" left\033[K"), std::string::npos) << run.err;
@@ -270,7 +271,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
 // The recorder opened in-process on a machine of its own, at `fps` on the virtual clock.
 struct Recording {
     Recording(const hosts::Settings& settings) {
-        error = hosts::open_video(settings, host).error;
+        error = hosts::open_video(settings.video, settings.machine, host).error;
         if (!host) return;
         machine = std::make_unique<pc::Machine>(std::move(host),
                                                 pc::MachineOptions{settings.machine.fps, {}});
@@ -285,7 +286,7 @@ struct Recording {
 
 hosts::Settings video_settings(const std::string& target) {
     hosts::Settings settings;
-    settings.target = target;
+    settings.video.file = target;
     return settings;
 }
 
@@ -301,7 +302,7 @@ TEST(Video, KeepsWhatTheMonitorShowedAndReplacesAFileWhenForced) {
     const std::string target = scratch / "fast.mkv";
     std::ofstream(target) << "an earlier video";
     hosts::Settings settings = video_settings(target);
-    settings.force = true;
+    settings.video.force = true;
     settings.machine.fps = 2 * pc::refresh_hz;
     {
         Recording recording(settings);
@@ -364,10 +365,10 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
     };
     for (const auto& c : cases) {
         hosts::Settings settings = video_settings(c.target);
-        settings.force = c.force;
+        settings.video.force = c.force;
         settings.machine.fps = c.fps;
         std::unique_ptr<pc::Host> host;
-        EXPECT_EQ(hosts::open_video(settings, host).error, c.error);
+        EXPECT_EQ(hosts::open_video(settings.video, settings.machine, host).error, c.error);
         EXPECT_EQ(host, nullptr);
         EXPECT_EQ(names_in(scratch.path()),
                   (std::vector<std::string>{"dangling.mkv", "folder.mkv", "null.mkv", "old.mkv"}))
@@ -385,7 +386,7 @@ TEST(Video, ForcedALinkIsReplacedNotTheFileItLeadsTo) {
         const std::string target = scratch / "link.mkv";
         std::filesystem::create_symlink(leads_to, target);
         hosts::Settings settings = video_settings(target);
-        settings.force = true;
+        settings.video.force = true;
         {
             Recording recording(settings);
             ASSERT_EQ(recording.error, "");
@@ -494,8 +495,9 @@ TEST(Video, AContainerOrEncoderTheLibrariesLackIsRefused) {
     };
     for (const auto& c : cases) {
         std::unique_ptr<pc::Host> host;
-        EXPECT_EQ(hosts::open_video_as(video_settings(scratch / "v"), c.format, host).error,
-                  "cannot write '" + scratch / "v" + "': " + c.error);
+        EXPECT_EQ(
+            hosts::open_video_as(video_settings(scratch / "v").video, {}, c.format, host).error,
+            "cannot write '" + scratch / "v" + "': " + c.error);
         EXPECT_TRUE(names_in(scratch.path()).empty());
     }
 }
@@ -506,7 +508,7 @@ TEST(Video, AFileThatAppearsMeanwhileIsLeftAloneUnlessForced) {
         ScratchDir scratch;
         const std::string target = scratch / "v.mkv";
         hosts::Settings settings = video_settings(target);
-        settings.force = force;
+        settings.video.force = force;
         Recording recording(settings);
         ASSERT_EQ(recording.error, "");
         present_colour(1);
@@ -520,7 +522,7 @@ TEST(Video, AFileThatAppearsMeanwhileIsLeftAloneUnlessForced) {
             EXPECT_EQ(recording.machine->stopped(), pc::Stop::none);
             EXPECT_EQ(read_video(target).timestamps.size(), 1u);
         } else {
-            EXPECT_EQ(err, "intro: cannot write '" + target +
+            EXPECT_EQ(err, "velmoran: cannot write '" + target +
                                "': it appeared meanwhile; --force replaces it\n");
             EXPECT_EQ(recording.machine->stopped(), pc::Stop::host_failed);
             EXPECT_EQ(contents(target), "another video");
@@ -533,7 +535,7 @@ TEST(Video, AReadOnlyFileSystemIsRefusedBeforeTheShow) {
     SmallFileSystem fs(scratch.path(), "ro,size=64k");
     if (!fs.mounted()) GTEST_SKIP() << "needs root to mount a read-only file system";
     std::unique_ptr<pc::Host> host;
-    EXPECT_EQ(hosts::open_video(video_settings(scratch / "v.mkv"), host).error,
+    EXPECT_EQ(hosts::open_video(video_settings(scratch / "v.mkv").video, {}, host).error,
               "cannot write '" + scratch / "v.mkv" + "': Read-only file system");
 }
 
@@ -544,7 +546,7 @@ void expect_failure_leaves_nothing(const ScratchDir& scratch, const std::string&
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, intro::closing_text);
-    EXPECT_EQ(run.err, "intro: cannot write '" + target + "': " + reason + "\n");
+    EXPECT_EQ(run.err, "velmoran: cannot write '" + target + "': " + reason + "\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
@@ -579,7 +581,7 @@ TEST(Video, ASignalStopsTheShowAndLeavesNoFile) {
         testing::internal::CaptureStderr();
         pc::bios_set_mode(3);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "intro: the show was stopped; '" + target + "' was not written\n");
+                  "velmoran: the show was stopped; '" + target + "' was not written\n");
     }
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
@@ -618,7 +620,7 @@ TEST(Video, TerminatingTheProgramLeavesNoFile) {
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.out, intro::closing_text);
-    EXPECT_EQ(run.err, "intro: the show was stopped; '" + target + "' was not written\n");
+    EXPECT_EQ(run.err, "velmoran: the show was stopped; '" + target + "' was not written\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
@@ -646,8 +648,8 @@ TEST(Video, AKilledRunLeavesNothingAndTheNextRemovesWhatOthersLeft) {
     std::ofstream(scratch / (".video.partial-" + std::to_string(gone) + "-0")) << "stale";
     Outcome run = run_intro({"--video", target, "--key-after", "0"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "intro: removed 1 partial video file left in '" + scratch.path().string() +
-                           "' by a run that was killed\n");
+    EXPECT_EQ(run.err, "velmoran: removed 1 partial video file left in '" +
+                           scratch.path().string() + "' by a run that was killed\n");
     std::vector<std::string> expected = kept;
     expected.push_back("v.mkv");
     std::sort(expected.begin(), expected.end());

@@ -204,7 +204,7 @@ class Run:
 class Marked(Run):
     def __init__(self, args, env="", **size):
         self.mark = tempfile.mkdtemp(dir=work)
-        super().__init__(args, f"INTRO_TEST_RUN={self.mark} {env}", **size)
+        super().__init__(args, f"{env} INTRO_TEST_RUN={self.mark}", **size)
 
     def pid(self):
         for _ in range(200):
@@ -375,6 +375,8 @@ try:
     # -- Refusals: one line, status 1, the terminal untouched.
     for args, env, width, height, needle in (
             ("--terminal", "TERM=dumb", 80, 25, "TERM=dumb"),
+            ("--terminal", "-u TERM", 80, 25, "TERM is unset"),
+            ("--terminal", "TERM=", 80, 25, "TERM is empty"),
             ("--terminal", "", 6, 2, "too small"),
     ):
         run = Marked(args, env, width=width, height=height)

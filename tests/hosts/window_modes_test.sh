@@ -42,11 +42,11 @@ cd "$work/here" || exit 1
 wait_for_report() {
     report=
     for _ in $(seq 100); do
-        grep -q '^intro: window ' "$work/err" && break
+        grep -q '^velmoran: window ' "$work/err" && break
         sleep 0.1
     done
     sleep 0.5 # a full screen or a resize comes as a second report
-    report=$(grep '^intro: window ' "$work/err" | tail -n1)
+    report=$(grep '^velmoran: window ' "$work/err" | tail -n1)
 }
 
 # -- Each size option: the window's size and the rectangle drawn, as SDL has them. Full
@@ -56,8 +56,8 @@ wait_for_report() {
 modes=(
     "|window 960x720, output 960x720, drawn 960x720 at 0,0, software"
     "--window 800x500|window 800x500, output 800x500, drawn 666x500 at 67,0, software"
-    "--scale 2|window 640x480, output 640x480, drawn 640x480 at 0,0, software"
-    "--scale 5 --integer-scale|window 1600x1200, output 1600x1200, drawn 1600x1200 at 0,0,"
+    "--window-scale 2|window 640x480, output 640x480, drawn 640x480 at 0,0, software"
+    "--window-scale 5 --integer-scale|window 1600x1200, output 1600x1200, drawn 1600x1200 at 0,0,"
     "--window 1280x1024 --integer-scale|window 1280x1024, output 1280x1024, drawn 1280x1000 at 0,12,"
     "--window 1000x700 --integer-scale|window 1000x700, output 1000x700, drawn 960x600 at 20,50,"
     "--aspect square|window 960x600, output 960x600, drawn 960x600 at 0,0,"
@@ -77,7 +77,7 @@ for mode in "${modes[@]}"; do
         continue
     fi
     options=${mode%%|*}
-    expected="intro: ${mode#*|}"
+    expected="velmoran: ${mode#*|}"
     n=$((n + 1))
     # shellcheck disable=SC2086 # the options are words
     INTRO_WINDOW_REPORT=1 "$intro" $options --fps 1 >"$work/out" 2>"$work/err" &
@@ -126,7 +126,7 @@ grep -q 'Tirva' "$work/out" || fail "screenshots: no closing text"
 "$intro" --frames "$work/frames" >/dev/null 2>"$work/frames.err" ||
     fail "--frames: $(cat "$work/frames.err")"
 for shot in screenshot-0002.png screenshot-0003.png; do
-    frame=$(sed -n "s/^intro: $shot holds frame \([0-9]*\)$/\1/p" "$work/err")
+    frame=$(sed -n "s/^velmoran: $shot holds frame \([0-9]*\)$/\1/p" "$work/err")
     if [ -z "$frame" ]; then
         fail "no $shot: $(cat "$work/err")"
         continue

@@ -101,7 +101,7 @@ expect_end "close" 0
 expect_lost_display() {
     local what=$1 display=$2
     expect_end "$what" 1
-    [ "$(cat "$work/err")" = "intro: lost the connection to the display '$display'" ] ||
+    [ "$(cat "$work/err")" = "velmoran: lost the connection to the display '$display'" ] ||
         fail "$what: message: $(cat "$work/err")"
 }
 

@@ -2,8 +2,9 @@
 # The install as a user gets it: `cmake --install` into a temporary prefix, the show played
 # from the install in a folder without intro.pcx (the same 795 frames as from the source tree),
 # the installed program moved to another prefix, the picture looked for in the current folder
-# first and the original's message when there is none anywhere; the manual page and the
-# desktop entry checked with their tools.
+# first (a link to nothing refused, not passed over) and the original's message when there is
+# none anywhere, its messages in its own name; the manual page and the desktop entry checked
+# with their tools.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -26,7 +27,7 @@ entry=$prefix/share/applications/velmoran.desktop
 
 # The show from the install, in an empty folder, is the show from the source tree.
 mkdir "$work/elsewhere" "$work/reference"
-(cd "$source" && "$build/bin/intro" --frames "$work/reference/frames" >"$work/reference/out")
+(cd "$source" && "$build/bin/velmoran" --frames "$work/reference/frames" >"$work/reference/out")
 (cd "$work/elsewhere" && "$program" --frames frames >out 2>err) || fail "the installed show failed: $(cat "$work/elsewhere/err")"
 [ ! -s "$work/elsewhere/err" ] || fail "the installed show wrote to stderr: $(cat "$work/elsewhere/err")"
 count=$(find "$work/elsewhere/frames" -name 'frame-*.png' | wc -l)
@@ -48,6 +49,26 @@ status=0
 (cd "$work/broken" && "$program" --frames f >/dev/null 2>err) || status=$?
 [ "$status" -eq 1 ] && [ "$(cat "$work/broken/err")" = "Tiedoston intro.pcx otsikko on vajaa!!" ] ||
     fail "a broken intro.pcx in the current folder was not the one read (status $status: $(cat "$work/broken/err"))"
+
+# A link to nothing is there too: refused as unreadable, not passed over for the installed copy.
+mkdir "$work/dangling"
+ln -s nowhere.pcx "$work/dangling/intro.pcx"
+status=0
+(cd "$work/dangling" && "$program" --frames f >/dev/null 2>err) || status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$work/dangling/err")" = "Tiedostoa intro.pcx ei voi lukea!!" ] ||
+    fail "a dangling intro.pcx link said (status $status): $(cat "$work/dangling/err")"
+
+# The installed program calls itself by its name: the usage line, a refusal and its hint.
+usage=$("$program" --help)
+[ "${usage%%$'\n'*}" = "Usage: velmoran [OPTION]..." ] || fail "--help begins: ${usage%%$'\n'*}"
+status=0
+"$program" --bogus >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "velmoran: unknown option '--bogus'
+Try 'velmoran --help' for more information." ] || fail "an unknown option said (status $status): $(cat "$work/err")"
+status=0
+"$program" --frames /dev/null/f >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "velmoran: cannot create directory '/dev/null/f': Not a directory" ] ||
+    fail "a refused --frames said (status $status): $(cat "$work/err")"
 
 # Neither here nor installed: the original's message, byte for byte, and nothing on stdout.
 rm "$work/moved/share/velmoran/intro.pcx"

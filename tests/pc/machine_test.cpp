@@ -202,7 +202,7 @@ TEST_F(MachineTest, AFrameTheHostCannotKeepStopsTheShowWithItsError) {
     log_.refuse_frames = true;
     testing::internal::CaptureStderr();
     pc::frame_presented();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "intro: disk on fire\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "velmoran: disk on fire\n");
     EXPECT_EQ(machine_->stopped(), Stop::host_failed);
     log_.refuse_frames = false;
     pc::frame_presented();

@@ -269,11 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
     Loader, Unopened,
     ::testing::Values(
         UnopenedCase{"missing", [](const Directory&) {}, missing_text},
+        // There, though it leads nowhere: the picture asked for, and it cannot be read.
         UnopenedCase{"dangling link",
                      [](const Directory& d) {
                          std::filesystem::create_symlink("nowhere.pcx", picture_in(d));
                      },
-                     missing_text},
+                     unreadable_text},
         UnopenedCase{
             "link loop",
             [](const Directory& d) { std::filesystem::create_symlink("intro.pcx", picture_in(d)); },

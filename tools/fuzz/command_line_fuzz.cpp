@@ -1,5 +1,5 @@
 // libFuzzer target for the program's command line: the input split at NUL bytes into the
-// arguments after "intro", through the parser, whose answer must keep the rules --help states.
+// arguments after "velmoran", through the parser, whose answer must keep the rules --help states.
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/host_table.h"
 
@@ -20,7 +20,7 @@ void require(bool rule) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> words{"intro"};
+    std::vector<std::string> words{"velmoran"};
     std::string word;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {
@@ -45,17 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pc::MachineOptions& m = s.machine;
     require(std::isfinite(m.fps) && m.fps >= 0 && (m.fps == 0 || std::isfinite(1.0 / m.fps)));
     require(!m.key_after || *m.key_after >= 0);
-    require((s.scale_x == 0) == (s.scale_y == 0));
-    require(s.scale_x >= 0 && s.scale_x <= 8 && s.scale_y >= 0 && s.scale_y <= 8);
+    const hosts::VideoSettings& v = s.video;
+    require((v.scale_x == 0) == (v.scale_y == 0));
+    require(v.scale_x >= 0 && v.scale_x <= 8 && v.scale_y >= 0 && v.scale_y <= 8);
     const bool video = s.host != nullptr && std::string_view(s.host->name) == "video";
-    require(video || (!s.force && s.scale_x == 0));
+    require(video || (!v.force && v.scale_x == 0));
     // A host option's value is given, unless the host can go without one (--window alone).
-    require(s.host == nullptr || s.host->value == nullptr || s.host->apply != nullptr ||
-            !s.target.empty());
-    const hosts::Settings::Window& w = s.window;
+    const bool frames = s.host != nullptr && std::string_view(s.host->name) == "frames";
+    require(!video || !v.file.empty());
+    require(!frames || !s.frames.dir.empty());
+    const hosts::WindowSettings& w = s.window;
     require((w.width == 0) == (w.height == 0) && w.width >= 0 && w.height >= 0);
-    require(w.scale >= 0 && w.scale <= 8);
-    require(s.draw.empty() || s.draw == "half" || s.draw == "sextant" || s.draw == "sixel" ||
-            s.draw == "kitty");
+    require(w.scale >= 0 && w.scale <= 8 && (w.scale == 0 || w.width == 0));
+    const std::string& d = s.terminal.draw;
+    require(d.empty() || d == "half" || d == "sextant" || d == "sixel" || d == "kitty");
     return 0;
 }

@@ -2,7 +2,9 @@
 // drawing thread goes on with the next frames. The queue is bounded, so memory stays small.
 #pragma once
 
+#include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/png_writer.h"
+#include "intro/hosts/common/workers.h"
 #include "intro/pc/host.h"
 
 #include <condition_variable>
@@ -40,8 +42,7 @@ class EncoderPool {
     // A frame copied for the writers.
     struct Job {
         std::string path;
-        pc::Frame frame;
-        std::vector<std::uint8_t> pixels; // what frame.pixels points at
+        FrameCopy frame;
     };
 
   private:
@@ -59,7 +60,7 @@ class EncoderPool {
     bool failed_ = false;
     long failed_number_ = 0;
     std::string failure_;
-    std::vector<std::thread> threads_;
+    Workers threads_; // last, so that they end before what they use goes
 };
 
 } // namespace hosts

@@ -1,6 +1,8 @@
 // The way out of the process from inside a host, still printing the run's last words.
 #include "intro/hosts/common/last_words.h"
 
+#include "intro/pc/message.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +17,7 @@ void set_last_words(const char* text) {
 }
 
 void end_run_now(const std::string& message, int status) {
-    std::fprintf(stderr, "intro: %s\n", message.c_str());
+    pc::report(message);
     std::fputs(last_words, stdout);
     std::fflush(stdout);
     std::_Exit(status);

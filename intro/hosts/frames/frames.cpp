@@ -5,6 +5,7 @@
 #include "intro/hosts/common/encoder_pool.h"
 #include "intro/hosts/common/files.h"
 #include "intro/pc/host.h"
+#include "intro/pc/message.h"
 
 #include <array>
 #include <cerrno>
@@ -52,42 +53,43 @@ bool is_frame_name(const std::string& name) {
     return name.starts_with("frame-") && name.ends_with(".png");
 }
 
-// "" when `dir` is a directory (made now with its missing parents, noted in `made`, if it was
+// Fine when `dir` is a directory (made now with its missing parents, noted in `made`, if it was
 // missing) that holds no frames.
-std::string prepare_directory(const std::string& dir, MadeDirectories& made) {
+pc::Status prepare_directory(const std::string& dir, MadeDirectories& made) {
     std::error_code ec;
     fs::file_status status = fs::status(dir, ec);
     if (status.type() == fs::file_type::not_found) {
         if (int error = made.make(dir); error != 0)
-            return "cannot create directory '" + dir + "': " + std::strerror(error);
+            return pc::failed("cannot create directory '" + dir + "': " + std::strerror(error));
         return {};
     }
-    if (ec) return "cannot use '" + dir + "': " + ec.message();
-    if (status.type() != fs::file_type::directory) return "'" + dir + "' is not a directory";
+    if (ec) return pc::failed("cannot use '" + dir + "': " + ec.message());
+    if (status.type() != fs::file_type::directory)
+        return pc::failed("'" + dir + "' is not a directory");
 
     std::set<std::string> frames; // sorted, so the message names the first
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (is_frame_name(name)) frames.insert(name);
     }
-    if (ec) return "cannot read directory '" + dir + "': " + ec.message();
+    if (ec) return pc::failed("cannot read directory '" + dir + "': " + ec.message());
     if (!frames.empty()) {
         std::string count =
             frames.size() == 1 ? "" : " and " + std::to_string(frames.size() - 1) + " more";
-        return "'" + dir + "' already holds frames (" + *frames.begin() + count +
-               "); remove them or choose another directory";
+        return pc::failed("'" + dir + "' already holds frames (" + *frames.begin() + count +
+                          "); remove them or choose another directory");
     }
     if (std::string note = remove_stale_partial_files(dir, Partial::frame); !note.empty())
-        std::fprintf(stderr, "intro: %s\n", note.c_str());
+        pc::report(note);
     return {};
 }
 
 // A file made and removed again: write permission bits do not stop root, a read-only mount
 // or a full disk does.
-std::string probe_writable(const std::string& dir) {
+pc::Status probe_writable(const std::string& dir) {
     std::string probe = (fs::path(dir) / ".intro-probe-XXXXXX").string();
     int fd = ::mkstemp(probe.data());
-    if (fd < 0) return "cannot write in '" + dir + "': " + std::strerror(errno);
+    if (fd < 0) return pc::failed("cannot write in '" + dir + "': " + std::strerror(errno));
     const char byte = 0;
     bool written = ::write(fd, &byte, 1) == 1;
     int error = errno;
@@ -96,23 +98,24 @@ std::string probe_writable(const std::string& dir) {
         error = errno;
     }
     ::unlink(probe.c_str());
-    if (!written) return "cannot write in '" + dir + "': " + std::strerror(error);
+    if (!written) return pc::failed("cannot write in '" + dir + "': " + std::strerror(error));
     return {};
 }
 
 } // namespace
 
-pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host) {
-    const std::string& dir = settings.target;
+pc::Status open_frames(const FramesSettings& settings, const pc::MachineOptions& /*machine*/,
+                       std::unique_ptr<pc::Host>& host) {
+    const std::string& dir = settings.dir;
     auto made = std::make_unique<MadeDirectories>();
-    if (std::string error = prepare_directory(dir, *made); !error.empty()) return pc::failed(error);
+    if (pc::Status s = prepare_directory(dir, *made); !s.ok()) return s;
     std::unique_ptr<FrameFiles> files;
     try {
         files = std::make_unique<FrameFiles>(dir, std::move(made), settings.encoders);
     } catch (const std::system_error& e) {
         return pc::failed(std::string("cannot start the frame writers: ") + e.what());
     }
-    if (std::string error = probe_writable(dir); !error.empty()) return pc::failed(error);
+    if (pc::Status s = probe_writable(dir); !s.ok()) return s;
     host = std::move(files);
     return {};
 }

@@ -1,13 +1,11 @@
-// The frames's opener, the row of the table of hosts that picks it.
+// The frame files' opener, the row of the table of hosts that picks them.
 #pragma once
 
-#include "intro/hosts/settings.h"
-#include "intro/pc/host.h"
-
-#include <memory>
+#include "intro/hosts/frames/options.h"
 
 namespace hosts {
 
-pc::Status open_frames(const Settings& settings, std::unique_ptr<pc::Host>& host);
+pc::Status open_frames(const FramesSettings& settings, const pc::MachineOptions& machine,
+                       std::unique_ptr<pc::Host>& host);
 
 } // namespace hosts

@@ -2,21 +2,21 @@
 // video file written by FFmpeg's libraries: FFV1 for archives, H.264 for sharing.
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/common/files.h"
+#include "intro/hosts/common/workers.h"
 #include "intro/hosts/recorder/video_writer.h"
+#include "intro/pc/message.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <system_error>
 #include <unistd.h>
 
 namespace hosts {
@@ -52,7 +52,10 @@ constexpr double slot_budget = 256.0 * 1024 * 1024;
 // against the show's own time, the time left. Nothing when stderr is not a terminal.
 class Progress {
   public:
-    Progress() : shown_on_terminal_(::isatty(STDERR_FILENO) == 1) {}
+    // `show_length`: the presentations of the whole show, the bar's end (0: unknown, the
+    // frames so far).
+    explicit Progress(long show_length)
+        : shown_on_terminal_(::isatty(STDERR_FILENO) == 1), show_length_(show_length) {}
 
     void start() { start_ = last_ = now(); }
 
@@ -62,7 +65,7 @@ class Progress {
         if (t - last_ < 0.1) return;
         last_ = t;
         const double elapsed = t - start_;
-        const long total = std::max(show_presentations, frames);
+        const long total = std::max(show_length_, frames);
         constexpr int bar_width = 24;
         const int filled = static_cast<int>(bar_width * frames / total);
         std::string bar(filled, '#');
@@ -73,8 +76,8 @@ class Progress {
             const long seconds = std::lround((total - frames) * elapsed / frames);
             std::snprintf(left, sizeof left, "%ld:%02ld left", seconds / 60, seconds % 60);
         }
-        std::fprintf(stderr, "\rintro: [%s] %ld/%ld frames  %s  %s\033[K", bar.c_str(), frames,
-                     total, speed, left);
+        std::fprintf(stderr, "\r%s: [%s] %ld/%ld frames  %s  %s\033[K", pc::program_name,
+                     bar.c_str(), frames, total, speed, left);
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -87,19 +90,19 @@ class Progress {
     }
 
   private:
-    static double now() {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
+    static double now() { return pc::wall_seconds(); }
     bool shown_on_terminal_;
+    long show_length_;
     bool drawn_ = false;
     double start_ = now(), last_ = start_;
 };
 
 class VideoRecorder final : public pc::Host {
   public:
-    VideoRecorder(std::string target, std::unique_ptr<PendingFile> file, bool force)
-        : target_(std::move(target)), file_(std::move(file)), force_(force) {}
+    VideoRecorder(std::string target, std::unique_ptr<PendingFile> file, bool force,
+                  long show_length)
+        : target_(std::move(target)), file_(std::move(file)), force_(force),
+          progress_(show_length) {}
     ~VideoRecorder() override { abandon(); }
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -126,7 +129,7 @@ class VideoRecorder final : public pc::Host {
     std::unique_ptr<VideoSlot> free_slot();
     void release(std::unique_ptr<VideoSlot> slot);
     void queue(std::unique_ptr<VideoSlot> slot);
-    std::string finish();
+    pc::Status finish();
     void abandon();
     static bool stopping() { return pc::waiting_stop_signal() != 0; }
 
@@ -139,7 +142,6 @@ class VideoRecorder final : public pc::Host {
     long presented_ = 0;
     bool done_ = false;     // placed or abandoned
     bool reported_ = false; // show() failed, with its message
-    std::vector<std::thread> workers_;
 
     std::mutex mutex_; // guards what follows up to order_mutex_
     std::condition_variable queued_changed_, free_changed_; // a worker waits, show() waits
@@ -152,17 +154,24 @@ class VideoRecorder final : public pc::Host {
     std::mutex order_mutex_; // guards the writer's file and what follows
     std::map<long, std::unique_ptr<VideoSlot>> prepared_;
     long next_written_ = 0;
+
+    Workers workers_; // last, so that they end before what they use goes
 };
 
 pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y) {
-    if (std::string why = writer_->open(file_->fd(), format, scale_x, scale_y); !why.empty())
-        return pc::failed(cannot_write(why));
+    if (pc::Status s = writer_->open(file_->fd(), format, scale_x, scale_y); !s.ok())
+        return pc::failed(cannot_write(s.error));
     const int workers = writer_->workers();
     const double frame_bytes =
         double(pc::video_memory_size) * scale_x * scale_y * (format.lossless ? 4.0 : 1.5);
     const auto spare = static_cast<int>(std::clamp(slot_budget / frame_bytes, 2.0, 16.0));
     for (int i = 0; i < workers + spare; ++i) free_.push_back(std::make_unique<VideoSlot>());
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this, i] { work(i); });
+    try {
+        workers_.start(static_cast<unsigned>(workers),
+                       [this](unsigned worker) { work(static_cast<int>(worker)); });
+    } catch (const std::system_error& e) {
+        return pc::failed(cannot_write(std::string("cannot start its threads: ") + e.what()));
+    }
     return {};
 }
 
@@ -181,7 +190,7 @@ void VideoRecorder::work(int worker) {
         }
         // After a failure the slots only go round, so that show() never waits for ever.
         if (!skip) {
-            if (std::string why = writer_->prepare(worker, *slot); !why.empty()) fail(why);
+            if (pc::Status s = writer_->prepare(worker, *slot); !s.ok()) fail(s.error);
         }
         write_in_order(std::move(slot));
     }
@@ -196,7 +205,7 @@ void VideoRecorder::write_in_order(std::unique_ptr<VideoSlot> slot) {
         prepared_.erase(prepared_.begin());
         ++next_written_;
         if (!failed()) {
-            if (std::string why = writer_->write(*next); !why.empty()) fail(why);
+            if (pc::Status s = writer_->write(*next); !s.ok()) fail(s.error);
         }
         release(std::move(next));
     }
@@ -246,14 +255,12 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
             return pc::failed(cannot_write(error_));
         }
     }
-    if (pending_ && frame.refresh > pending_->refresh) {
-        pending_->duration = frame.refresh - pending_->refresh;
+    if (pending_ && frame.refresh > pending_->shown.refresh()) {
+        pending_->duration = frame.refresh - pending_->shown.refresh();
         queue(std::move(pending_));
     }
     if (!pending_) pending_ = free_slot();
-    std::memcpy(pending_->pixels.data(), frame.pixels, pending_->pixels.size());
-    pending_->palette = frame.palette;
-    pending_->refresh = frame.refresh;
+    pending_->shown.take(frame);
     ++presented_;
     progress_.update(writer_->frames_written(), writer_->ticks_written());
     return {};
@@ -266,20 +273,18 @@ pc::Status VideoRecorder::display_off(bool cut_short) {
         abandon(); // the show ended before it began (no picture): no video either
         return {};
     }
-    std::string why = cut_short ? "" : finish();
+    const pc::Status finished = cut_short ? pc::Status{} : finish();
     if (done_) return {};
     abandon();
-    if (!why.empty()) return pc::failed(cannot_write(why));
+    if (!finished.ok()) return pc::failed(cannot_write(finished.error));
     // A failure of this host has been reported already; any other stop is said here.
-    if (!reported_)
-        std::fprintf(stderr, "intro: the show was stopped; '%s' was not written\n",
-                     target_.c_str());
+    if (!reported_) pc::report("the show was stopped; '" + target_ + "' was not written");
     return {};
 }
 
-// "" when the file is whole and named, or stopped by a signal on the way (not done), else why
-// it could not be.
-std::string VideoRecorder::finish() {
+// Fine when the file is whole and named, or stopped by a signal on the way (not done); else
+// why it could not be.
+pc::Status VideoRecorder::finish() {
     if (pending_) {
         pending_->duration = 1; // mode 3 follows at once: one refresh
         queue(std::move(pending_));
@@ -289,18 +294,17 @@ std::string VideoRecorder::finish() {
         ending_ = true;
         queued_changed_.notify_all();
     }
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-    if (!error_.empty()) return error_;
+    workers_.join();
+    if (!error_.empty()) return pc::failed(error_);
     if (stopping()) return {};
-    if (std::string why = writer_->finish(); !why.empty()) return why;
+    if (pc::Status s = writer_->finish(); !s.ok()) return s;
     writer_.reset();
     // On the disk, then named; never over a file that appeared meanwhile unless forced.
-    if (int error = file_->sync(); error != 0) return std::strerror(error);
+    if (int error = file_->sync(); error != 0) return pc::failed(std::strerror(error));
     if (stopping()) return {};
     if (int error = file_->place(target_, force_); error != 0)
-        return error == EEXIST ? "it appeared meanwhile; --force replaces it"
-                               : std::strerror(error);
+        return pc::failed(error == EEXIST ? "it appeared meanwhile; --force replaces it"
+                                          : std::strerror(error));
     done_ = true;
     return {};
 }
@@ -313,8 +317,7 @@ void VideoRecorder::abandon() {
         abandoning_ = true;
         queued_changed_.notify_all();
     }
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
+    workers_.join();
     progress_.clear();
     prepared_.clear();
     writer_.reset();
@@ -338,49 +341,45 @@ std::string endings_that_work() {
     return list;
 }
 
-// "" when the target may be written: not a directory, not a device, not there unless forced.
+// Fine when the target may be written: not a directory, not a device, not there unless forced.
 // A link is there even when it leads nowhere; forced, the link is replaced.
-std::string check_target(const std::string& target, bool force) {
+pc::Status check_target(const std::string& target, bool force) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const auto status = fs::status(target, ec);
     if (status.type() == fs::file_type::not_found) {
         if (fs::symlink_status(target, ec).type() != fs::file_type::symlink) return {};
     } else if (ec) {
-        return "cannot use '" + target + "': " + ec.message();
+        return pc::failed("cannot use '" + target + "': " + ec.message());
     } else if (status.type() == fs::file_type::directory) {
-        return "'" + target + "' is a directory";
+        return pc::failed("'" + target + "' is a directory");
     } else if (status.type() != fs::file_type::regular) {
-        return "'" + target + "' is not a regular file";
+        return pc::failed("'" + target + "' is not a regular file");
     }
-    if (!force) return "'" + target + "' already exists; --force replaces it";
+    if (!force) return pc::failed("'" + target + "' already exists; --force replaces it");
     return {};
 }
 
 } // namespace
 
-pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
-                         std::unique_ptr<pc::Host>& host) {
-    const std::string& target = settings.target;
-    if (settings.machine.fps <= 0)
+pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions& machine,
+                         const VideoFormat& format, std::unique_ptr<pc::Host>& host) {
+    const std::string& target = settings.file;
+    if (machine.fps <= 0)
         return pc::failed("cannot write '" + target +
                           "': --fps 0 leaves no time between frames; leave --fps out");
-    if (std::string why = check_target(target, settings.force); !why.empty())
-        return pc::failed(why);
-    if (std::string why = missing_library(format); !why.empty())
-        return pc::failed("cannot write '" + target + "': " + why);
-    // Past a file size limit, a write fails and is reported, rather than the signal ending the
-    // process with the temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-
+    if (pc::Status s = check_target(target, settings.force); !s.ok()) return s;
+    if (pc::Status s = missing_library(format); !s.ok())
+        return pc::failed("cannot write '" + target + "': " + s.error);
     const std::filesystem::path path(target);
     const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
     auto file = std::make_unique<PendingFile>();
     if (int error = file->open(dir); error != 0)
         return pc::failed("cannot write '" + target + "': " + std::strerror(error));
     if (std::string note = remove_stale_partial_files(dir, Partial::video); !note.empty())
-        std::fprintf(stderr, "intro: %s\n", note.c_str());
-    auto recorder = std::make_unique<VideoRecorder>(target, std::move(file), settings.force);
+        pc::report(note);
+    auto recorder = std::make_unique<VideoRecorder>(target, std::move(file), settings.force,
+                                                    settings.show_length);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
     if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
@@ -388,11 +387,12 @@ pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
     return {};
 }
 
-pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host) {
-    const std::string ending = ending_of(settings.target);
+pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& machine,
+                      std::unique_ptr<pc::Host>& host) {
+    const std::string ending = ending_of(settings.file);
     for (const VideoFormat& format : formats)
-        if (ending == format.ending) return open_video_as(settings, format, host);
-    return pc::failed("cannot write '" + settings.target + "': a video file's name ends in " +
+        if (ending == format.ending) return open_video_as(settings, machine, format, host);
+    return pc::failed("cannot write '" + settings.file + "': a video file's name ends in " +
                       endings_that_work());
 }
 

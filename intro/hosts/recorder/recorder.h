@@ -2,19 +2,17 @@
 // it one whose encoder the libraries lack).
 #pragma once
 
+#include "intro/hosts/recorder/options.h"
 #include "intro/hosts/recorder/video_format.h"
-#include "intro/hosts/settings.h"
-#include "intro/pc/host.h"
-
-#include <memory>
 
 namespace hosts {
 
-// The recorder writing `settings.target` in the format its ending names (the table's opener).
-pc::Status open_video(const Settings& settings, std::unique_ptr<pc::Host>& host);
+// The recorder writing `settings.file` in the format its ending names (the table's opener).
+pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& machine,
+                      std::unique_ptr<pc::Host>& host);
 
-// The recorder writing `settings.target` as `format`, whatever the name's ending.
-pc::Status open_video_as(const Settings& settings, const VideoFormat& format,
-                         std::unique_ptr<pc::Host>& host);
+// The recorder writing `settings.file` as `format`, whatever the name's ending.
+pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions& machine,
+                         const VideoFormat& format, std::unique_ptr<pc::Host>& host);
 
 } // namespace hosts

@@ -3,9 +3,6 @@
 
 namespace hosts {
 
-// Presentations in the whole show; the progress bar counts towards it.
-constexpr long show_presentations = 795;
-
 struct VideoFormat {
     const char* ending;   // ".mkv"
     const char* purpose;  // what the file is for, in the message refusing other endings

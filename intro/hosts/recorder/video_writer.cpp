@@ -180,11 +180,13 @@ struct VideoWriter::Codecs {
     std::vector<int> chroma_left, chroma_right, chroma_top, chroma_bottom;
 };
 
-std::string missing_library(const VideoFormat& format) {
+pc::Status missing_library(const VideoFormat& format) {
     if (av_guess_format(format.muxer, nullptr, nullptr) == nullptr)
-        return std::string("the installed FFmpeg cannot write ") + format.muxer + " files";
+        return pc::failed(std::string("the installed FFmpeg cannot write ") + format.muxer +
+                          " files");
     if (avcodec_find_encoder_by_name(format.encoder) == nullptr)
-        return std::string("the installed FFmpeg has no ") + format.encoder + " encoder";
+        return pc::failed(std::string("the installed FFmpeg has no ") + format.encoder +
+                          " encoder");
     return {};
 }
 
@@ -248,7 +250,7 @@ void chroma_sources(int samples, int scale, std::vector<int>& first, std::vector
 
 } // namespace
 
-std::string VideoWriter::open(int fd, const VideoFormat& format, int scale_x, int scale_y) {
+pc::Status VideoWriter::open(int fd, const VideoFormat& format, int scale_x, int scale_y) {
     av_log_set_level(AV_LOG_QUIET); // failures come back as one line of ours
     Codecs& c = *codecs_;
     c.lossless = format.lossless;
@@ -261,38 +263,40 @@ std::string VideoWriter::open(int fd, const VideoFormat& format, int scale_x, in
 
     AVFormatContext* raw = nullptr;
     if (int r = avformat_alloc_output_context2(&raw, muxer, nullptr, nullptr); r < 0)
-        return av_error(r);
+        return pc::failed(av_error(r));
     c.format.reset(raw);
     c.format->pb = open_file_at(fd, true);
-    if (c.format->pb == nullptr) return av_error(AVERROR(ENOMEM));
+    if (c.format->pb == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
     c.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     c.format->io_open = reopen_for_reading;
     c.format->io_close2 = close_reopened;
     c.stream = avformat_new_stream(c.format.get(), nullptr);
     c.packet.reset(av_packet_alloc());
-    if (c.stream == nullptr || !c.packet) return av_error(AVERROR(ENOMEM));
+    if (c.stream == nullptr || !c.packet) return pc::failed(av_error(AVERROR(ENOMEM)));
 
     const double pixels = double(pc::video_memory_size) * scale_x * scale_y;
     const int fit = static_cast<int>(ffv1_memory_budget / (ffv1_bytes_per_pixel * pixels));
     const int count = c.apart ? std::clamp(std::min(cores() - 1, fit), 1, most_ffv1_encoders) : 1;
     for (int i = 0; i < count; ++i) {
         AvPtr<AVCodecContext> encoder(avcodec_alloc_context3(codec));
-        if (!encoder) return av_error(AVERROR(ENOMEM));
+        if (!encoder) return pc::failed(av_error(AVERROR(ENOMEM)));
         set_up_encoder(*encoder, format, scale_x, scale_y, c.apart);
         if ((muxer->flags & AVFMT_GLOBALHEADER) != 0) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (int r = avcodec_open2(encoder.get(), codec, nullptr); r < 0)
-            return std::string("cannot start the ") + format.encoder + " encoder: " + av_error(r);
+            return pc::failed(std::string("cannot start the ") + format.encoder +
+                              " encoder: " + av_error(r));
         // The stream has one header: every encoder must have made the same.
         const AVCodecContext* first = i == 0 ? encoder.get() : c.encoders[0].get();
         if (encoder->extradata_size != first->extradata_size ||
             (encoder->extradata_size > 0 &&
              std::memcmp(encoder->extradata, first->extradata, encoder->extradata_size) != 0))
-            return std::string("the ") + format.encoder + " encoders disagree on the header";
+            return pc::failed(std::string("the ") + format.encoder +
+                              " encoders disagree on the header");
         c.encoders.push_back(std::move(encoder));
     }
     const AVCodecContext& encoder = *c.encoders[0];
     if (int r = avcodec_parameters_from_context(c.stream->codecpar, &encoder); r < 0)
-        return av_error(r);
+        return pc::failed(av_error(r));
     // The ticks themselves where the container can hold them (MP4 and MOV); Matroska keeps
     // milliseconds whatever is asked.
     c.stream->time_base = {1, pc::refresh_rate_numerator};
@@ -304,9 +308,9 @@ std::string VideoWriter::open(int fd, const VideoFormat& format, int scale_x, in
         av_dict_set(&options, "movflags", "+faststart", 0); // plays while it downloads
     int r = avformat_write_header(c.format.get(), &options);
     av_dict_free(&options);
-    if (r < 0) return av_error(r);
+    if (r < 0) return pc::failed(av_error(r));
     avio_flush(c.format->pb); // a full disk shows now, before the show
-    if (c.format->pb->error < 0) return av_error(c.format->pb->error);
+    if (c.format->pb->error < 0) return pc::failed(av_error(c.format->pb->error));
 
     c.worker_frames.assign(workers(), {nullptr, nullptr});
     c.worker_turns.assign(workers(), 0);
@@ -318,18 +322,18 @@ std::string VideoWriter::open(int fd, const VideoFormat& format, int scale_x, in
 namespace {
 
 // `frame`, made if it is missing, with pixels of its own to write.
-std::string writable_frame(AVFrame*& frame, const AVCodecContext& shape) {
+pc::Status writable_frame(AVFrame*& frame, const AVCodecContext& shape) {
     if (frame != nullptr) {
         int r = av_frame_make_writable(frame);
-        return r < 0 ? av_error(r) : "";
+        return r < 0 ? pc::failed(av_error(r)) : pc::Status{};
     }
     frame = av_frame_alloc();
-    if (frame == nullptr) return av_error(AVERROR(ENOMEM));
+    if (frame == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
     frame->format = shape.pix_fmt;
     frame->width = shape.width;
     frame->height = shape.height;
     int r = av_frame_get_buffer(frame, 0);
-    return r < 0 ? av_error(r) : "";
+    return r < 0 ? pc::failed(av_error(r)) : pc::Status{};
 }
 
 } // namespace
@@ -338,14 +342,14 @@ namespace {
 
 // FFV1 gives each packet a buffer for the worst case, many times what it holds; a packet
 // waiting in a slot keeps only its bytes.
-std::string tighten(AVPacket* packet) {
+pc::Status tighten(AVPacket* packet) {
     AVPacket* tight = av_packet_alloc();
-    if (tight == nullptr) return av_error(AVERROR(ENOMEM));
+    if (tight == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
     int r = av_new_packet(tight, packet->size);
     if (r >= 0) r = av_packet_copy_props(tight, packet);
     if (r < 0) {
         av_packet_free(&tight);
-        return av_error(r);
+        return pc::failed(av_error(r));
     }
     std::memcpy(tight->data, packet->data, packet->size);
     av_packet_unref(packet);
@@ -356,23 +360,23 @@ std::string tighten(AVPacket* packet) {
 
 } // namespace
 
-std::string VideoWriter::prepare(int worker, VideoSlot& slot) {
+pc::Status VideoWriter::prepare(int worker, VideoSlot& slot) {
     Codecs& c = *codecs_;
     AVFrame*& frame = c.apart ? c.worker_frames[worker][c.worker_turns[worker]++ % 2] : slot.frame;
-    if (std::string why = writable_frame(frame, *c.encoders[0]); !why.empty()) return why;
+    if (pc::Status s = writable_frame(frame, *c.encoders[0]); !s.ok()) return s;
     if (c.lossless) {
         convert_rgb(slot, *frame);
     } else {
         convert_yuv(slot, *frame);
     }
-    frame->pts = slot.refresh;
+    frame->pts = slot.shown.refresh();
     if (!c.apart) return {};
 
     AVCodecContext* encoder = c.encoders[worker].get();
-    if (int r = avcodec_send_frame(encoder, frame); r < 0) return av_error(r);
+    if (int r = avcodec_send_frame(encoder, frame); r < 0) return pc::failed(av_error(r));
     for (;;) {
         AVPacket* packet = av_packet_alloc();
-        if (packet == nullptr) return av_error(AVERROR(ENOMEM));
+        if (packet == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
         slot.packets.push_back(packet);
         int r = avcodec_receive_packet(encoder, packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
@@ -380,68 +384,71 @@ std::string VideoWriter::prepare(int worker, VideoSlot& slot) {
             slot.packets.pop_back();
             break;
         }
-        if (r < 0) return av_error(r);
-        if (std::string why = tighten(packet); !why.empty()) return why;
+        if (r < 0) return pc::failed(av_error(r));
+        if (pc::Status s = tighten(packet); !s.ok()) return s;
     }
     // Muxed by slot, so a frame must come out as it goes in.
-    if (slot.packets.size() != 1) return "the encoder did not give one packet a frame";
+    if (slot.packets.size() != 1) return pc::failed("the encoder did not give one packet a frame");
     return {};
 }
 
-std::string VideoWriter::write(VideoSlot& slot) {
+pc::Status VideoWriter::write(VideoSlot& slot) {
     Codecs& c = *codecs_;
     if (c.apart) {
-        std::string why;
+        pc::Status status;
         for (AVPacket*& packet : slot.packets) {
-            if (why.empty()) why = mux(packet, slot.duration);
+            if (status.ok()) status = mux(packet, slot.duration);
             av_packet_free(&packet);
         }
         slot.packets.clear();
-        return why;
+        return status;
     }
-    c.durations[slot.refresh] = slot.duration;
-    if (int r = avcodec_send_frame(c.encoders[0].get(), slot.frame); r < 0) return av_error(r);
+    c.durations[slot.shown.refresh()] = slot.duration;
+    if (int r = avcodec_send_frame(c.encoders[0].get(), slot.frame); r < 0)
+        return pc::failed(av_error(r));
     return drain(false);
 }
 
-std::string VideoWriter::drain(bool flushing) {
+pc::Status VideoWriter::drain(bool flushing) {
     Codecs& c = *codecs_;
     if (flushing) {
-        if (int r = avcodec_send_frame(c.encoders[0].get(), nullptr); r < 0) return av_error(r);
+        if (int r = avcodec_send_frame(c.encoders[0].get(), nullptr); r < 0)
+            return pc::failed(av_error(r));
     }
     for (;;) {
         int r = avcodec_receive_packet(c.encoders[0].get(), c.packet.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
-        if (r < 0) return av_error(r);
+        if (r < 0) return pc::failed(av_error(r));
         long long duration = 0;
         if (auto d = c.durations.find(c.packet->pts); d != c.durations.end()) {
             duration = d->second;
             c.durations.erase(d);
         }
-        if (std::string why = mux(c.packet.get(), duration); !why.empty()) return why;
+        if (pc::Status s = mux(c.packet.get(), duration); !s.ok()) return s;
     }
 }
 
-std::string VideoWriter::mux(AVPacket* packet, long long duration) {
+pc::Status VideoWriter::mux(AVPacket* packet, long long duration) {
     Codecs& c = *codecs_;
     if (duration > 0) packet->duration = duration;
     const long long end = packet->pts + packet->duration;
     av_packet_rescale_ts(packet, tick, c.stream->time_base);
     packet->stream_index = c.stream->index;
-    if (int r = av_interleaved_write_frame(c.format.get(), packet); r < 0) return av_error(r);
+    if (int r = av_interleaved_write_frame(c.format.get(), packet); r < 0)
+        return pc::failed(av_error(r));
     ++frames_written_;
     ticks_written_ = std::max<long long>(ticks_written_, end);
     return {};
 }
 
-std::string VideoWriter::finish() {
+pc::Status VideoWriter::finish() {
     Codecs& c = *codecs_;
     if (!c.apart) {
-        if (std::string why = drain(true); !why.empty()) return why;
+        if (pc::Status s = drain(true); !s.ok()) return s;
     }
-    if (int r = av_write_trailer(c.format.get()); r < 0) return av_error(r);
+    if (int r = av_write_trailer(c.format.get()); r < 0) return pc::failed(av_error(r));
     avio_flush(c.format->pb);
-    if (c.format->pb->error < 0) return av_error(c.format->pb->error);
+    if (c.format->pb->error < 0) return pc::failed(av_error(c.format->pb->error));
     return {};
 }
 
@@ -449,10 +456,11 @@ void VideoWriter::convert_rgb(const VideoSlot& slot, AVFrame& f) const {
     const Codecs& c = *codecs_;
     std::array<std::array<std::uint8_t, 4>, 256> bgr0{};
     for (int e = 0; e < 256; ++e)
-        bgr0[e] = {slot.palette[e].b, slot.palette[e].g, slot.palette[e].r, 0};
+        bgr0[e] = {slot.shown.palette()[e].b, slot.shown.palette()[e].g, slot.shown.palette()[e].r,
+                   0};
     for (int y = 0; y < pc::screen_height; ++y) {
         std::uint8_t* first = f.data[0] + std::ptrdiff_t(y) * c.scale_y * f.linesize[0];
-        const std::uint8_t* indices = slot.pixels.data() + y * pc::screen_width;
+        const std::uint8_t* indices = slot.shown.pixels().data() + y * pc::screen_width;
         std::uint8_t* out = first;
         for (int x = 0; x < pc::screen_width; ++x)
             for (int i = 0; i < c.scale_x; ++i, out += 4)
@@ -469,8 +477,8 @@ void VideoWriter::convert_yuv(const VideoSlot& slot, AVFrame& f) const {
     std::array<std::uint8_t, 256> luma{};
     std::array<int, 256> cb{}, cr{};
     for (int e = 0; e < 256; ++e) {
-        const double r = slot.palette[e].r / 255.0, g = slot.palette[e].g / 255.0,
-                     b = slot.palette[e].b / 255.0;
+        const double r = slot.shown.palette()[e].r / 255.0, g = slot.shown.palette()[e].g / 255.0,
+                     b = slot.shown.palette()[e].b / 255.0;
         const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
         luma[e] = static_cast<std::uint8_t>(std::lround(16 + 219 * y));
         cb[e] = static_cast<int>(std::lround(256 * (128 + 224 * (b - y) / 1.8556)));
@@ -482,14 +490,16 @@ void VideoWriter::convert_yuv(const VideoSlot& slot, AVFrame& f) const {
             std::memcpy(out, out - f.linesize[0], f.width);
             continue;
         }
-        const std::uint8_t* indices = slot.pixels.data() + (y / c.scale_y) * pc::screen_width;
+        const std::uint8_t* indices =
+            slot.shown.pixels().data() + (y / c.scale_y) * pc::screen_width;
         for (int x = 0; x < pc::screen_width; ++x)
             for (int i = 0; i < c.scale_x; ++i) *out++ = luma[indices[x]];
     }
     const int chroma_width = f.width / 2;
     for (int j = 0; j < f.height / 2; ++j) {
-        const std::uint8_t* top = slot.pixels.data() + c.chroma_top[j] * pc::screen_width;
-        const std::uint8_t* bottom = slot.pixels.data() + c.chroma_bottom[j] * pc::screen_width;
+        const std::uint8_t* top = slot.shown.pixels().data() + c.chroma_top[j] * pc::screen_width;
+        const std::uint8_t* bottom =
+            slot.shown.pixels().data() + c.chroma_bottom[j] * pc::screen_width;
         std::uint8_t* u = f.data[1] + std::ptrdiff_t(j) * f.linesize[1];
         std::uint8_t* v = f.data[2] + std::ptrdiff_t(j) * f.linesize[2];
         for (int k = 0; k < chroma_width; ++k) {

@@ -2,6 +2,7 @@
 // encoded, and muxed into one file. The recorder host (recorder.cpp) feeds it from its threads.
 #pragma once
 
+#include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/recorder/video_format.h"
 #include "intro/pc/vga.h"
 
@@ -24,9 +25,7 @@ struct VideoSlot {
     VideoSlot(const VideoSlot&) = delete;
     VideoSlot& operator=(const VideoSlot&) = delete;
 
-    std::array<std::uint8_t, pc::video_memory_size> pixels{};
-    pc::Palette palette{};
-    long long refresh = 0;  // the refresh that first showed it: its timestamp in ticks
+    FrameCopy shown;        // its refresh, the first to show it, is its timestamp in ticks
     long long duration = 1; // ticks until the next presentation replaced it
     long sequence = 0;      // its place in the file, from 0
 
@@ -34,7 +33,7 @@ struct VideoSlot {
     std::vector<AVPacket*> packets; // encoded already, where frames are encoded apart
 };
 
-// Every call answers "" or, in a few words, what went wrong.
+// Every call answers fine or, in a few words, what went wrong.
 class VideoWriter {
   public:
     VideoWriter();
@@ -45,24 +44,24 @@ class VideoWriter {
     // Sets up the encoders and writes the file's header to the file open for reading and
     // writing on `fd`, which stays open until the writer is gone. FFmpeg is never given a name
     // to open, so no name is ever taken for a protocol's (pipe:, file:, http:...).
-    std::string open(int fd, const VideoFormat& format, int scale_x, int scale_y);
+    pc::Status open(int fd, const VideoFormat& format, int scale_x, int scale_y);
     // How many threads may prepare slots at once, each with its own number.
     int workers() const;
     // Converts the slot's pixels and, where every frame stands alone, encodes them with the
     // worker's own encoder. Any number of workers at once.
-    std::string prepare(int worker, VideoSlot& slot);
+    pc::Status prepare(int worker, VideoSlot& slot);
     // Puts a prepared slot into the file. One at a time, in sequence.
-    std::string write(VideoSlot& slot);
+    pc::Status write(VideoSlot& slot);
     // Drains the encoder, writes the trailer and closes the file.
-    std::string finish();
+    pc::Status finish();
 
     long frames_written() const { return frames_written_; }
     long long ticks_written() const { return ticks_written_; } // where the last frame ends
 
   private:
     struct Codecs;
-    std::string mux(AVPacket* packet, long long duration);
-    std::string drain(bool flushing);
+    pc::Status mux(AVPacket* packet, long long duration);
+    pc::Status drain(bool flushing);
     void convert_rgb(const VideoSlot& slot, AVFrame& frame) const;
     void convert_yuv(const VideoSlot& slot, AVFrame& frame) const;
 
@@ -72,6 +71,6 @@ class VideoWriter {
 };
 
 // "" when the installed libraries have the format's container and encoder.
-std::string missing_library(const VideoFormat& format);
+pc::Status missing_library(const VideoFormat& format);
 
 } // namespace hosts

@@ -1,6 +1,7 @@
 // The terminal host: the show in the terminal's alternate screen, drawn in cells (cells.h) on
 // the wall clock, with raw keys; the terminal is given back as it was on every way out.
 #include "intro/hosts/terminal/terminal.h"
+#include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/terminal/cells.h"
 #include "intro/pc/host.h"
 
@@ -25,6 +26,8 @@ extern char** environ; // NOLINT(readability-redundant-declaration): POSIX decla
 namespace hosts {
 namespace {
 
+using pc::wall_seconds;
+
 // How frames reach the terminal without slowing the show:
 //  - Every frame's bytes are one write to a non-blocking descriptor of the terminal. A frame
 //    that comes while the last one is still being taken is dropped, so a slow line (ssh) shows
@@ -44,11 +47,6 @@ constexpr double longest_goodbye = 0.5;  // seconds to wait for the terminal to 
 volatile std::sig_atomic_t resized = 0;
 extern "C" void note_resize(int /*signal*/) {
     resized = 1;
-}
-
-double wall_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Sleeps until the terminal can take more output (when `writing`), or the time is up.
@@ -202,7 +200,7 @@ class Terminal final : public pc::Host {
             resized = 0;
             painter_->resize(terminal_size(fd_));
             rest_until_ = 0;
-            stale_ = !later_.pixels.empty(); // repainted at once, not at the next frame
+            stale_ = kept_; // repainted at once, not at the next frame
         }
         char buffer[256];
         bool heard = false;
@@ -247,22 +245,10 @@ class Terminal final : public pc::Host {
     }
 
   private:
-    // A copy of a frame that could not be painted when it came.
-    struct KeptFrame {
-        std::vector<std::uint8_t> pixels;
-        pc::Frame shape;
-        pc::Frame frame() const {
-            pc::Frame f = shape;
-            f.pixels = pixels.data();
-            return f;
-        }
-    };
-
     // The latest frame, kept to be painted later: when it is dropped, or after a resize.
     void keep(const pc::Frame& frame) {
-        later_.shape = frame;
-        later_.shape.pixels = nullptr;
-        later_.pixels.assign(frame.pixels, frame.pixels + std::size_t(frame.width) * frame.height);
+        later_.take(frame);
+        kept_ = true;
         stale_ = true;
     }
 
@@ -343,21 +329,24 @@ class Terminal final : public pc::Host {
     std::size_t written_ = 0;
     double rest_until_ = 0;
     bool stale_ = false; // the terminal does not show later_ yet
-    KeptFrame later_;
+    FrameCopy later_;    // a frame that could not be painted when it came
+    bool kept_ = false;
     KeyReader keys_;
     struct sigaction old_winch_ {};
 };
 
 } // namespace
 
-pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOptions& machine,
+                         std::unique_ptr<pc::Host>& host) {
     if (isatty(STDOUT_FILENO) == 0)
         return pc::failed("standard output is not a terminal, so there is no terminal to play in");
     const char* term = std::getenv("TERM");
-    const std::string_view name = term == nullptr ? "" : term;
-    if (name.empty() || name == "dumb")
-        return pc::failed("the terminal (TERM=" + std::string(name) +
-                          ") cannot move its cursor or show colours");
+    if (term == nullptr || *term == '\0')
+        return pc::failed(std::string("TERM is ") + (term == nullptr ? "unset" : "empty") +
+                          ", so the kind of terminal is unknown");
+    if (std::string_view(term) == "dumb")
+        return pc::failed("the terminal (TERM=dumb) cannot move its cursor or show colours");
 
     // A descriptor of our own, so that making it non-blocking touches nobody else's; failing
     // that, standard output itself, with its flags put back afterwards.
@@ -395,9 +384,9 @@ pc::Status open_terminal(const Settings& settings, std::unique_ptr<pc::Host>& ho
     }
     auto painter = std::make_unique<cells::Painter>(environ, cells::drawing_named(settings.draw));
     // The console would print the question's last letter.
-    const bool ask_sync = !name.starts_with("linux");
+    const bool ask_sync = !std::string_view(term).starts_with("linux");
     host = std::make_unique<Terminal>(fd, own, restore_flags, saved, std::move(painter),
-                                      settings.machine.fps, ask_sync);
+                                      machine.fps, ask_sync);
     return {};
 }
 

@@ -2,11 +2,13 @@
 // window, presented at the display's refreshes. Keys become the PC's keystrokes; closing the
 // window ends the show.
 #include "intro/hosts/window/window.h"
+#include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/common/png_writer.h"
 #include "intro/hosts/window/presenter.h"
 #include "intro/hosts/window/sharp_scaler.h"
 #include "intro/pc/host.h"
+#include "intro/pc/message.h"
 #include "window_icon.h"
 
 #include <SDL.h>
@@ -43,6 +45,7 @@ namespace {
 // The screen of mode 0x13, the only one the show presents.
 using pc::screen_height;
 using pc::screen_width;
+using pc::wall_seconds;
 
 constexpr int default_width = 960;
 constexpr int smallest_width = 160;
@@ -105,11 +108,6 @@ std::string environment(const char* name) {
     return value == nullptr ? "" : value;
 }
 
-double wall_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 void sleep_until(double t) {
     double left = t - wall_seconds();
     if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
@@ -144,7 +142,7 @@ std::pair<int, int> whole_multiples(int w, int h, bool square) {
 }
 
 // Where the picture goes in an output of w x h pixels.
-SDL_Rect layout(int w, int h, const Settings::Window& options) {
+SDL_Rect layout(int w, int h, const WindowSettings& options) {
     if (options.integer_scale) {
         auto [a, b] = whole_multiples(w, h, options.square);
         if (a > 0) {
@@ -212,15 +210,9 @@ bool has_graphics_device() {
 }
 
 // One frame as the window keeps it: its colour indices and palette.
-struct Kept {
-    std::array<std::uint8_t, std::size_t(screen_width) * screen_height> pixels{};
-    pc::Palette palette{};
-    long number = 0; // 0: the blank screen of the mode set
-};
-
 class Window final : public pc::Host {
   public:
-    Window(std::unique_ptr<SdlVideo> video, const Settings::Window& options)
+    Window(std::unique_ptr<SdlVideo> video, const WindowSettings& options)
         : video_(std::move(video)), options_(options),
           report_(!environment(report_variable).empty()),
           presenter_(options.pace_display ? Pace::display : Pace::show, 0, false) {}
@@ -238,7 +230,7 @@ class Window final : public pc::Host {
             }
         }
         // A mode set blanks the screen.
-        newest_ = Kept{};
+        newest_ = FrameCopy{};
         present();
         return {};
     }
@@ -250,11 +242,7 @@ class Window final : public pc::Host {
 
     pc::Status show(const pc::Frame& frame) override {
         if (window_ == nullptr) return {}; // text mode: nothing of this reaches the window
-        const std::size_t n =
-            std::min(newest_.pixels.size(), std::size_t(frame.width) * frame.height);
-        std::memcpy(newest_.pixels.data(), frame.pixels, n);
-        newest_.palette = frame.palette;
-        newest_.number = frame.number;
+        newest_.take(frame);
         const int refreshes = presenter_.presented(frame.number, frame.refresh);
         if (presenter_.pace() == Pace::display) {
             // The show waits for the display: the picture held through the show's own pause,
@@ -455,10 +443,7 @@ class Window final : public pc::Host {
     // The frame on the screen as screenshot-0001.png, ... in the current directory: the first
     // number free, never replacing a file. The show goes on whatever happens.
     void screenshot() {
-        pc::Frame frame;
-        frame.pixels = shown_.pixels.data();
-        frame.palette = shown_.palette;
-        frame.number = shown_.number;
+        const pc::Frame frame = shown_.frame();
         for (; next_shot_ <= 9999; ++next_shot_) {
             std::array<char, 32> name{};
             std::snprintf(name.data(), name.size(), "screenshot-%04d.png", next_shot_);
@@ -467,15 +452,15 @@ class Window final : public pc::Host {
             pc::Status s = write_indexed_png(name.data(), frame);
             if (!s.ok() && std::filesystem::exists(name.data(), ec)) continue; // taken meanwhile
             if (s.ok()) {
-                std::fprintf(stderr, "intro: %s holds frame %ld\n", name.data(), shown_.number);
+                pc::report(std::string(name.data()) + " holds frame " +
+                           std::to_string(shown_.number()));
                 ++next_shot_;
             } else {
-                std::fprintf(stderr, "intro: no screenshot: %s\n", s.error.c_str());
+                pc::report("no screenshot: " + s.error);
             }
             return;
         }
-        std::fputs("intro: no screenshot: screenshot-0001.png to screenshot-9999.png all exist\n",
-                   stderr);
+        pc::report("no screenshot: screenshot-0001.png to screenshot-9999.png all exist");
     }
 
     // The newest frame onto the screen, noted on the display's clock.
@@ -487,13 +472,15 @@ class Window final : public pc::Host {
         presenter_.clock().presented(called, wall_seconds());
     }
 
-    void draw(const Kept& frame) {
+    void draw(const FrameCopy& frame) {
         std::array<std::uint32_t, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            const pc::Rgb& c = frame.palette[i];
+            const pc::Rgb& c = frame.palette()[i];
             colours[i] = 0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
         }
-        for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[frame.pixels[i]];
+        const std::span<const std::uint8_t> pixels = frame.pixels();
+        const std::size_t n = std::min(argb_.size(), pixels.size());
+        for (std::size_t i = 0; i < n; ++i) argb_[i] = colours[pixels[i]];
         if (renderer_ != nullptr) {
             draw_with_renderer();
         } else {
@@ -509,10 +496,14 @@ class Window final : public pc::Host {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
-        std::fprintf(
-            stderr, "intro: window %dx%d, output %dx%d, drawn %dx%d at %d,%d, %s%s, %.2f Hz\n", w,
-            h, out_w, out_h, shown.w, shown.h, shown.x, shown.y, renderer_name_.c_str(),
-            renderer_ != nullptr && vsync_ ? " with vsync" : "", 1 / presenter_.clock().period());
+        std::array<char, 128> layout{};
+        std::snprintf(layout.data(), layout.size(),
+                      "window %dx%d, output %dx%d, drawn %dx%d at %d,%d, ", w, h, out_w, out_h,
+                      shown.w, shown.h, shown.x, shown.y);
+        std::array<char, 32> rate{};
+        std::snprintf(rate.data(), rate.size(), ", %.2f Hz", 1 / presenter_.clock().period());
+        pc::report(layout.data() + renderer_name_ +
+                   (renderer_ != nullptr && vsync_ ? " with vsync" : "") + rate.data());
     }
 
     void draw_in_framebuffer() {
@@ -600,7 +591,7 @@ class Window final : public pc::Host {
 
     // Destroyed last: the SDL objects below need the video subsystem.
     std::unique_ptr<SdlVideo> video_;
-    Settings::Window options_;
+    WindowSettings options_;
     bool report_; // INTRO_WINDOW_REPORT set: each new layout on stderr, for the tests
     std::array<int, 6> reported_{};
     SdlPtr<SDL_Window> window_;
@@ -616,15 +607,16 @@ class Window final : public pc::Host {
     std::vector<std::uint32_t> scaled_; // for a framebuffer of another pixel format
     Presenter presenter_;
     bool timed_ = false; // presented at the display's refreshes rather than at once
-    Kept newest_;        // presented by the show last
-    Kept shown_;         // on the screen
+    FrameCopy newest_;   // presented by the show last (number 0: the mode set's blank)
+    FrameCopy shown_;    // on the screen
     int next_shot_ = 1;
     std::array<std::uint32_t, screen_width * screen_height> argb_{};
 };
 
 } // namespace
 
-pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host) {
+pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions& /*machine*/,
+                       std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
     // one that shows nothing. So it is pointed at the displays the environment names, unless
     // the user asked for a driver by name.
@@ -651,7 +643,7 @@ pc::Status open_window(const Settings& settings, std::unique_ptr<pc::Host>& host
     XSetIOErrorHandler(on_x_io_error);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
-    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings.window);
+    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings);
     return {};
 }
 

@@ -1,18 +1,15 @@
-// The session that opens the host the settings pick and installs the machine.
-#include "intro/hosts/session.h"
+// The host the settings pick, or the first default host that opens.
+#include "intro/hosts/open_host.h"
 
 #include "intro/hosts/host_table.h"
-#include "intro/pc/process.h"
+#include "intro/pc/message.h"
 
 #include <cstdio>
 #include <string>
 
 namespace hosts {
 
-Session::Session(std::unique_ptr<pc::Host> host, const pc::MachineOptions& options)
-    : machine_(std::move(host), options), use_(machine_) {}
-
-std::unique_ptr<Session> Session::open(const Settings& settings) {
+std::unique_ptr<pc::Host> open_host(const Settings& settings) {
     std::unique_ptr<pc::Host> host;
     pc::Status status;
     if (settings.host != nullptr) {
@@ -27,8 +24,7 @@ std::unique_ptr<Session> Session::open(const Settings& settings) {
             status = entry.open(settings, host);
             if (status.ok()) {
                 if (!first_error.empty())
-                    std::fprintf(stderr, "intro: %s; playing in the %s instead\n",
-                                 first_error.c_str(), entry.name);
+                    pc::report(first_error + "; playing in the " + entry.name + " instead");
                 break;
             }
             if (first_error.empty()) first_error = status.error;
@@ -37,24 +33,10 @@ std::unique_ptr<Session> Session::open(const Settings& settings) {
             status.error = first_error + "; use --frames DIR to write the frames to files instead";
     }
     if (!status.ok() || host == nullptr) {
-        std::fprintf(stderr, "intro: %s\n", status.error.c_str());
+        pc::report(status.error);
         return nullptr;
     }
-    return std::unique_ptr<Session>(new Session(std::move(host), settings.machine));
-}
-
-int Session::exit_status() const {
-    switch (machine_.stopped()) {
-    case pc::Stop::signal:
-        return 128 + machine_.stop_signal();
-    case pc::Stop::host_failed:
-        return 1;
-    default:
-        // One that came after the machine's last look (while the closing text was written)
-        // still came.
-        if (const int sig = pc::waiting_stop_signal(); sig != 0) return 128 + sig;
-        return 0;
-    }
+    return host;
 }
 
 } // namespace hosts

@@ -1,0 +1,23 @@
+// The three smoothing sweeps on AVX2's 64 lanes. This file alone is built for AVX2; passes.cpp
+// calls it only on a CPU that has it.
+#include "intro/driver/chains.h"
+
+#if defined(__AVX2__)
+
+namespace intro::avx2 {
+
+void smooth3_bright() {
+    lanes::smooth3_bright<__m256i>();
+}
+
+void smooth3_pair() {
+    lanes::smooth3_pair<__m256i>();
+}
+
+void smooth5_rise() {
+    lanes::smooth5_rise<__m256i>();
+}
+
+} // namespace intro::avx2
+
+#endif

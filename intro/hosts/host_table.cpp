@@ -1,0 +1,112 @@
+// The table of hosts, gathered from the rows the hosts declare beside their code, and the
+// options every host takes.
+#include "intro/hosts/host_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace hosts {
+namespace {
+
+// A host's row as the table keeps it: its settings are its part of the whole.
+template <class HostSettings>
+HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) {
+    HostEntry e{row.name,
+                row.option,
+                row.value,
+                row.value_optional,
+                row.help,
+                row.by_default,
+                row.options_title,
+                {},
+                {},
+                {},
+                {}};
+    e.open = [part, open = row.open](const Settings& s, std::unique_ptr<pc::Host>& host) {
+        return open(s.*part, s.machine, host);
+    };
+    if (row.apply)
+        e.apply = [part, apply = row.apply](Settings& s, std::string_view value) {
+            return apply(s.*part, value);
+        };
+    if (row.check)
+        e.check = [part, check = row.check](const Settings& s) { return check(s.*part); };
+    for (const Option<HostSettings>& o : row.options)
+        e.options.push_back(
+            {o.name, o.value, o.help, [part, apply = o.apply](Settings& s, std::string_view value) {
+                 return apply(s.*part, value);
+             }});
+    return e;
+}
+
+// The hosts. A new one is a folder of its own with its row, and a line here.
+std::vector<HostEntry> gather() {
+    std::vector<HostEntry> table;
+    table.push_back(entry(&Settings::window, window_row));
+    table.push_back(entry(&Settings::terminal, terminal_row));
+    table.push_back(entry(&Settings::frames, frames_row));
+    table.push_back(entry(&Settings::video, video_row));
+    for (HostEntry& h : table)
+        for (OptionEntry& o : h.options) o.host = &h;
+    return table;
+}
+
+const std::vector<HostEntry>& table() {
+    static const std::vector<HostEntry> gathered = gather();
+    return gathered;
+}
+
+std::optional<double> parse_rate(std::string_view s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0)
+        return std::nullopt;
+    if (v > 0 && !std::isfinite(1.0 / v)) return std::nullopt; // no frame period to wait
+    return v;
+}
+
+pc::Status set_fps(Settings& settings, std::string_view value) {
+    auto v = parse_rate(value);
+    if (!v) return pc::failed("expected a number of frames a second, 0 or more");
+    settings.machine.fps = *v;
+    return {};
+}
+
+pc::Status set_key_after(Settings& settings, std::string_view value) {
+    auto v = parse_count(value);
+    if (!v) return pc::failed("expected a frame count, 0 or more");
+    settings.machine.key_after = *v;
+    return {};
+}
+
+const OptionEntry common[] = {
+    {"--fps", "N",
+     "present N frames a second (default 70.086, the VGA's refresh rate;\n"
+     "0: as fast as they are drawn); with --video, the times the frames\n"
+     "are stamped with; refused with --frames, which writes every frame\n"
+     "as it is drawn",
+     set_fps, nullptr, "--frames"},
+    {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
+     set_key_after},
+    {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
+    {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
+};
+
+} // namespace
+
+std::span<const HostEntry> host_table() {
+    return table();
+}
+
+std::span<const OptionEntry> common_options() {
+    return common;
+}
+
+const HostEntry* find_host(std::string_view name) {
+    for (const HostEntry& h : table())
+        if (name == h.name) return &h;
+    return nullptr;
+}
+
+} // namespace hosts

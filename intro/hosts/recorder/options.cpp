@@ -1,0 +1,58 @@
+// The video recorder's options: what each says in --help and what it sets.
+#include "intro/hosts/recorder/options.h"
+
+#include "intro/hosts/recorder/recorder.h"
+
+namespace hosts {
+namespace {
+
+pc::Status set_file(VideoSettings& s, std::string_view value) {
+    s.file = std::string(value);
+    return {};
+}
+
+// "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
+pc::Status set_scale(VideoSettings& s, std::string_view value) {
+    auto scale = parse_pair(value == "native" ? "1x1" : value, 1, 8);
+    if (!scale) return pc::failed("expected 'native' or AxB, whole numbers from 1 to 8 (5x6)");
+    s.scale_x = static_cast<int>(scale->a);
+    s.scale_y = static_cast<int>(scale->b);
+    return {};
+}
+
+pc::Status set_force(VideoSettings& s, std::string_view /*value*/) {
+    s.force = true;
+    return {};
+}
+
+constexpr Option<VideoSettings> options[] = {
+    {"--scale", "AxB",
+     "video pixels for each screen pixel, across x down, whole numbers\n"
+     "from 1 to 8, or native for 1x1 (default 1x1 for .mkv and .mov, 5x6\n"
+     "for .mp4); players show 4:3 whatever the scale",
+     set_scale},
+    {"--force", nullptr,
+     "let --video replace an existing file; a link is replaced itself,\n"
+     "not the file it leads to",
+     set_force},
+};
+
+} // namespace
+
+const HostRow<VideoSettings> video_row = {
+    "video",
+    "--video",
+    "FILE",
+    false,
+    "no window: write the show as one video file, by its ending:\n"
+    ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
+    ".mp4 H.264 for sharing (1600x1200); written without a name (or\n"
+    "under a short hidden one) and named when it is complete",
+    false,
+    open_video,
+    set_file,
+    "With --video",
+    options,
+};
+
+} // namespace hosts

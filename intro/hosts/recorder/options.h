@@ -1,0 +1,20 @@
+// The video recorder's settings and its row in the table of hosts, with the options it takes.
+#pragma once
+
+#include "intro/hosts/common/option.h"
+
+#include <string>
+
+namespace hosts {
+
+struct VideoSettings {
+    std::string file;             // --video FILE
+    bool force = false;           // --force: the file may replace an existing one
+    int scale_x = 0, scale_y = 0; // --scale AxB: video pixels a screen pixel; 0: as the
+                                  // video format has it
+    long show_length = 0;         // presentations in the whole show, for the progress bar
+};
+
+extern const HostRow<VideoSettings> video_row;
+
+} // namespace hosts

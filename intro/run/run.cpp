@@ -1,0 +1,48 @@
+// The show played into the run's host, each time from a new process's start state.
+#include "intro/run/run.h"
+
+#include "intro/driver/intro.h"
+#include "intro/pc/message.h"
+#include "intro/pc/process.h"
+
+#include <cstdio>
+
+namespace run {
+
+Run::Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options)
+    : host_(std::move(host)), options_(options) {}
+
+Run::~Run() {
+    use_.reset();
+    machine_.reset();
+}
+
+int Run::play(long from) {
+    use_.reset();
+    machine_.reset();
+    intro::reset_globals();
+    pc::MachineOptions options = options_;
+    options.shown_from = from;
+    machine_.emplace(*host_, options);
+    machine_->watch_presentations(presented_);
+    use_.emplace(*machine_);
+    std::clearerr(stdout);
+    intro::main();
+    if (std::ferror(stdout)) {
+        pc::report("cannot write the closing text to standard output");
+        return 1;
+    }
+    switch (machine_->stopped()) {
+    case pc::Stop::signal:
+        return 128 + machine_->stop_signal();
+    case pc::Stop::host_failed:
+        return 1;
+    default:
+        // One that came after the machine's last look (while the closing text was written)
+        // still came; it stays noted for whoever plays next.
+        if (const int sig = pc::waiting_stop_signal(); sig != 0) return 128 + sig;
+        return 0;
+    }
+}
+
+} // namespace run

@@ -1,0 +1,45 @@
+// A run of the show: the show played into a host that stays open from one play to the next,
+// from its start or from a given presentation, as often as asked. The executable plays it
+// once; a viewer that seeks, a loop or a soundtrack play it again on the same host.
+#pragma once
+
+#include "intro/pc/host.h"
+#include "intro/pc/machine.h"
+
+#include <memory>
+#include <optional>
+
+namespace run {
+
+class Run {
+  public:
+    // `options`: the machine of every play (--fps, --key-after).
+    Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Plays the show once from the start state of a new process (intro::reset_globals()),
+    // the host shown its presentations from `from` on (1: all of them; those before are drawn
+    // at once on the virtual clock). The closing text is printed last, as ever. Answers how
+    // the play ended: 0, 1 after a failure (the host's, or the closing text that could not be
+    // written), 128 + the signal that stopped it.
+    int play(long from = 1);
+
+    // Called after each presentation the host was shown during a play, with its number; it
+    // may block to hold the show (a paused viewer).
+    void on_presented(pc::Machine::PresentWatch watch) { presented_ = std::move(watch); }
+
+    pc::Host& host() { return *host_; }
+
+  private:
+    std::unique_ptr<pc::Host> host_;
+    pc::MachineOptions options_;
+    pc::Machine::PresentWatch presented_;
+    // The play under way or last played, installed as the current machine, so that a picture
+    // loader that ends the process still finds it (and the host) torn down in order.
+    std::optional<pc::Machine> machine_;
+    std::optional<pc::UseMachine> use_;
+};
+
+} // namespace run
