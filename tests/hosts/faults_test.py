@@ -120,6 +120,18 @@ def unprivileged_user():
     return "nobody" if probe.returncode == 0 else ""
 
 
+def catches(pid, sig):
+    """Whether process `pid` has a handler of its own for `sig`."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) >> (sig - 1) & 1 == 1
+    except OSError:
+        pass
+    return False
+
+
 # -- A picture that cannot be had: the message in the program's own words, status 1, the
 # frames directory gone again, and never a wait. Each row makes intro.pcx in the run's folder.
 def make_nothing(d):
@@ -167,7 +179,11 @@ for name, make, message, terminate in picture_cases:
     make(d)
     run = Run(["--frames", "a/b/frames"], d, user=user if make is make_unreadable else None)
     if terminate:
-        time.sleep(0.2)
+        # Once the program takes SIGTERM itself: a loaded machine may take longer to get there.
+        for _ in range(500):
+            if catches(run.process.pid, signal.SIGTERM) or run.process.poll() is not None:
+                break
+            time.sleep(0.01)
         run.process.send_signal(signal.SIGTERM)
     if expect(name, run, 1, 1.0, out="", err=message):
         left = sorted(os.listdir(d))
