@@ -283,8 +283,8 @@ shutil.rmtree(d, ignore_errors=True)
 # -- The video under stop signals. Starved of CPU (pinned with busy loops on one CPU, at nice
 # 19) once it is writing, a run still takes SIGTERM as the show's stop: the closing text, 128 +
 # signal, no file. A signal while the video is finished (strace delivers it as the run makes a
-# call: the flush to the disk, the naming) either finds the file without its name, removed, or
-# named, whole and kept; the status says it came either way.
+# call only the finishing makes: the flush to the disk, the naming) either finds the file
+# without its name, removed, or named, whole and kept; the status says it came either way.
 def video_bytes(pid, d):
     """The most bytes a file in `d` open in process `pid` holds, named or not."""
     most = 0
@@ -341,7 +341,6 @@ finishing_cases = [
     # the call the signal comes with, whether the video is kept, what stderr says
     ("fsync", False, stopped_video),  # on the disk, no name yet
     ("linkat", True, ""),  # named: whole
-    ("write", True, ""),  # the closing text, after the video
 ]
 if shutil.which("strace") is None:
     skip("signals while the video is finished", "strace is missing (scripts/setup installs it)")
