@@ -1,7 +1,8 @@
 // The whole --frames run, from opening the directory to the last file in place: with the pool
 // of encoder threads as the program runs it, against a writer on the drawing thread (with a new
 // encoder for every frame, as the one-thread writer had it, and with one kept encoder). Then
-// zlib's levels and its run-length strategy on every frame of the show: bytes against time.
+// every frame of the show encoded, bytes against time: by the encoder at libdeflate's levels,
+// and by libpng and zlib alone with their row filters, levels and strategies.
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/common/png_writer.h"
@@ -12,6 +13,8 @@
 #include "picture_dir.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -132,10 +135,17 @@ const std::vector<pc::Frame>& show_frames() {
     return kept.frames;
 }
 
-// range(0): zlib level 1-9; range(1): 1 for Z_RLE.
+void count_show(benchmark::State& state, std::size_t bytes, std::size_t frames) {
+    state.counters["MB_a_show"] = static_cast<double>(bytes) / 1e6;
+    state.counters["s_a_frame"] = benchmark::Counter(static_cast<double>(frames),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// range(0): libdeflate's level, 1-12.
 void png_level(benchmark::State& state) {
     const auto& frames = show_frames();
-    hosts::PngEncoder encoder(static_cast<int>(state.range(0)), state.range(1) != 0);
+    hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> png;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -148,10 +158,59 @@ void png_level(benchmark::State& state) {
             bytes += png.size();
         }
     }
-    state.counters["MB_a_show"] = static_cast<double>(bytes) / 1e6;
-    state.counters["s_a_frame"] = benchmark::Counter(static_cast<double>(frames.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    count_show(state, bytes, frames.size());
+}
+
+void append(png_structp png, png_bytep data, std::size_t size) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + size);
+}
+
+void no_flush(png_structp /*png*/) {}
+
+// The same file as libpng and zlib alone write it: rows through libpng's filters, zlib at
+// `level` with `strategy`. No error can arise from these frames.
+std::size_t libpng_size(const pc::Frame& frame, int filters, int level, int strategy,
+                        std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    std::array<png_color, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, append, no_flush);
+    png_set_compression_level(png, level);
+    png_set_compression_strategy(png, strategy);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours.data(), 256);
+    png_set_pHYs(png, info, hosts::png_pixels_per_unit_x, hosts::png_pixels_per_unit_y,
+                 PNG_RESOLUTION_UNKNOWN);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+    png_write_info(png, info);
+    for (int y = 0; y < frame.height; ++y)
+        png_write_row(png, frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes.size();
+}
+
+// range(0): 0 no filter, 1 sub, 2 libpng's choice among all five for each row; range(1): zlib's
+// level; range(2): 0 Z_DEFAULT_STRATEGY, 1 Z_FILTERED, 2 Z_RLE.
+void png_libpng(benchmark::State& state) {
+    const auto& frames = show_frames();
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_ALL_FILTERS};
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE};
+    std::vector<std::uint8_t> png;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const pc::Frame& frame : frames)
+            bytes += libpng_size(frame, filters[state.range(0)], static_cast<int>(state.range(1)),
+                                 strategies[state.range(2)], png);
+    }
+    count_show(state, bytes, frames.size());
 }
 
 } // namespace
@@ -164,9 +223,20 @@ BENCHMARK(frames_run)
     ->MeasureProcessCPUTime()
     ->MinTime(2.0);
 BENCHMARK(png_level)
-    ->ArgNames({"level", "rle"})
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {0}})
-    ->Args({1, 1})
-    ->Args({6, 1})
+    ->ArgName("level")
+    ->Arg(1)
+    ->DenseRange(4, 9)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(png_libpng)
+    ->ArgNames({"none0_sub1_all2", "level", "strategy"})
+    ->Args({0, 6, 0}) // the writer before libdeflate
+    ->Args({1, 4, 0})
+    ->Args({1, 5, 0})
+    ->Args({1, 6, 0})
+    ->Args({2, 6, 0})
+    ->Args({2, 6, 1})
+    ->Args({2, 9, 1})
+    ->Args({1, 6, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);

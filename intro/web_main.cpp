@@ -12,7 +12,8 @@
 
 #include <emscripten.h>
 
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run() {
+// `loop`: the show again and again until a key (the page's ?loop).
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop) {
     run::Run run(hosts::make_page(), {});
-    return run.play();
+    return loop != 0 ? run.loop() : run.play();
 }

@@ -65,13 +65,13 @@ std::vector<Group> groups() {
     for (const hosts::OptionEntry& o : hosts::common_options())
         common.rows.push_back(
             row(o.short_form ? std::string(o.short_form) + ", " + o.option : o.option, o.value,
-                false, o.help));
+                o.value_optional, o.help));
     out.push_back(common);
     for (const hosts::HostEntry& h : hosts::host_table()) {
         if (h.options.empty()) continue;
         Group g{h.options_title, {}};
         for (const hosts::OptionEntry& o : h.options)
-            g.rows.push_back(row(o.option, o.value, false, o.help));
+            g.rows.push_back(row(o.option, o.value, o.value_optional, o.help));
         out.push_back(g);
     }
     return out;

@@ -26,7 +26,10 @@
   const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(screenWidth, screenHeight);
-  const stepping = new URLSearchParams(location.search).has('test');
+  const query = new URLSearchParams(location.search);
+  const stepping = query.has('test');
+  // ?loop: the show again and again until a key, a click or a tap.
+  const looping = query.has('loop');
 
   // What the page is doing, for a viewer's browser and for the tests to read.
   const status = {
@@ -203,7 +206,9 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
-      exitStatus = await instance.ccall('intro_run', 'number', [], [], { async: true });
+      exitStatus = await instance.ccall('intro_run', 'number', ['number'], [looping ? 1 : 0], {
+        async: true,
+      });
     } catch (e) {
       if (e && e.name === 'ExitStatus') {
         exitStatus = e.status; // exit() in the program: its message is on the text screen

@@ -41,18 +41,25 @@ void white_flash() {
     p();
 }
 
-void main() {
+void start() {
     build_tables();
     cleer();
     setmode(0x13);
-    timeline();
+}
 
+void finish() {
     white_flash();
     setmode(3);
     delete[] dbuf;
     dbuf = nullptr;
     std::fputs(closing_text, stdout);
     std::fflush(stdout);
+}
+
+void main() {
+    start();
+    timeline();
+    finish();
 }
 
 } // namespace intro

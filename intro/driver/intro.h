@@ -7,6 +7,10 @@ namespace intro {
 
 // Start-up, timeline, shutdown; prints the closing text last.
 void main();
+// Start-up: the tables built, the frame buffer cleared, mode 13h.
+void start();
+// Shutdown: the white flash, text mode, the frame buffer freed, the closing text.
+void finish();
 // Frame all white, presented, 30 ms, then cleared and presented.
 void white_flash();
 // The preparation and the eight scenes.

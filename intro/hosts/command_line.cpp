@@ -19,14 +19,22 @@ namespace {
 constexpr int help_column = 19; // where the help lines start
 
 constexpr const char* keys_text =
-    "Any key ends the show early. In the window, Alt+Enter or F11 toggles full screen,\n"
-    "F12 or Print Screen saves the frame shown as screenshot-0001.png, ... in the\n"
-    "current directory (none of them is a key of the PC); in the terminal, Ctrl-C ends\n"
-    "the show at once.\n";
+    "Any key ends the show early; Ctrl-C ends it at once (status 130). In the window,\n"
+    "Alt+Enter or F11 toggles full screen, F12 saves the screen as it looks (4:3,\n"
+    "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
+    "the frame itself (320x200, as --frames writes it); none of them is a key of the PC.\n";
 
-void append_help_row(std::string& out, const char* option, const char* value, const char* help) {
-    std::string left = std::string("  ") + option + (value ? std::string(" ") + value : "");
-    left.resize(std::max<std::size_t>(left.size() + 1, help_column), ' ');
+// An option's value as --help shows it: "[WxH]" when it may be left out.
+std::string shown_value(const char* value, bool optional) {
+    if (value == nullptr) return {};
+    return optional ? "[" + std::string(value) + "]" : value;
+}
+
+void append_help_row(std::string& out, const std::string& option, const std::string& value,
+                     const char* help) {
+    std::string left = "  " + option + (value.empty() ? "" : " " + value);
+    if (left.size() >= help_column) left += "\n"; // too wide: the help starts below it
+    left.resize(left.back() == '\n' ? left.size() + help_column : help_column, ' ');
     out += left;
     for (const char* c = help; *c != '\0'; ++c) {
         out += *c;
@@ -44,19 +52,18 @@ std::string help_text() {
                       "\n"
                       "Where the show goes (one of):\n";
     for (const HostEntry& h : host_table())
-        append_help_row(out, h.option,
-                        h.value_optional ? ("[" + std::string(h.value) + "]").c_str() : h.value,
-                        h.help);
+        append_help_row(out, h.option, shown_value(h.value, h.value_optional), h.help);
     out += "\nOptions:\n";
     for (const OptionEntry& o : common_options()) {
         const std::string option =
             o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
-        append_help_row(out, option.c_str(), o.value, o.help);
+        append_help_row(out, option, shown_value(o.value, o.value_optional), o.help);
     }
     for (const HostEntry& h : host_table()) {
         if (h.options.empty()) continue;
         out += std::string("\n") + h.options_title + ":\n";
-        for (const OptionEntry& o : h.options) append_help_row(out, o.option, o.value, o.help);
+        for (const OptionEntry& o : h.options)
+            append_help_row(out, o.option, shown_value(o.value, o.value_optional), o.help);
     }
     out += "\n" + std::string(keys_text);
     return out;
@@ -86,6 +93,17 @@ const HostEntry* find_host_option(std::string_view name) {
     return nullptr;
 }
 
+// The options of the hosts a viewer watches: "'--window' or '--terminal'".
+std::string viewer_hosts() {
+    std::string names;
+    for (const HostEntry& h : host_table()) {
+        if (!h.by_default) continue;
+        if (!names.empty()) names += " or ";
+        names += std::string("'") + h.option + "'";
+    }
+    return names;
+}
+
 int invalid_value(std::string_view value, const std::string& name, const pc::Status& wrong) {
     std::string message = "invalid value '";
     message.append(value).append("' for '").append(name).append("': ").append(wrong.error);
@@ -96,8 +114,9 @@ int invalid_value(std::string_view value, const std::string& name, const pc::Sta
 
 std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     Settings settings;
-    std::vector<const OptionEntry*> bound;  // the options given that belong to a host
-    const OptionEntry* no_effect = nullptr; // the first option given that some host ignores
+    std::vector<const OptionEntry*> bound;    // the options given that belong to a host
+    const OptionEntry* no_effect = nullptr;   // the first option given that some host ignores
+    const OptionEntry* for_viewers = nullptr; // the first option given for a watched host only
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         // The program takes no operands, so whatever follows "--" is one too many.
@@ -121,7 +140,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         }
         const std::string name(option ? option->option : host->option);
         const bool takes_value = (host ? host->value : option->value) != nullptr;
-        const bool value_optional = host != nullptr && host->value_optional;
+        const bool value_optional = host != nullptr ? host->value_optional : option->value_optional;
         if (!takes_value && value) return usage_error("option '" + name + "' takes no value");
         if (takes_value && !value && value_optional && i + 1 < argc && argv[i + 1][0] != '-')
             value = argv[++i]; // the program takes no operands, so a word after it is its value
@@ -152,16 +171,30 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
             return invalid_value(value.value_or(""), name, wrong);
         if (option->host != nullptr) bound.push_back(option);
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
+        if (option->viewers_only && for_viewers == nullptr) for_viewers = option;
     }
+    if (for_viewers != nullptr && settings.host != nullptr && !settings.host->by_default)
+        return usage_error("option '" + std::string(for_viewers->option) + "' goes with " +
+                           viewer_hosts() + ", not with '" + settings.host->option + "'");
     if (no_effect != nullptr && settings.host != nullptr &&
         settings.host->option == std::string_view(no_effect->not_with))
         return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
                            no_effect->not_with + "', which writes every frame as it is drawn");
-    // A default host's options also go with no host option, which tries the default hosts.
-    for (const OptionEntry* o : bound)
+    // A default host's options also go with no host option, which tries the default hosts,
+    // unless one before it is there to open (the terminal's, where there is a display).
+    for (const OptionEntry* o : bound) {
         if (settings.host ? o->host != settings.host : !o->host->by_default)
             return usage_error("option '" + std::string(o->option) + "' goes with '" +
                                o->host->option + "'");
+        if (settings.host != nullptr) continue;
+        for (const HostEntry& h : host_table()) {
+            if (&h == o->host) break;
+            if (h.by_default && h.available != nullptr && h.available())
+                return usage_error("option '" + std::string(o->option) + "' goes with '" +
+                                   o->host->option + "'; without it the show plays in the " +
+                                   h.name + " here");
+        }
+    }
     for (const HostEntry& h : host_table()) {
         if (!h.check || (settings.host ? &h != settings.host : !h.by_default)) continue;
         if (pc::Status wrong = h.check(settings); !wrong.ok()) return usage_error(wrong.error);

@@ -33,10 +33,12 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
     if (row.check)
         e.check = [part, check = row.check](const Settings& s) { return check(s.*part); };
     for (const Option<HostSettings>& o : row.options)
-        e.options.push_back(
-            {o.name, o.value, o.help, [part, apply = o.apply](Settings& s, std::string_view value) {
-                 return apply(s.*part, value);
-             }});
+        e.options.push_back({o.name, o.value, o.help,
+                             [part, apply = o.apply](Settings& s, std::string_view value) {
+                                 return apply(s.*part, value);
+                             },
+                             nullptr, nullptr, nullptr, false, o.value_optional});
+    e.available = row.available;
     return e;
 }
 
@@ -80,6 +82,11 @@ pc::Status set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
+pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
+    settings.loop = true;
+    return {};
+}
+
 const OptionEntry common[] = {
     {"--fps", "N",
      "present N frames a second (default 70.086, the VGA's refresh rate;\n"
@@ -89,6 +96,10 @@ const OptionEntry common[] = {
      set_fps, nullptr, "--frames"},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
+    {"--loop", nullptr,
+     "play the show again and again, each time from its start, until a key,\n"
+     "a click or closing the window; then the flash and the closing text once",
+     set_loop, nullptr, nullptr, nullptr, true},
     {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
     {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
 };

@@ -24,6 +24,8 @@ struct OptionEntry {
     const HostEntry* host = nullptr;  // the host it belongs to; null: every host
     const char* not_with = nullptr;   // a host option it has no effect on, if any
     const char* short_form = nullptr; // "-h" for "--help"
+    bool viewers_only = false;        // only with the hosts a viewer watches, those by default
+    bool value_optional = false;      // "--integer-scale" or "--integer-scale both"
 };
 
 // One row of the table of hosts.
@@ -40,6 +42,7 @@ struct HostEntry {
     std::function<pc::Status(Settings&, std::string_view)> apply; // its value; null: none
     std::function<pc::Status(const Settings&)> check;             // its options together
     std::vector<OptionEntry> options;
+    bool (*available)() = nullptr; // as HostRow::available
 };
 
 // Every host, in the order --help lists them.

@@ -23,6 +23,7 @@ inline VideoSettings whole_show_video() {
 struct Settings {
     const HostEntry* host = nullptr; // picked by its option; null: the default hosts
     pc::MachineOptions machine;      // --fps, --key-after
+    bool loop = false;               // --loop: the show again and again
     WindowSettings window;
     TerminalSettings terminal;
     FramesSettings frames;

@@ -81,6 +81,7 @@ void Machine::poll() {
     take_signal();
     Input in = host_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
+    if (in.signal != 0) stop(Stop::signal, in.signal);
     if (in.quit) stop(Stop::closed);
 }
 
@@ -97,6 +98,7 @@ void Machine::host_failed(const Status& status) {
 }
 
 void Machine::press_key() {
+    ++keys_pressed_;
     if (keys_ < keyboard_buffer_size) ++keys_;
 }
 
@@ -216,6 +218,17 @@ void Machine::read_key() {
 
 void Machine::delay(unsigned ms) {
     wait_until(now() + ms / 1000.0);
+}
+
+void Machine::hold(std::string_view text) {
+    take_signal();
+    if (stop_ != Stop::none || !real_time() || !host_->show_text(text)) return;
+    keys_ = 0;
+    for (;;) {
+        poll();
+        if (stop_ != Stop::none || keys_ > 0) return;
+        host_->idle(longest_sleep);
+    }
 }
 
 Machine& current() {

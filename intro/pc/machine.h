@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace pc {
 
@@ -37,6 +38,8 @@ class Machine {
     Host& host() { return *host_; }
     long presentations() const { return presentations_; }
     int keys_waiting() const { return keys_; }
+    // Every keystroke that reached the BIOS buffer or found it full, since the machine began.
+    long keys_pressed() const { return keys_pressed_; }
     double now() const;
 
     // The stand-ins of pc.h.
@@ -47,6 +50,11 @@ class Machine {
     bool key_waiting();
     void read_key();
     void delay(unsigned ms);
+
+    // After the run, its closing text printed: a host that shows the text (Host::show_text)
+    // keeps it on the screen until a fresh key (one waiting since the show is not the
+    // viewer's answer), the display closed or a signal.
+    void hold(std::string_view text);
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
     // test sees a key so the scenes wind down, and shutdown still runs.
@@ -83,6 +91,7 @@ class Machine {
     PresentWatch presented_;
     Vga vga_;
     int keys_ = 0;
+    long keys_pressed_ = 0;
     long presentations_ = 0;
     double virtual_now_ = 0.0;
     double start_ = 0.0;

@@ -17,7 +17,7 @@ Run::~Run() {
     machine_.reset();
 }
 
-int Run::play(long from) {
+void Run::begin(long from) {
     use_.reset();
     machine_.reset();
     intro::reset_globals();
@@ -27,7 +27,11 @@ int Run::play(long from) {
     machine_->watch_presentations(presented_);
     use_.emplace(*machine_);
     std::clearerr(stdout);
-    intro::main();
+}
+
+int Run::end() {
+    // A host that keeps its display open shows the closing text there until the viewer is done.
+    machine_->hold(intro::closing_text);
     if (std::ferror(stdout)) {
         pc::report("cannot write the closing text to standard output");
         return 1;
@@ -43,6 +47,28 @@ int Run::play(long from) {
         if (const int sig = pc::waiting_stop_signal(); sig != 0) return 128 + sig;
         return 0;
     }
+}
+
+int Run::play(long from) {
+    begin(from);
+    intro::main();
+    return end();
+}
+
+int Run::loop() {
+    begin(1);
+    intro::start();
+    for (;;) {
+        const long keys = machine_->keys_pressed();
+        intro::timeline();
+        if (machine_->stopped() != pc::Stop::none || machine_->keys_pressed() != keys) break;
+        // The next show from the start state, on the same machine: its clock and its count
+        // of presentations go on, and the display stays in mode 13h.
+        intro::reset_globals();
+        intro::start();
+    }
+    intro::finish();
+    return end();
 }
 
 } // namespace run

@@ -21,10 +21,17 @@ class Run {
 
     // Plays the show once from the start state of a new process (intro::reset_globals()),
     // the host shown its presentations from `from` on (1: all of them; those before are drawn
-    // at once on the virtual clock). The closing text is printed last, as ever. Answers how
+    // at once on the virtual clock). The closing text is printed last, as ever, and a host that
+    // shows it (the window with --hold) keeps it on its screen until the viewer is done with it,
+    // a key, a click or Ctrl+C (which answers 130). Answers how
     // the play ended: 0, 1 after a failure (the host's, or the closing text that could not be
     // written), 128 + the signal that stopped it.
     int play(long from = 1);
+
+    // Plays the show again and again, each time from a new process's start state and exact,
+    // until a key, a stop or a failure cuts one short: that one ends as the show does, with the
+    // white flash and the closing text, once. Answers as play().
+    int loop();
 
     // Called after each presentation the host was shown during a play, with its number; it
     // may block to hold the show (a paused viewer).
@@ -33,6 +40,9 @@ class Run {
     pc::Host& host() { return *host_; }
 
   private:
+    void begin(long from);
+    int end();
+
     std::unique_ptr<pc::Host> host_;
     pc::MachineOptions options_;
     pc::Machine::PresentWatch presented_;

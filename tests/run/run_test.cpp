@@ -3,6 +3,7 @@
 #include "intro/run/run.h"
 
 #include "../driver/show_recording.h"
+#include "intro/driver/scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,51 @@ TEST(Run, FromAGivenPresentationTheWallClockGoesOnFromTheShowsTime) {
     ASSERT_EQ(host.shown.size(), 6u);
     EXPECT_GT(host.shown.front().time, 789 / pc::refresh_hz - 0.5);
     EXPECT_LT(host.shown.back().time - host.shown.front().time, 1.0);
+}
+
+// Looped, every show is the first one again, exact, until a key cuts one: that one ends as a
+// cut show does, with the flash and the closing text once. A key in the first show gives
+// just what a play with that key gives.
+TEST(Run, LoopsTheShowExactlyUntilAKeyCutsOneThenClosesOnce) {
+    const auto record = golden();
+    constexpr long show = intro::scenes_shown[7].last; // a show's frames before the flash
+    PictureHere picture;
+    struct Case {
+        long key_after;
+        long cut_in_show; // the presentation of that show that the key follows
+    } cases[] = {{2 * show + 400, 400}, {1, 1}};
+    for (const Case& c : cases) {
+        auto kept = std::make_unique<KeptHost>(false);
+        KeptHost& host = *kept;
+        pc::MachineOptions options;
+        options.key_after = c.key_after;
+        run::Run run(std::move(kept), options);
+        show_recording::CapturedStdout out;
+        ASSERT_EQ(run.loop(), 0);
+        const std::string said = out.take();
+        EXPECT_EQ(said.find("VELMORAN"), said.rfind("VELMORAN")) << "one closing text";
+        const long before = c.key_after - c.cut_in_show; // the shows played whole
+        ASSERT_GT(host.shown.size(), std::size_t(c.key_after));
+        for (long n = 1; n <= c.key_after; ++n) {
+            const long in_show = (n - 1) % show + 1;
+            ASSERT_EQ(host.shown[std::size_t(n - 1)].line.substr(6),
+                      record[std::size_t(in_show - 1)].substr(6))
+                << "presentation " << in_show << " of show " << (n - 1) / show + 1;
+        }
+        // The cut show as a play cut at the same point of it.
+        auto alone = std::make_unique<KeptHost>(false);
+        KeptHost& one = *alone;
+        pc::MachineOptions cut;
+        cut.key_after = c.cut_in_show;
+        run::Run play(std::move(alone), cut);
+        ASSERT_EQ(play.play(), 0);
+        ASSERT_EQ(host.shown.size() - std::size_t(before), one.shown.size());
+        for (std::size_t i = 0; i < one.shown.size(); ++i)
+            ASSERT_EQ(host.shown[std::size_t(before) + i].line.substr(6),
+                      one.shown[i].line.substr(6));
+        EXPECT_EQ(host.displays_on, 1 + int(before / show)) << "one mode set a show";
+        EXPECT_EQ(host.displays_off, 1);
+    }
 }
 
 } // namespace

@@ -178,6 +178,26 @@ describe('the page', () => {
     });
   }
 
+  test('?loop plays the show again, exact, until a key; then the flash and one closing text', async () => {
+    const show = 793; // a show's frames before the closing flash
+    const { context, page, errors } = await openPage('?test&loop');
+    await page.click('#stage');
+    for (const n of [show + 1, show + 90, 2 * show + 350]) {
+      assert.equal(await runTo(page, n), n);
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line.slice(6), golden[(n - 1) % show].slice(6), `frame ${n}`);
+      assert.equal(differ, 0, `frame ${n}`);
+    }
+    // As in the key-press table: a key after frame 66 of a show leaves 171 of its frames.
+    assert.equal(await runTo(page, 3 * show + 66), 3 * show + 66);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.introPage.keys > 0);
+    assert.equal(await runTo(page, Infinity), 3 * show + 171);
+    assert.equal((await status(page)).text, closingText);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a double click toggles full screen and is no keystroke, also one that starts the show', async () => {
     const { context, page, errors } = await openPage('?test');
     const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);

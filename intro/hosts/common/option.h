@@ -21,6 +21,7 @@ template <class HostSettings> struct Option {
     const char* value; // what it takes ("HOW"), or null when it takes nothing
     const char* help;
     pc::Status (*apply)(HostSettings& settings, std::string_view value);
+    bool value_optional = false; // "--integer-scale" or "--integer-scale both"
 };
 
 // A host's row: its name, the option that picks it, its opener and its options.
@@ -40,6 +41,9 @@ template <class HostSettings> struct HostRow {
     std::span<const Option<HostSettings>> options;
     // After the whole command line: what its options say together, or null.
     pc::Status (*check)(const HostSettings& settings) = nullptr;
+    // Whether the environment names what the host opens on (a display for the window), so
+    // that the default hosts after it would not be reached; null: it does not say.
+    bool (*available)() = nullptr;
 };
 
 // A whole number, 0 or more, and nothing else.

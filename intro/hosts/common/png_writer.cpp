@@ -1,9 +1,10 @@
-// Indexed PNG encoding with libpng in memory kept between frames, and files that appear whole
-// or not at all.
+// Indexed PNG encoding: libpng writes the chunks, in memory kept between frames, libdeflate
+// compresses the rows; and files that appear whole or not at all.
 #include "intro/hosts/common/png_writer.h"
 
 #include "intro/hosts/common/files.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <span>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace hosts {
 
@@ -54,8 +55,9 @@ class PngMemory {
         std::size_t size;
     };
     static constexpr std::size_t alignment = alignof(std::max_align_t);
-    // zlib's state at level 6 is about 260 KB, libpng's a few KB: one block holds a frame's.
-    static constexpr std::size_t typical_block = std::size_t{1} << 20;
+    // libpng's state is a few KB (it never starts zlib: the rows come compressed), so one block
+    // holds a frame's.
+    static constexpr std::size_t typical_block = std::size_t{64} << 10;
     std::vector<Block> blocks_;
     std::size_t current_ = 0;
     std::size_t used_ = 0;
@@ -96,14 +98,28 @@ void on_png_write(png_structp png, png_bytep data, std::size_t size) {
 
 void on_png_flush(png_structp /*png*/) {}
 
-struct Compression {
-    int level;
-    bool rle;
-};
+// The rows as the image data holds them before compression: each a filter byte and the row
+// through that filter. Sub (each index less the one to its left) for every row: the effects'
+// palettes are ramps, so neighbouring indices are near each other and their differences repeat
+// far more than the indices do. Sub alone made the show's files smaller than libpng's choice of
+// filter for each row, and costs nothing to choose.
+void filter_rows(const pc::Frame& frame, std::vector<std::uint8_t>& rows) {
+    const auto width = static_cast<std::size_t>(frame.width);
+    rows.resize((width + 1) * static_cast<std::size_t>(frame.height));
+    std::uint8_t* out = rows.data();
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t* row = frame.pixels + y * frame.width;
+        *out++ = PNG_FILTER_VALUE_SUB;
+        out[0] = row[0];
+        for (std::size_t x = 1; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>(row[x] - row[x - 1]);
+        out += width;
+    }
+}
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
-bool encode_png(const pc::Frame& frame, const png_color* colours, Compression compression,
-                PngMemory& memory, PngSink& sink) {
+bool write_chunks(const pc::Frame& frame, const png_color* colours, PixelShape shape,
+                  std::span<const std::uint8_t> image_data, PngMemory& memory, PngSink& sink) {
     memory.take_back_all();
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error,
                                                 on_png_warning, &memory, allocate_kept, free_kept);
@@ -122,18 +138,23 @@ bool encode_png(const pc::Frame& frame, const png_color* colours, Compression co
         return false;
     }
     png_set_write_fn(png, &sink, on_png_write, on_png_flush);
-    png_set_compression_level(png, compression.level);
-    if (compression.rle) png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
-    png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
-    // Row filters only help continuous tones; colour indices compress best as they are.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (shape == PixelShape::vga) {
+        png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y,
+                     PNG_RESOLUTION_UNKNOWN);
+    } else {
+        png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
+    }
     png_write_info(png, info);
-    for (int y = 0; y < frame.height; ++y) png_write_row(png, frame.pixels + y * frame.width);
-    png_write_end(png, nullptr);
+    // The image data, compressed already, in one chunk; then the end. libpng frames each with
+    // its length and checksum.
+    static constexpr std::array<png_byte, 5> idat{'I', 'D', 'A', 'T', '\0'};
+    static constexpr std::array<png_byte, 5> iend{'I', 'E', 'N', 'D', '\0'};
+    png_write_chunk(png, idat.data(), image_data.data(), image_data.size());
+    png_write_chunk(png, iend.data(), nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
 }
@@ -212,29 +233,44 @@ int create_partial(const std::string& path, std::string& partial_path) {
 
 } // namespace
 
-PngEncoder::PngEncoder(int level, bool rle)
-    : level_(level), rle_(rle), memory_(std::make_unique<PngMemory>()) {}
+void PngEncoder::FreeCompressor::operator()(libdeflate_compressor* c) const {
+    libdeflate_free_compressor(c);
+}
+
+PngEncoder::PngEncoder(int level) : level_(level), memory_(std::make_unique<PngMemory>()) {}
 
 PngEncoder::~PngEncoder() = default;
 
-pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
+pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png,
+                              PixelShape shape) {
+    png.clear();
+    if (!compressor_) {
+        compressor_.reset(libdeflate_alloc_compressor(level_));
+        if (!compressor_) return pc::failed("out of memory");
+    }
+    filter_rows(frame, rows_);
+    // Room for the worst case, kept at that size: only the bytes written are read.
+    image_data_.resize(libdeflate_zlib_compress_bound(compressor_.get(), rows_.size()));
+    const std::size_t size = libdeflate_zlib_compress(compressor_.get(), rows_.data(), rows_.size(),
+                                                      image_data_.data(), image_data_.size());
+    if (size == 0) return pc::failed("the compressed rows outgrew their bound");
+
     const pc::Palette& palette = frame.palette;
     std::array<png_color, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = {palette[i].r, palette[i].g, palette[i].b};
-    png.clear();
     PngSink sink;
     sink.bytes = &png;
-    if (!encode_png(frame, colours.data(), {level_, rle_}, *memory_, sink)) {
+    if (!write_chunks(frame, colours.data(), shape, {image_data_.data(), size}, *memory_, sink)) {
         png.clear();
         return pc::failed(sink.error.data());
     }
     return {};
 }
 
-pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame) {
+pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame, PixelShape shape) {
     std::vector<std::uint8_t>& png = bytes_;
-    if (pc::Status s = encode(frame, png); !s.ok())
+    if (pc::Status s = encode(frame, png, shape); !s.ok())
         return pc::failed("cannot encode '" + path + "': " + s.error);
 
     std::string partial_path;
@@ -255,8 +291,8 @@ pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>&
     return PngEncoder().encode(frame, png);
 }
 
-pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
-    return PngEncoder().write(path, frame);
+pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame, PixelShape shape) {
+    return PngEncoder().write(path, frame, shape);
 }
 
 pc::Status write_rgba_png(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,

@@ -17,7 +17,8 @@ constexpr Option<TerminalSettings> options[] = {
     {"--draw", "HOW",
      "in the terminal, draw with half blocks (half, the default), sextants\n"
      "(sextant, the default where the terminal is known to have them), or\n"
-     "pixels: sixel or kitty graphics (where the terminal shows them)",
+     "pixels: sixel or kitty graphics (where the terminal shows them);\n"
+     "refused without --terminal where there is a display",
      set_draw},
 };
 

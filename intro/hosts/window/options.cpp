@@ -10,7 +10,7 @@ namespace {
 pc::Status set_size(WindowSettings& s, std::string_view value) {
     auto size = parse_pair(value, 120, 16384);
     if (!size || size->a < 160)
-        return pc::failed("expected WxH, from 160x120 to 16384x16384 (1280x960)");
+        return pc::failed("expected WxH, such as 1280x960, from 160x120 to 16384x16384");
     s.width = static_cast<int>(size->a);
     s.height = static_cast<int>(size->b);
     return {};
@@ -28,8 +28,15 @@ pc::Status set_fullscreen(WindowSettings& s, std::string_view /*value*/) {
     return {};
 }
 
-pc::Status set_integer_scale(WindowSettings& s, std::string_view /*value*/) {
-    s.integer_scale = true;
+pc::Status set_integer_scale(WindowSettings& s, std::string_view value) {
+    if (value != "" && value != "rows" && value != "both")
+        return pc::failed("expected rows or both");
+    s.integer_scale = value == "both" ? IntegerScale::both : IntegerScale::rows;
+    return {};
+}
+
+pc::Status set_hold(WindowSettings& s, std::string_view /*value*/) {
+    s.hold = true;
     return {};
 }
 
@@ -65,12 +72,17 @@ pc::Status one_size(const WindowSettings& s) {
 }
 
 constexpr Option<WindowSettings> options[] = {
-    {"--window-scale", "N", "the window N times 320x240 (1 to 8)", set_scale},
+    {"--window-scale", "N",
+     "the window N times 320x240 (1 to 8); where that is larger than the\n"
+     "screen, the largest N that fits, and a line on stderr says so",
+     set_scale},
     {"--fullscreen", nullptr, "start the window full screen (the desktop's size)", set_fullscreen},
-    {"--integer-scale", nullptr,
-     "in the window, whole multiples of each pixel, the nearest to its\n"
-     "5:6 shape that fit (5x6 is exact), on black",
-     set_integer_scale},
+    {"--integer-scale", "HOW",
+     "in the window, on black: rows (the default) every row a whole\n"
+     "number of pixels high, the picture still 4:3 (800x600 in 960x720);\n"
+     "both: each pixel whole across and down, the nearest to its 5:6\n"
+     "shape that fits (5x6 is exact, at 1600x1200)",
+     set_integer_scale, true},
     {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)", set_aspect},
     {"--pace", "WHOSE",
      "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
@@ -80,6 +92,12 @@ constexpr Option<WindowSettings> options[] = {
      set_pace},
     {"--vsync", "on|off", "off: each frame presented at once, unsynchronised (default on)",
      set_vsync},
+    {"--hold", nullptr,
+     "after the show, the window shows the closing text as the PC's 80x25\n"
+     "text screen does (grey on black), until a key, a click or closing\n"
+     "it; the text still goes to standard output (the desktop entry\n"
+     "passes it, since nobody sees its standard output)",
+     set_hold},
     {"--renderer", "NAME",
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",
@@ -102,6 +120,7 @@ const HostRow<WindowSettings> window_row = {
     "In the window",
     options,
     one_size,
+    display_named,
 };
 
 } // namespace hosts

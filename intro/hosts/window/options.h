@@ -7,15 +7,20 @@
 
 namespace hosts {
 
+// --integer-scale: none, rows a whole number of pixels high (the picture kept at 4:3), or
+// every pixel whole across and down.
+enum class IntegerScale { off, rows, both };
+
 struct WindowSettings {
-    int width = 0, height = 0;  // --window WxH; 0: the default size
-    int scale = 0;              // --window-scale N: N times 320x240; 0: not given
-    bool fullscreen = false;    // --fullscreen
-    bool integer_scale = false; // --integer-scale
-    bool square = false;        // --aspect square
-    bool pace_display = false;  // --pace display
-    bool vsync = true;          // --vsync off
-    std::string renderer;       // --renderer NAME; "": chosen by cost
+    int width = 0, height = 0; // --window WxH; 0: the default size
+    int scale = 0;             // --window-scale N: N times 320x240; 0: not given
+    bool fullscreen = false;   // --fullscreen
+    IntegerScale integer_scale = IntegerScale::off; // --integer-scale [rows|both]
+    bool square = false;                            // --aspect square
+    bool pace_display = false;                      // --pace display
+    bool vsync = true;                              // --vsync off
+    std::string renderer;                           // --renderer NAME; "": chosen by cost
+    bool hold = false; // --hold: the closing text shown until the viewer is done
 };
 
 extern const HostRow<WindowSettings> window_row;

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""--loop as a party screen runs it: in a window under a virtual X server and in a tmux pane,
+still playing after two shows, then a key ends it with the flash and one closing text, status
+0. The shows run at ten times their speed (--fps 700), so two of them take 2.3 s."""
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
+TITLE = "     -=VELMORAN=-"
+TWO_SHOWS = 2 * 795 / 700 + 0.5
+failures = []
+
+
+def fail(what):
+    print("FAIL:", what)
+    failures.append(what)
+
+
+def wait_for(predicate, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+def in_a_window():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = ":" + f.readline().strip()
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["DISPLAY"] = display
+    try:
+        show = subprocess.Popen([INTRO, "--window", "--loop", "--fps", "700"], cwd=SOURCE_DIR,
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+        def window():
+            found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+
+        if not wait_for(window, 30):
+            fail("window: no window appeared")
+        time.sleep(TWO_SHOWS)
+        if show.poll() is not None:
+            fail(f"window: ended after two shows' time, status {show.returncode}")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window() or "0", "key", "space"],
+                       env=env, capture_output=True)
+        try:
+            out, err = show.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            show.kill()
+            out, err = show.communicate()
+            fail("window: a key did not end the loop")
+        if show.returncode != 0 or out.count(TITLE) != 1:
+            fail(f"window: status {show.returncode}, closing texts {out.count(TITLE)}: {err}")
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def in_a_terminal():
+    work = tempfile.mkdtemp(prefix="intro-loop-test-")
+    socket = os.path.join(work, "tmux")
+
+    def tmux(*args):
+        return subprocess.run(["tmux", "-S", socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True).stdout
+
+    status = os.path.join(work, "status")
+    script = (f"cd {shlex.quote(SOURCE_DIR)}; env -u DISPLAY -u WAYLAND_DISPLAY "
+              f"{shlex.quote(INTRO)} --terminal --loop --fps 700 2>{work}/err; "
+              f"echo $? >{status}.tmp; mv {status}.tmp {status}; sleep 60")
+    tmux("new-session", "-d", "-x", "100", "-y", "32", "-s", "show", "sh -c " + shlex.quote(script))
+    try:
+        time.sleep(TWO_SHOWS + 0.5)
+        if os.path.exists(status):
+            fail("terminal: ended after two shows' time")
+        tmux("send-keys", "-t", "show", "x")
+        if not wait_for(lambda: os.path.exists(status), 30):
+            fail("terminal: a key did not end the loop")
+            return
+        with open(status) as f:
+            code = int(f.read())
+        screen = tmux("capture-pane", "-p", "-t", "show")
+        if code != 0 or screen.count(TITLE) != 1:
+            fail(f"terminal: status {code}, closing texts {screen.count(TITLE)}:\n{screen}")
+    finally:
+        tmux("kill-server")
+        shutil.rmtree(work, ignore_errors=True)
+
+
+in_a_window()
+in_a_terminal()
+if failures:
+    sys.exit(1)
+print("loop: the window and the terminal play on until a key, then close once")
