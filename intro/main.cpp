@@ -25,7 +25,7 @@ int play(int argc, char** argv) {
     if (!host) return 1;
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
-    return settings.loop ? run.loop() : run.play();
+    return settings.loop ? run.loop() : run.play(settings.machine.shown_from);
 }
 
 } // namespace

@@ -173,6 +173,13 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
         if (option->viewers_only && for_viewers == nullptr) for_viewers = option;
     }
+    const pc::MachineOptions& m = settings.machine;
+    if (m.shown_until != 0 && m.shown_until < m.shown_from)
+        return usage_error("option '--until' (" + std::to_string(m.shown_until) +
+                           ") is before '--at' (" + std::to_string(m.shown_from) +
+                           "): the range would be empty");
+    if (settings.loop && (m.shown_until != 0 || m.shown_from != 1))
+        return usage_error("option '--loop' plays the whole show; leave out '--at' and '--until'");
     if (for_viewers != nullptr && settings.host != nullptr && !settings.host->by_default)
         return usage_error("option '" + std::string(for_viewers->option) + "' goes with " +
                            viewer_hosts() + ", not with '" + settings.host->option + "'");

@@ -2,6 +2,8 @@
 // options every host takes.
 #include "intro/hosts/host_table.h"
 
+#include "intro/driver/positions.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -82,6 +84,21 @@ pc::Status set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
+pc::Status set_presentation(long& into, std::string_view value) {
+    auto named = intro::presentation_named(std::string(value));
+    if (const auto* why = std::get_if<std::string>(&named)) return pc::failed(*why);
+    into = std::get<long>(named);
+    return {};
+}
+
+pc::Status set_at(Settings& settings, std::string_view value) {
+    return set_presentation(settings.machine.shown_from, value);
+}
+
+pc::Status set_until(Settings& settings, std::string_view value) {
+    return set_presentation(settings.machine.shown_until, value);
+}
+
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
     settings.loop = true;
     return {};
@@ -96,6 +113,15 @@ const OptionEntry common[] = {
      set_fps, nullptr, "--frames"},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
+    {"--at", "N",
+     "start at presentation N (1 to 795) or SCENE:FRAME, a scene's frame\n"
+     "counted in its scene (5:40); those before are drawn at once, unseen",
+     set_at},
+    {"--until", "N",
+     "end after presentation N or SCENE:FRAME, as if the show ended there;\n"
+     "with --frames or --video, only --at to --until is written, the files\n"
+     "numbered as in the whole show, the video timed from the range's start",
+     set_until},
     {"--loop", nullptr,
      "play the show again and again, each time from its start, until a key,\n"
      "a click or closing the window; then the flash and the closing text once",

@@ -1,6 +1,6 @@
 // What a host of the show provides: somewhere frames go, input comes from and time passes.
 // A new host (window, terminal, browser page, video recorder) is one class implementing this,
-// in one file in intro/hosts, and one row in the hosts' table; null_host.cpp is the template.
+// in a folder of its own in intro/hosts with its row; null_host.cpp is the template.
 #pragma once
 
 #include "intro/pc/vga.h"

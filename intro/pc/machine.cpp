@@ -110,7 +110,8 @@ void Machine::set_mode(std::uint8_t mode) {
             if (Status s = host_->display_on(); !s.ok()) host_failed(s);
         }
     } else {
-        if (Status s = host_->display_off(stop_ != Stop::none); !s.ok()) host_failed(s);
+        if (Status s = host_->display_off(stop_ != Stop::none && stop_ != Stop::until); !s.ok())
+            host_failed(s);
         take_signal(); // one that came while the host finished: the run ends as stopped
     }
 }
@@ -148,6 +149,7 @@ void Machine::frame_presented() {
     }
     if (options_.key_after && *options_.key_after == presentations_) press_key();
     if (!skipped && presented_) presented_(presentations_);
+    if (presentations_ == options_.shown_until) stop(Stop::until);
     poll();
 }
 

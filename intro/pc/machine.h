@@ -19,10 +19,14 @@ struct MachineOptions {
     // The first presentation the host is shown. Those before it are drawn on the virtual
     // clock, at once, and the host sees none of them; from it on, the clock is the host's.
     long shown_from = 1;
+    // The last presentation shown (0: to the end): after it the show ends there, as one played
+    // to its end does, and nothing after it is shown.
+    long shown_until = 0;
 };
 
 // Why the show was cut short, if it was.
-enum class Stop { none, closed, signal, host_failed };
+// `until`: the last presentation asked for was shown, and the show ends as if played out.
+enum class Stop { none, closed, signal, host_failed, until };
 
 class Machine {
   public:

@@ -290,6 +290,9 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--video="}, "option '--video' needs a file name"},
         {{"--force=yes", "--video", "v.mkv"}, "option '--force' takes no value"},
         {{"--scale", "5x6"}, "option '--scale' goes with '--video'"},
+        {{"--scale", "2"},
+         "invalid value '2' for '--scale': expected 'native' or AxB (5x6); a "
+         "window N times 320x240 is --window-scale N"},
         {{"--frames", "d", "--force"}, "option '--force' goes with '--video'"},
         {{"--video", "v.mp4", "--scale", "5"}, "invalid value '5' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "0x1"}, "invalid value '0x1' for '--scale'"},

@@ -14,6 +14,9 @@ pc::Status set_file(VideoSettings& s, std::string_view value) {
 // "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
 pc::Status set_scale(VideoSettings& s, std::string_view value) {
     auto scale = parse_pair(value == "native" ? "1x1" : value, 1, 8);
+    if (!scale && parse_count(value))
+        return pc::failed("expected 'native' or AxB (5x6); a window N times 320x240 is "
+                          "--window-scale N");
     if (!scale) return pc::failed("expected 'native' or AxB, whole numbers from 1 to 8 (5x6)");
     s.scale_x = static_cast<int>(scale->a);
     s.scale_y = static_cast<int>(scale->b);
