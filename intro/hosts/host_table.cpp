@@ -25,8 +25,13 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
                 {},
                 {},
                 {}};
-    e.open = [part, open = row.open](const Settings& s, std::unique_ptr<pc::Host>& host) {
-        return open(s.*part, s.machine, host);
+    e.open = [part, open = row.open, module = row.module](const Settings& s,
+                                                          std::unique_ptr<pc::Host>& host) {
+        OpenHost<HostSettings> opener = open;
+        if (module.name != nullptr) {
+            if (pc::Status status = find_opener(module, opener); !status.ok()) return status;
+        }
+        return opener(s.*part, s.machine, host);
     };
     if (row.apply)
         e.apply = [part, apply = row.apply](Settings& s, std::string_view value) {

@@ -1,8 +1,6 @@
 // The video recorder's options: what each says in --help and what it sets.
 #include "intro/hosts/recorder/options.h"
 
-#include "intro/hosts/recorder/recorder.h"
-
 namespace hosts {
 namespace {
 
@@ -52,10 +50,13 @@ const HostRow<VideoSettings> video_row = {
     ".mp4 H.264 for sharing (1600x1200); written without a name (or\n"
     "under a short hidden one) and named when it is complete",
     false,
-    open_video,
+    nullptr,
     set_file,
     "With --video",
     options,
+    nullptr,
+    nullptr,
+    {"recorder", &velmoran_host_recorder},
 };
 
 } // namespace hosts

@@ -408,4 +408,6 @@ pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& m
                       endings_that_work());
 }
 
+extern "C" const HostModule<VideoSettings> velmoran_host_recorder{INTRO_VERSION, open_video};
+
 } // namespace hosts

@@ -2,7 +2,6 @@
 #include "intro/hosts/terminal/options.h"
 
 #include "intro/hosts/terminal/cells.h"
-#include "intro/hosts/terminal/terminal.h"
 
 namespace hosts {
 namespace {
@@ -35,10 +34,13 @@ const HostRow<TerminalSettings> terminal_row = {
     "not a terminal, when TERM is unset, empty or dumb, and when the\n"
     "terminal is too small",
     true,
-    open_terminal,
+    nullptr,
     nullptr,
     "In the terminal",
     options,
+    nullptr,
+    nullptr,
+    {"terminal", &velmoran_host_terminal},
 };
 
 } // namespace hosts

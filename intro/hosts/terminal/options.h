@@ -13,4 +13,8 @@ struct TerminalSettings {
 
 extern const HostRow<TerminalSettings> terminal_row;
 
+// The terminal's code, in its module; linked into the program instead, the weak declaration finds
+// it.
+extern "C" [[gnu::weak]] const HostModule<TerminalSettings> velmoran_host_terminal;
+
 } // namespace hosts

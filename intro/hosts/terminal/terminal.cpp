@@ -390,4 +390,6 @@ pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOpti
     return {};
 }
 
+extern "C" const HostModule<TerminalSettings> velmoran_host_terminal{INTRO_VERSION, open_terminal};
+
 } // namespace hosts

@@ -25,4 +25,11 @@ struct WindowSettings {
 
 extern const HostRow<WindowSettings> window_row;
 
+// Whether the environment names a display for the window (DISPLAY, WAYLAND_DISPLAY, or a
+// driver of SDL's by SDL_VIDEODRIVER): where it does, the default hosts play in a window.
+bool display_named();
+
+// The window's code, in its module; linked into the program instead, the weak declaration finds it.
+extern "C" [[gnu::weak]] const HostModule<WindowSettings> velmoran_host_window;
+
 } // namespace hosts

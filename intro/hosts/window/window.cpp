@@ -723,11 +723,6 @@ class Window final : public pc::Host {
 
 } // namespace
 
-bool display_named() {
-    return !environment("SDL_VIDEODRIVER").empty() || !environment("DISPLAY").empty() ||
-           !environment("WAYLAND_DISPLAY").empty();
-}
-
 pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions& /*machine*/,
                        std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
@@ -759,5 +754,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings);
     return {};
 }
+
+extern "C" const HostModule<WindowSettings> velmoran_host_window{INTRO_VERSION, open_window};
 
 } // namespace hosts
