@@ -2,6 +2,7 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/music/options.h"
 #include "intro/pc/message.h"
 
 #include <cerrno>
@@ -22,7 +23,9 @@ constexpr const char* keys_text =
     "Any key ends the show early; Ctrl-C ends it at once (status 130). In the window,\n"
     "Alt+Enter or F11 toggles full screen, F12 saves the screen as it looks (4:3,\n"
     "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
-    "the frame itself (320x200, as --frames writes it); none of them is a key of the PC.\n";
+    "the frame itself (320x200, as --frames writes it); none of them is a key of the PC.\n"
+    "With --music, M mutes the music and unmutes it, in the window and in the terminal,\n"
+    "and is then no key of the PC.\n";
 
 // An option's value as --help shows it: "[WxH]" when it may be left out.
 std::string shown_value(const char* value, bool optional) {
@@ -206,6 +209,9 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         if (!h.check || (settings.host ? &h != settings.host : !h.by_default)) continue;
         if (pc::Status wrong = h.check(settings); !wrong.ok()) return usage_error(wrong.error);
     }
+    if (pc::Status wrong = music::check_music(settings.music); !wrong.ok())
+        return usage_error(wrong.error);
+    settings.music.loop = settings.loop;
     return settings;
 }
 

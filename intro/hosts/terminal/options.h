@@ -8,7 +8,8 @@
 namespace hosts {
 
 struct TerminalSettings {
-    std::string draw; // --draw: how the terminal draws ("": its choice)
+    std::string draw;      // --draw: how the terminal draws ("": its choice)
+    bool mute_key = false; // with --music: M mutes it, and is no key of the PC
 };
 
 extern const HostRow<TerminalSettings> terminal_row;

@@ -20,7 +20,8 @@ struct WindowSettings {
     bool pace_display = false;                      // --pace display
     bool vsync = true;                              // --vsync off
     std::string renderer;                           // --renderer NAME; "": chosen by cost
-    bool hold = false; // --hold: the closing text shown until the viewer is done
+    bool hold = false;     // --hold: the closing text shown until the viewer is done
+    bool mute_key = false; // with --music: M mutes it, and is no key of the PC
 };
 
 extern const HostRow<WindowSettings> window_row;

@@ -340,6 +340,8 @@ class Window final : public pc::Host {
                     redraw = true;
                 } else if (is_screenshot_key(event.key.keysym)) {
                     if (!text_mode_) screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                } else if (options_.mute_key && event.key.keysym.sym == SDLK_m) {
+                    ++input.mutes;
                 } else if (!is_modifier(event.key.keysym.sym)) {
                     ++input.keys;
                 }
