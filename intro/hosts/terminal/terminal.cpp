@@ -4,7 +4,7 @@
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/terminal/cells.h"
 #include "intro/pc/host.h"
-#include "intro/pc/machine.h"
+#include "intro/pc/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
