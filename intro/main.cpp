@@ -3,6 +3,7 @@
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/open_host.h"
+#include "intro/music/music.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
@@ -22,8 +23,21 @@ int play(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     const auto& settings = std::get<hosts::Settings>(parsed);
     hosts::set_last_words(intro::closing_text);
+    // The music is opened first, so that a file that cannot be played opens no window.
+    const music::MusicModule* player = nullptr;
+    std::unique_ptr<music::Source> music;
+    if (!settings.music.file.empty()) {
+        pc::Status s = music::load_music(player);
+        if (s.ok()) s = player->open(settings.music, music);
+        if (!s.ok()) {
+            pc::report(s.error);
+            return 1;
+        }
+    }
     std::unique_ptr<pc::Host> host = hosts::open_host(settings);
     if (!host) return 1;
+    music::Control* control = nullptr; // for a viewer that holds the show
+    if (music) player->play_along(std::move(music), settings.music, host, control);
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
     if (settings.window.lab) {

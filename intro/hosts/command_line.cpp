@@ -2,6 +2,7 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/music/options.h"
 #include "intro/pc/message.h"
 
 #include <cerrno>
@@ -24,7 +25,9 @@ constexpr const char* keys_text =
     "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
     "the frame itself (320x200, as --frames writes it), Pause holds the show until\n"
     "Pause again, and with --hold, R at the closing text plays the show again; none of\n"
-    "them is a key of the PC. With --lab, H in the window lists the lab's keys.\n";
+    "them is a key of the PC. With --lab, H in the window lists the lab's keys.\n"
+    "With --music, M mutes the music and unmutes it, in the window and in the terminal,\n"
+    "and is then no key of the PC.\n";
 
 // An option's value as --help shows it: "[WxH]" when it may be left out.
 std::string shown_value(const char* value, bool optional) {
@@ -208,6 +211,9 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         if (!h.check || (settings.host ? &h != settings.host : !h.by_default)) continue;
         if (pc::Status wrong = h.check(settings); !wrong.ok()) return usage_error(wrong.error);
     }
+    if (pc::Status wrong = music::check_music(settings.music); !wrong.ok())
+        return usage_error(wrong.error);
+    settings.music.loop = settings.loop;
     return settings;
 }
 

@@ -5,6 +5,7 @@
 #include "intro/driver/scenes.h"
 #include "intro/pc/font_rom.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/process.h"
 
 #include <algorithm>
 #include <array>
@@ -213,6 +214,12 @@ void Lab::restart_at(long presentation) {
 }
 
 bool Lab::take(const LabInput& input) {
+    // A stop signal (Ctrl-C in the terminal): the machine takes it at its next look, and the
+    // run ends as a stopped show does.
+    if (pc::waiting_stop_signal() != 0) {
+        leave_ = true;
+        return true;
+    }
     bool redraw = false;
     if (input.pointer && !pinned_) {
         pointer_ = *input.pointer;

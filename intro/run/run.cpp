@@ -3,7 +3,9 @@
 
 #include "intro/driver/intro.h"
 #include "intro/pc/message.h"
+#include "intro/pc/process.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace run {
@@ -33,7 +35,10 @@ void Run::begin(const pc::MachineOptions& options) {
 }
 
 int Run::end() {
-    if (std::ferror(stdout)) {
+    // After a hang-up the closing text has nowhere to go: the status says the hang-up.
+    const bool hung_up =
+        machine_->stopped() == pc::Stop::signal && machine_->stop_signal() == SIGHUP;
+    if (std::ferror(stdout) && !hung_up) {
         pc::report("cannot write the closing text to standard output");
         return 1;
     }
@@ -43,6 +48,9 @@ int Run::end() {
     case pc::Stop::host_failed:
         return 1;
     default:
+        // One that came after the machine's last look (while the closing text was written)
+        // still came; it stays noted for whoever plays next.
+        if (const int sig = pc::waiting_stop_signal(); sig != 0) return 128 + sig;
         return 0;
     }
 }

@@ -3,6 +3,7 @@
 // --help, the manual page and the README's table of options are all made from them.
 #pragma once
 
+#include "intro/hosts/common/module.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
 
@@ -32,9 +33,9 @@ template <class HostSettings> struct HostRow {
     bool value_optional; // "--window" or "--window WxH"
     const char* help;
     bool by_default; // tried, in the table's order, when no host option is given
-    // Opens the host for a run, or fails with one line naming what is missing or wrong.
-    pc::Status (*open)(const HostSettings& settings, const pc::MachineOptions& machine,
-                       std::unique_ptr<pc::Host>& host);
+    // Opens the host for a run, or fails with one line naming what is missing or wrong; null
+    // for a host in a module, whose opener is the module's.
+    OpenHost<HostSettings> open;
     // Sets the host option's value, as Option::apply; null when it takes none.
     pc::Status (*apply)(HostSettings& settings, std::string_view value);
     const char* options_title; // the heading of its options in --help: "In the window"
@@ -44,6 +45,8 @@ template <class HostSettings> struct HostRow {
     // Whether the environment names what the host opens on (a display for the window), so
     // that the default hosts after it would not be reached; null: it does not say.
     bool (*available)() = nullptr;
+    // The module the host's code is in, loaded when the host is opened; none: in the program.
+    ModuleRef<HostSettings> module{};
 };
 
 // A whole number, 0 or more, and nothing else.

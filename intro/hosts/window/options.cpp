@@ -1,7 +1,7 @@
 // The window's options: what each says in --help and what it sets.
 #include "intro/hosts/window/options.h"
 
-#include "intro/hosts/window/window.h"
+#include <cstdlib>
 
 namespace hosts {
 namespace {
@@ -114,7 +114,17 @@ constexpr Option<WindowSettings> options[] = {
      set_renderer},
 };
 
+// Named, not empty.
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 } // namespace
+
+bool display_named() {
+    return named("SDL_VIDEODRIVER") || named("DISPLAY") || named("WAYLAND_DISPLAY");
+}
 
 const HostRow<WindowSettings> window_row = {
     "window",
@@ -125,12 +135,13 @@ const HostRow<WindowSettings> window_row = {
     "window is the default where there is a display); WxH pixels inside\n"
     "if given (default 960x720, less on a small screen)",
     true,
-    open_window,
+    nullptr,
     set_size,
     "In the window",
     options,
     one_size,
     display_named,
+    {"window", &velmoran_host_window},
 };
 
 } // namespace hosts

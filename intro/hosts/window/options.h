@@ -20,10 +20,18 @@ struct WindowSettings {
     bool pace_display = false;                      // --pace display
     bool vsync = true;                              // --vsync off
     std::string renderer;                           // --renderer NAME; "": chosen by cost
-    bool hold = false; // --hold: the closing text shown until the viewer is done
-    bool lab = false;  // --lab: the show paused, to step, seek and look inside
+    bool hold = false;     // --hold: the closing text shown until the viewer is done
+    bool mute_key = false; // with --music: M mutes it, and is no key of the PC
+    bool lab = false;      // --lab: the show paused, to step, seek and look inside
 };
 
 extern const HostRow<WindowSettings> window_row;
+
+// Whether the environment names a display for the window (DISPLAY, WAYLAND_DISPLAY, or a
+// driver of SDL's by SDL_VIDEODRIVER): where it does, the default hosts play in a window.
+bool display_named();
+
+// The window's code, in its module; linked into the program instead, the weak declaration finds it.
+extern "C" [[gnu::weak]] const HostModule<WindowSettings> velmoran_host_window;
 
 } // namespace hosts

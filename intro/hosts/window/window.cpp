@@ -12,8 +12,8 @@
 #include "intro/hosts/window/text_screen.h"
 #include "intro/pc/host.h"
 #include "intro/pc/lab_screen.h"
-#include "intro/pc/machine.h"
 #include "intro/pc/message.h"
+#include "intro/pc/process.h"
 #include "window_icon.h"
 
 #include <SDL.h>
@@ -406,6 +406,8 @@ class Window final : public pc::Host, public pc::LabScreen {
                     pause(input);
                 } else if (text_mode_ && event.key.keysym.sym == SDLK_r) {
                     input.again = true; // at the closing text: the show again
+                } else if (options_.mute_key && event.key.keysym.sym == SDLK_m) {
+                    ++input.mutes;
                 } else if (!is_modifier(event.key.keysym.sym)) {
                     ++input.keys;
                 }
@@ -497,12 +499,12 @@ class Window final : public pc::Host, public pc::LabScreen {
 
   private:
     // The Pause key, which is no key of the PC: the show waits, its picture held, until Pause
-    // again (or any key, or a click), or the window is closed.
+    // again, Ctrl+C or a signal, or the window is closed. F12 still takes screenshots.
     void pause(pc::Input& input) {
         SDL_Event event;
         for (;;) {
             if (SDL_WaitEventTimeout(&event, 100) == 0) {
-                if (pc::stop_signal_pending()) return;
+                if (pc::waiting_stop_signal() != 0) return;
                 continue;
             }
             switch (event.type) {
@@ -970,11 +972,6 @@ class Window final : public pc::Host, public pc::LabScreen {
 
 } // namespace
 
-bool display_named() {
-    return !environment("SDL_VIDEODRIVER").empty() || !environment("DISPLAY").empty() ||
-           !environment("WAYLAND_DISPLAY").empty();
-}
-
 pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions& /*machine*/,
                        std::unique_ptr<pc::Host>& host) {
     // Left to itself SDL tries every driver it has and, finding no display, quietly settles on
@@ -1006,5 +1003,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings);
     return {};
 }
+
+extern "C" const HostModule<WindowSettings> velmoran_host_window{INTRO_VERSION, open_window};
 
 } // namespace hosts
