@@ -25,7 +25,6 @@ constexpr std::array<double, 9> speeds = {1.0,
                                           pc::refresh_hz,
                                           pc::refresh_hz * 2,
                                           pc::refresh_hz * 4};
-constexpr int own_speed = 6;
 constexpr long one_second = 70;
 
 constexpr int glyph = 8;

@@ -53,7 +53,7 @@ class Lab {
     LabScreen& screen_;
     long target_; // the presentation to arrive at
     bool playing_ = false;
-    int speed_ = 6; // an index into the speeds
+    int speed_ = 6; // an index into the speeds; 6 is the show's own rate
     double next_beat_ = 0;
     bool restart_ = false; // the play under way is abandoned for a new one from the start
     bool leave_ = false;
