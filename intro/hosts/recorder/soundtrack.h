@@ -54,12 +54,12 @@ class Soundtrack {
     AVStream* stream_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
-    int frame_size_ = 0;          // samples a frame the encoder takes
-    bool ended_ = false;          // the last frame has gone to the encoder
-    std::int64_t first_ = -1;     // the first frame's time, in samples; -1: not yet known
-    std::int64_t sent_ = 0;       // samples given to the encoder
-    std::int64_t end_ = 0;        // where the music ends once the video's end is known; 0 before
-    std::vector<float> samples_;  // a frame's, interleaved, as the music gives them
+    int frame_size_ = 0;         // samples a frame the encoder takes
+    bool ended_ = false;         // the last frame has gone to the encoder
+    std::int64_t first_ = -1;    // the first frame's time, in samples; -1: not yet known
+    std::int64_t sent_ = 0;      // samples given to the encoder
+    std::int64_t end_ = 0;       // where the music ends once the video's end is known; 0 before
+    std::vector<float> samples_; // a frame's, interleaved, as the music gives them
 };
 
 } // namespace hosts
