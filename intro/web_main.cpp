@@ -7,13 +7,32 @@
 // wait, which the runtime would take for the end of the program; an asynchronous call of this
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
+#include "intro/driver/positions.h"
 #include "intro/hosts/web/web.h"
+#include "intro/pc/message.h"
 #include "intro/run/run.h"
 
 #include <emscripten.h>
 
-// `loop`: the show again and again until a key (the page's ?loop).
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop) {
+#include <string>
+
+// `loop`: the show again and again until a key (the page's ?loop). `at`: where it starts, as
+// --at takes it ("436" or "5:40"; empty: at the start), the page's ?at=. A place outside the
+// show is refused as the command line refuses it, with status 2.
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at) {
+    long from = 1;
+    if (at != nullptr && *at != '\0') {
+        const auto named = intro::presentation_named(at);
+        if (const auto* why = std::get_if<std::string>(&named)) {
+            pc::report("invalid value '" + std::string(at) + "' for '?at=': " + *why);
+            return 2;
+        }
+        if (loop != 0) {
+            pc::report("?loop plays the whole show; leave out ?at=");
+            return 2;
+        }
+        from = std::get<long>(named);
+    }
     run::Run run(hosts::make_page(), {});
-    return loop != 0 ? run.loop() : run.play();
+    return loop != 0 ? run.loop() : run.play(from);
 }

@@ -1,4 +1,4 @@
-// The page around the program: starts a run on a click or tap, draws the newest presented
+// The page around the program: starts a run on a click or tap (at ?at= when given), draws the newest presented
 // frame on every animation frame, turns keys, clicks and taps into the PC's keystrokes, and
 // shows the text screen when the show is over. With ?test the show steps frame by frame on a
 // virtual clock, as a test asks (window.introTest).
@@ -30,6 +30,8 @@
   const stepping = query.has('test');
   // ?loop: the show again and again until a key, a click or a tap.
   const looping = query.has('loop');
+  // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it.
+  const startAt = query.get('at') || '';
 
   // What the page is doing, for a viewer's browser and for the tests to read.
   const status = {
@@ -206,7 +208,7 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
-      exitStatus = await instance.ccall('intro_run', 'number', ['number'], [looping ? 1 : 0], {
+      exitStatus = await instance.ccall('intro_run', 'number', ['number', 'string'], [looping ? 1 : 0, startAt], {
         async: true,
       });
     } catch (e) {

@@ -145,6 +145,26 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('?at= starts the show at that presentation, exact; a place outside it is refused', async () => {
+    const { context, page, errors } = await openPage('?test&at=5:40');
+    await page.click('#stage');
+    for (const n of [436, 437, 500]) {
+      assert.equal(await runTo(page, n), n);
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line, golden[n - 1], `frame ${n}`);
+      assert.equal(differ, 0, `frame ${n}: canvas pixels that are not the frame's colours`);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+    const refused = await openPage('?test&at=9:1');
+    await refused.page.click('#stage');
+    assert.equal(await runTo(refused.page, Infinity), -1);
+    const s = await status(refused.page);
+    assert.equal(s.exitStatus, 2);
+    assert.match(s.text, /invalid value '9:1' for '\?at=': there is no scene 9: the scenes are 1 to 8\n/);
+    await refused.context.close();
+  });
+
   // The key-press table of the show (tests/driver/timeline_test.cpp): a keystroke right after
   // frame `after` leaves `shown` presentations in all.
   const cuts = [
