@@ -1,6 +1,6 @@
-// The page around the program: starts a run on a click or tap (at ?at= when given), draws the newest presented
-// frame on every animation frame, turns keys, clicks and taps into the PC's keystrokes, and
-// shows the text screen when the show is over. With ?test the show steps frame by frame on a
+// The page around the program: starts a run on a click or tap (at ?at= when given), draws the
+// newest presented frame on every animation frame, turns keys, clicks and taps into the PC's
+// keystrokes, and shows the text screen when the show is over. With ?test the show steps frame by frame on a
 // virtual clock, as a test asks (window.introTest).
 'use strict';
 
