@@ -121,12 +121,4 @@ class UseMachine {
     Machine* previous_;
 };
 
-// SIGINT, SIGTERM and SIGHUP are noted, not obeyed: the machine stops the show at its next call
-// and the process ends with status 128 + signal. A second one ends the process at once, and so
-// does the first when the machine has not taken it within half a second (the process is stuck
-// in a call that does not return). Installed first thing in main, so that a signal while the
-// run sets up still lets it take down what it made; it uses SIGALRM. SIGXFSZ is ignored, so a
-// write past the file size limit fails where it is made, with EFBIG.
-void install_stop_signals();
-
 } // namespace pc
