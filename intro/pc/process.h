@@ -23,6 +23,10 @@ void hold_standard_descriptors();
 // past the file size limit fails where it is made, with EFBIG.
 void install_stop_signals();
 
+// What a host puts back before a signal ends the process at once (a terminal's modes): run
+// inside the signal handler, so only async-signal-safe calls. Null: nothing.
+void set_sudden_end(void (*put_back)());
+
 // The stop signal noted and not taken yet, or 0.
 int waiting_stop_signal();
 // The same, now taken: the deadline no longer runs for it.
