@@ -22,6 +22,7 @@ struct WindowSettings {
     std::string renderer;                           // --renderer NAME; "": chosen by cost
     bool hold = false;     // --hold: the closing text shown until the viewer is done
     bool mute_key = false; // with --music: M mutes it, and is no key of the PC
+    bool lab = false;      // --lab: the show paused, to step, seek and look inside
 };
 
 extern const HostRow<WindowSettings> window_row;
