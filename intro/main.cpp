@@ -20,12 +20,14 @@ int play(int argc, char** argv) {
     auto parsed = hosts::parse_command_line(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     const auto& settings = std::get<hosts::Settings>(parsed);
+    // A screensaver is stopped with SIGTERM, and plays until then.
+    if (settings.window.saver) pc::end_quietly_on_sigterm();
     hosts::set_last_words(intro::closing_text);
     std::unique_ptr<pc::Host> host = hosts::open_host(settings);
     if (!host) return 1;
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
-    return settings.loop ? run.loop() : run.play();
+    return settings.loop || settings.window.saver ? run.loop() : run.play();
 }
 
 } // namespace

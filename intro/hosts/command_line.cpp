@@ -37,6 +37,10 @@ void append_help_row(std::string& out, const char* option, const char* value, co
 
 } // namespace
 
+std::string option_names(const OptionEntry& o) {
+    return o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
+}
+
 std::string help_text() {
     std::string out = std::string("Usage: ") + pc::program_name +
                       " [OPTION]...\n"
@@ -48,15 +52,13 @@ std::string help_text() {
                         h.value_optional ? ("[" + std::string(h.value) + "]").c_str() : h.value,
                         h.help);
     out += "\nOptions:\n";
-    for (const OptionEntry& o : common_options()) {
-        const std::string option =
-            o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
-        append_help_row(out, option.c_str(), o.value, o.help);
-    }
+    for (const OptionEntry& o : common_options())
+        append_help_row(out, option_names(o).c_str(), o.value, o.help);
     for (const HostEntry& h : host_table()) {
         if (h.options.empty()) continue;
         out += std::string("\n") + h.options_title + ":\n";
-        for (const OptionEntry& o : h.options) append_help_row(out, o.option, o.value, o.help);
+        for (const OptionEntry& o : h.options)
+            append_help_row(out, option_names(o).c_str(), o.value, o.help);
     }
     out += "\n" + std::string(keys_text);
     return out;
@@ -76,7 +78,7 @@ const OptionEntry* find_option(std::string_view name) {
         if (name == o.option || (o.short_form != nullptr && name == o.short_form)) return &o;
     for (const HostEntry& h : host_table())
         for (const OptionEntry& o : h.options)
-            if (name == o.option) return &o;
+            if (name == o.option || (o.short_form != nullptr && name == o.short_form)) return &o;
     return nullptr;
 }
 
@@ -173,6 +175,9 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         settings.host->option == std::string_view(no_effect->not_with))
         return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
                            no_effect->not_with + "', which writes every frame as it is drawn");
+    // An option that picks its host stands for its host option when none is given.
+    for (const OptionEntry* o : bound)
+        if (o->picks_host && settings.host == nullptr) settings.host = o->host;
     // A default host's options also go with no host option, which tries the default hosts.
     for (const OptionEntry* o : bound)
         if (settings.host ? o->host != settings.host : !o->host->by_default)

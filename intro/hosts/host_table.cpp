@@ -34,9 +34,13 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
         e.check = [part, check = row.check](const Settings& s) { return check(s.*part); };
     for (const Option<HostSettings>& o : row.options)
         e.options.push_back(
-            {o.name, o.value, o.help, [part, apply = o.apply](Settings& s, std::string_view value) {
-                 return apply(s.*part, value);
-             }});
+            {.option = o.name,
+             .value = o.value,
+             .help = o.help,
+             .apply = [part, apply = o.apply](
+                          Settings& s, std::string_view value) { return apply(s.*part, value); },
+             .short_form = o.short_form,
+             .picks_host = o.picks_host});
     return e;
 }
 

@@ -25,6 +25,7 @@ struct OptionEntry {
     const char* not_with = nullptr;   // a host option it has no effect on, if any
     const char* short_form = nullptr; // "-h" for "--help"
     bool viewers_only = false;        // only with the hosts a viewer watches, those by default
+    bool picks_host = false;          // given without a host option, it picks its host
 };
 
 // One row of the table of hosts.

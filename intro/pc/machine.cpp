@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pc {
 namespace {
@@ -88,6 +89,19 @@ void install_stop_signals() {
     // Past a file size limit a write fails (EFBIG) and is reported, on whichever thread it is,
     // rather than the signal ending the process with a temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+extern "C" void end_quietly(int /*sig*/) {
+    ::_exit(0);
+}
+} // namespace
+
+void end_quietly_on_sigterm() {
+    struct sigaction action {};
+    action.sa_handler = end_quietly;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 Machine::Machine(std::unique_ptr<Host> host, MachineOptions options) : Machine(*host, options) {

@@ -119,4 +119,9 @@ class UseMachine {
 // write past the file size limit fails where it is made, with EFBIG.
 void install_stop_signals();
 
+// For a screensaver, which its daemon stops with SIGTERM whenever the user comes back: SIGTERM
+// then ends the process at once with status 0, printing nothing. The daemon's window is its
+// own to clear, and the connection to it closes with the process.
+void end_quietly_on_sigterm();
+
 } // namespace pc

@@ -3,8 +3,9 @@
 # from the install in a folder without intro.pcx (the same 795 frames as from the source tree),
 # the installed program moved to another prefix, the picture looked for in the current folder
 # first (a link to nothing refused, not passed over) and the original's message when there is
-# none anywhere, its messages in its own name; the manual page and the desktop entry checked
-# with their tools.
+# none anywhere, its messages in its own name; the screensaver's link and description in the
+# saver's folders, the link playing the same show; the manual page and the desktop entry
+# checked with their tools.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -24,6 +25,13 @@ page=$prefix/share/man/man6/velmoran.6
 entry=$prefix/share/applications/velmoran.desktop
 [ -f "$page" ] || fail "no manual page at share/man/man6/velmoran.6"
 [ -f "$entry" ] || fail "no desktop entry at share/applications/velmoran.desktop"
+hack=$prefix/libexec/xscreensaver/velmoran
+[ "$(readlink "$hack")" = ../../bin/velmoran ] || fail "libexec/xscreensaver/velmoran is not a relative link to the program"
+config=$prefix/share/xscreensaver/config/velmoran.xml
+python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot()
+assert r.tag == "screensaver" and r.get("name") == "velmoran", r.attrib
+assert r.find("command").get("arg") == "--root" and r.find("_description").text.strip()' "$config" ||
+    fail "share/xscreensaver/config/velmoran.xml is not the hack's description"
 
 # The show from the install, in an empty folder, is the show from the source tree.
 mkdir "$work/elsewhere" "$work/reference"
@@ -41,6 +49,12 @@ program=$work/moved/bin/velmoran
 (cd "$work/elsewhere" && "$program" --frames cut --key-after 0 >/dev/null) || fail "the moved install did not play"
 count=$(find "$work/elsewhere/cut" -name 'frame-*.png' | wc -l)
 [ "$count" -eq 105 ] || fail "the moved install wrote $count frames, not the 105 of a show cut at once"
+
+# The hack, run from the saver's folder through its link, finds the same picture.
+(cd "$work/elsewhere" && "$work/moved/libexec/xscreensaver/velmoran" --frames hack --key-after 0 >/dev/null) ||
+    fail "the hack did not play"
+count=$(find "$work/elsewhere/hack" -name 'frame-*.png' | wc -l)
+[ "$count" -eq 105 ] || fail "the hack wrote $count frames, not the 105 of a show cut at once"
 
 # The current folder's picture comes first, even a broken one.
 mkdir "$work/broken"
@@ -84,7 +98,7 @@ page=$work/moved/share/man/man6/velmoran.6
 lint=$(mandoc -Tlint -Wall "$page" 2>&1) || fail "mandoc: $lint"
 lint=$(groff -ww -man -z "$page" 2>&1) && [ -z "$lint" ] || fail "groff: $lint"
 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "man -l shows no NAME section"
-for option in $("$program" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+for option in $("$program" --help | grep -oE '^  (-[a-zA-Z-]+, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
     grep -qF -- "${option//-/\\-}" "$page" || fail "the manual page does not describe $option"
 done
 

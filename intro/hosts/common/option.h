@@ -21,6 +21,8 @@ template <class HostSettings> struct Option {
     const char* value; // what it takes ("HOW"), or null when it takes nothing
     const char* help;
     pc::Status (*apply)(HostSettings& settings, std::string_view value);
+    const char* short_form = nullptr; // an older spelling it is also given under: "-root"
+    bool picks_host = false;          // given without a host option, it picks its host
 };
 
 // A host's row: its name, the option that picks it, its opener and its options.

@@ -1,6 +1,7 @@
 // The window's options: what each says in --help and what it sets.
 #include "intro/hosts/window/options.h"
 
+#include "intro/hosts/window/foreign_window.h"
 #include "intro/hosts/window/window.h"
 
 namespace hosts {
@@ -57,10 +58,27 @@ pc::Status set_renderer(WindowSettings& s, std::string_view value) {
     return {};
 }
 
-pc::Status one_size(const WindowSettings& s) {
+pc::Status set_root(WindowSettings& s, std::string_view /*value*/) {
+    s.saver = true;
+    return {};
+}
+
+pc::Status set_window_id(WindowSettings& s, std::string_view value) {
+    auto id = parse_window_id(value);
+    if (!id) return pc::failed("expected an X window's id, such as 0x1a00004");
+    s.saver = true;
+    s.window_id = *id;
+    return {};
+}
+
+pc::Status together(const WindowSettings& s) {
     if (s.scale != 0 && s.width != 0)
         return pc::failed("options '--window WxH' and '--window-scale N' both set the window's "
                           "size; choose one");
+    if (s.saver && (s.scale != 0 || s.width != 0 || s.fullscreen))
+        return pc::failed("options '--root' and '--window-id' draw on a window of the size it "
+                          "has; '--window WxH', '--window-scale' and '--fullscreen' go without "
+                          "them");
     return {};
 }
 
@@ -84,6 +102,14 @@ constexpr Option<WindowSettings> options[] = {
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",
      set_renderer},
+    {"--root", nullptr,
+     "as a screensaver: on the window XSCREENSAVER_WINDOW names, else on\n"
+     "the root window, the show again and again at 4:3 in the middle,\n"
+     "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
+     "with status 0 and no closing text",
+     set_root, "-root", true},
+    {"--window-id", "ID", "the same on the X window ID (0x1a00004, or decimal)", set_window_id,
+     "-window-id", true},
 };
 
 } // namespace
@@ -101,7 +127,7 @@ const HostRow<WindowSettings> window_row = {
     set_size,
     "In the window",
     options,
-    one_size,
+    together,
 };
 
 } // namespace hosts

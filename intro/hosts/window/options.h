@@ -16,6 +16,9 @@ struct WindowSettings {
     bool pace_display = false;  // --pace display
     bool vsync = true;          // --vsync off
     std::string renderer;       // --renderer NAME; "": chosen by cost
+    // --root or --window-id ID: as a screensaver, on a window another program made.
+    bool saver = false;
+    unsigned long window_id = 0; // --window-id ID; 0: XSCREENSAVER_WINDOW's, else the root
 };
 
 extern const HostRow<WindowSettings> window_row;
