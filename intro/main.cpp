@@ -3,6 +3,7 @@
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/open_host.h"
+#include "intro/music/music.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
@@ -23,11 +24,22 @@ int play(int argc, char** argv) {
     // A screensaver is stopped with SIGTERM, and plays until then.
     if (settings.window.saver) pc::end_quietly_on_sigterm();
     hosts::set_last_words(intro::closing_text);
+    // The music is opened first, so that a file that cannot be played opens no window.
+    std::unique_ptr<music::Decoder> music;
+    if (!settings.music.file.empty()) {
+        if (pc::Status s = music::open_music(settings.music, music); !s.ok()) {
+            pc::report(s.error);
+            return 1;
+        }
+    }
     std::unique_ptr<pc::Host> host = hosts::open_host(settings);
     if (!host) return 1;
+    music::Control* control = nullptr; // for a viewer that holds the show
+    if (music) music::play_along(std::move(music), settings.music, host, control);
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
-    return settings.loop || settings.window.saver ? run.loop() : run.play();
+    return settings.loop || settings.window.saver ? run.loop()
+                                                  : run.play(settings.machine.shown_from);
 }
 
 } // namespace

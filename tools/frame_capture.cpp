@@ -80,28 +80,6 @@ class Watching {
 
 } // namespace
 
-std::optional<SceneFrame> scene_frame_of(long number) {
-    for (int s = 0; s < 8; ++s) {
-        const intro::Shown& shown = intro::scenes_shown[s];
-        if (number >= shown.first && number <= shown.last)
-            return SceneFrame{s + 1, static_cast<int>(number - shown.first + 1)};
-    }
-    return std::nullopt;
-}
-
-long presentation_of(SceneFrame at) {
-    return intro::scenes_shown[at.scene - 1].first + at.frame - 1;
-}
-
-std::string between_scenes(long number) {
-    if (number == intro::black_frame_shown) return "the frame cleared between scenes 4 and 5";
-    if (number == intro::white_flash_shown.first) return "the white flash after scene 5";
-    if (number == intro::white_flash_shown.last) return "the frame cleared after the white flash";
-    if (number == intro::closing_flash_shown.first) return "the closing white flash";
-    if (number == intro::closing_flash_shown.last) return "the last frame, cleared";
-    return "not in the show";
-}
-
 void capture_frames(const std::function<bool(long number)>& wanted, long last,
                     const std::function<void(const FrameSteps&)>& done) {
     intro::reset_globals();

@@ -3,6 +3,7 @@
 // for. frame_steps draws them; its tests hold them against the golden record.
 #pragma once
 
+#include "intro/driver/positions.h"
 #include "intro/pc/vga.h"
 
 #include <cstdint>
@@ -13,19 +14,11 @@
 
 namespace tools {
 
-// A presentation as a scene frame: scene 1..8, frame 1.. within it.
-struct SceneFrame {
-    int scene = 0;
-    int frame = 0;
-};
-
-// The scene frame presentation `number` shows (1 is the first presentation, as the hosts
-// count), or nothing for the frames between scenes and numbers outside the show.
-std::optional<SceneFrame> scene_frame_of(long number);
-// The presentation of a scene frame that exists.
-long presentation_of(SceneFrame at);
-// What presentation `number` (1..795) shows when it is not a scene frame: "the white flash".
-std::string between_scenes(long number);
+// Where the frames fall, as the program's --at counts them.
+using intro::between_scenes;
+using intro::presentation_of;
+using intro::scene_frame_of;
+using intro::SceneFrame;
 
 struct Step {
     std::string name;                 // "start", then the scene's call: "pensa", "p", "darken(6)"

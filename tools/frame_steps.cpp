@@ -64,32 +64,12 @@ std::optional<long> whole_number(std::string_view text) {
     return value;
 }
 
-// The presentation FRAME names, or the reason it names none.
+// The scene frame FRAME names, or the reason it names none.
 std::variant<long, std::string> frame_named(const std::string& text) {
-    const std::string form = "'" + text + "' is not a frame: give its number (1 to " +
-                             std::to_string(intro::full_run_shown) + ") or SCENE:FRAME";
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) {
-        const auto number = whole_number(text);
-        if (!number) return form;
-        if (*number < 1) return "frame " + text + " is before the show: the first frame is 1";
-        if (*number > intro::full_run_shown)
-            return "frame " + text + " is past the end of the show (" +
-                   std::to_string(intro::full_run_shown) + " frames)";
-        if (!tools::scene_frame_of(*number))
-            return "frame " + text + " is " + tools::between_scenes(*number) + ", no scene's frame";
-        return *number;
-    }
-    const auto scene = whole_number(std::string_view(text).substr(0, colon));
-    const auto frame = whole_number(std::string_view(text).substr(colon + 1));
-    if (!scene || !frame) return form;
-    if (*scene < 1 || *scene > 8)
-        return "there is no scene " + std::to_string(*scene) + ": the scenes are 1 to 8";
-    const long length = intro::scenes_shown[*scene - 1].count();
-    if (*frame < 1 || *frame > length)
-        return "scene " + std::to_string(*scene) + " has frames 1 to " + std::to_string(length) +
-               ", not " + std::to_string(*frame);
-    return tools::presentation_of({static_cast<int>(*scene), static_cast<int>(*frame)});
+    auto named = intro::presentation_named(text);
+    if (const long* number = std::get_if<long>(&named); number && !tools::scene_frame_of(*number))
+        return "frame " + text + " is " + tools::between_scenes(*number) + ", no scene's frame";
+    return named;
 }
 
 std::variant<tools::Region, std::string> crop_named(const std::string& text) {
@@ -303,7 +283,7 @@ class PresentedFrames {
     pc::Palette palette_{};
 };
 
-int run(int argc, char** argv) {
+int steps(int argc, char** argv) {
     std::optional<std::string> crop_text, zoom_text;
     const std::array<tools::ToolOption, 2> options{
         {{"--crop", &crop_text}, {"--zoom", &zoom_text}}};
@@ -366,7 +346,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Out of memory, say: one line, and the partial directory goes with the unwinding.
     try {
-        return run(argc, argv);
+        return steps(argc, argv);
     } catch (const std::exception& error) {
         return refuse(error.what());
     }

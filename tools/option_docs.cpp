@@ -64,13 +64,13 @@ std::vector<Group> groups() {
     out.push_back(where);
     Group common{"Options", {}};
     for (const hosts::OptionEntry& o : hosts::common_options())
-        common.rows.push_back(row(hosts::option_names(o), o.value, false, o.help));
+        common.rows.push_back(row(hosts::option_names(o), o.value, o.value_optional, o.help));
     out.push_back(common);
     for (const hosts::HostEntry& h : hosts::host_table()) {
         if (h.options.empty()) continue;
         Group g{h.options_title, {}};
         for (const hosts::OptionEntry& o : h.options)
-            g.rows.push_back(row(hosts::option_names(o), o.value, false, o.help));
+            g.rows.push_back(row(hosts::option_names(o), o.value, o.value_optional, o.help));
         out.push_back(g);
     }
     return out;

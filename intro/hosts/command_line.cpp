@@ -2,6 +2,7 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/music/options.h"
 #include "intro/pc/message.h"
 
 #include <cerrno>
@@ -19,14 +20,24 @@ namespace {
 constexpr int help_column = 19; // where the help lines start
 
 constexpr const char* keys_text =
-    "Any key ends the show early. In the window, Alt+Enter or F11 toggles full screen,\n"
-    "F12 or Print Screen saves the frame shown as screenshot-0001.png, ... in the\n"
-    "current directory (none of them is a key of the PC); in the terminal, Ctrl-C ends\n"
-    "the show at once.\n";
+    "Any key ends the show early; Ctrl-C ends it at once (status 130). In the window,\n"
+    "Alt+Enter or F11 toggles full screen, F12 saves the screen as it looks (4:3,\n"
+    "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
+    "the frame itself (320x200, as --frames writes it); none of them is a key of the PC.\n"
+    "With --music, M mutes the music and unmutes it, in the window and in the terminal,\n"
+    "and is then no key of the PC.\n";
 
-void append_help_row(std::string& out, const char* option, const char* value, const char* help) {
-    std::string left = std::string("  ") + option + (value ? std::string(" ") + value : "");
-    left.resize(std::max<std::size_t>(left.size() + 1, help_column), ' ');
+// An option's value as --help shows it: "[WxH]" when it may be left out.
+std::string shown_value(const char* value, bool optional) {
+    if (value == nullptr) return {};
+    return optional ? "[" + std::string(value) + "]" : value;
+}
+
+void append_help_row(std::string& out, const std::string& option, const std::string& value,
+                     const char* help) {
+    std::string left = "  " + option + (value.empty() ? "" : " " + value);
+    if (left.size() >= help_column) left += "\n"; // too wide: the help starts below it
+    left.resize(left.back() == '\n' ? left.size() + help_column : help_column, ' ');
     out += left;
     for (const char* c = help; *c != '\0'; ++c) {
         out += *c;
@@ -48,17 +59,15 @@ std::string help_text() {
                       "\n"
                       "Where the show goes (one of):\n";
     for (const HostEntry& h : host_table())
-        append_help_row(out, h.option,
-                        h.value_optional ? ("[" + std::string(h.value) + "]").c_str() : h.value,
-                        h.help);
+        append_help_row(out, h.option, shown_value(h.value, h.value_optional), h.help);
     out += "\nOptions:\n";
     for (const OptionEntry& o : common_options())
-        append_help_row(out, option_names(o).c_str(), o.value, o.help);
+        append_help_row(out, option_names(o), shown_value(o.value, o.value_optional), o.help);
     for (const HostEntry& h : host_table()) {
         if (h.options.empty()) continue;
         out += std::string("\n") + h.options_title + ":\n";
         for (const OptionEntry& o : h.options)
-            append_help_row(out, option_names(o).c_str(), o.value, o.help);
+            append_help_row(out, option_names(o), shown_value(o.value, o.value_optional), o.help);
     }
     out += "\n" + std::string(keys_text);
     return out;
@@ -135,7 +144,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         }
         const std::string name(option ? option->option : host->option);
         const bool takes_value = (host ? host->value : option->value) != nullptr;
-        const bool value_optional = host != nullptr && host->value_optional;
+        const bool value_optional = host != nullptr ? host->value_optional : option->value_optional;
         if (!takes_value && value) return usage_error("option '" + name + "' takes no value");
         if (takes_value && !value && value_optional && i + 1 < argc && argv[i + 1][0] != '-')
             value = argv[++i]; // the program takes no operands, so a word after it is its value
@@ -168,6 +177,13 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
         if (option->viewers_only && for_viewers == nullptr) for_viewers = option;
     }
+    const pc::MachineOptions& m = settings.machine;
+    if (m.shown_until != 0 && m.shown_until < m.shown_from)
+        return usage_error("option '--until' (" + std::to_string(m.shown_until) +
+                           ") is before '--at' (" + std::to_string(m.shown_from) +
+                           "): the range would be empty");
+    if (settings.loop && (m.shown_until != 0 || m.shown_from != 1))
+        return usage_error("option '--loop' plays the whole show; leave out '--at' and '--until'");
     if (for_viewers != nullptr && settings.host != nullptr && !settings.host->by_default)
         return usage_error("option '" + std::string(for_viewers->option) + "' goes with " +
                            viewer_hosts() + ", not with '" + settings.host->option + "'");
@@ -178,15 +194,28 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     // An option that picks its host stands for its host option when none is given.
     for (const OptionEntry* o : bound)
         if (o->picks_host && settings.host == nullptr) settings.host = o->host;
-    // A default host's options also go with no host option, which tries the default hosts.
-    for (const OptionEntry* o : bound)
+    // A default host's options also go with no host option, which tries the default hosts,
+    // unless one before it is there to open (the terminal's, where there is a display).
+    for (const OptionEntry* o : bound) {
         if (settings.host ? o->host != settings.host : !o->host->by_default)
             return usage_error("option '" + std::string(o->option) + "' goes with '" +
                                o->host->option + "'");
+        if (settings.host != nullptr) continue;
+        for (const HostEntry& h : host_table()) {
+            if (&h == o->host) break;
+            if (h.by_default && h.available != nullptr && h.available())
+                return usage_error("option '" + std::string(o->option) + "' goes with '" +
+                                   o->host->option + "'; without it the show plays in the " +
+                                   h.name + " here");
+        }
+    }
     for (const HostEntry& h : host_table()) {
         if (!h.check || (settings.host ? &h != settings.host : !h.by_default)) continue;
         if (pc::Status wrong = h.check(settings); !wrong.ok()) return usage_error(wrong.error);
     }
+    if (pc::Status wrong = music::check_music(settings.music); !wrong.ok())
+        return usage_error(wrong.error);
+    settings.music.loop = settings.loop;
     return settings;
 }
 

@@ -2,6 +2,9 @@
 // options every host takes.
 #include "intro/hosts/host_table.h"
 
+#include "intro/driver/positions.h"
+#include "intro/music/options.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -23,8 +26,13 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
                 {},
                 {},
                 {}};
-    e.open = [part, open = row.open](const Settings& s, std::unique_ptr<pc::Host>& host) {
-        return open(s.*part, s.machine, host);
+    e.open = [part, open = row.open, module = row.module](const Settings& s,
+                                                          std::unique_ptr<pc::Host>& host) {
+        OpenHost<HostSettings> opener = open;
+        if (module.name != nullptr) {
+            if (pc::Status status = find_opener(module, opener); !status.ok()) return status;
+        }
+        return opener(s.*part, s.machine, host);
     };
     if (row.apply)
         e.apply = [part, apply = row.apply](Settings& s, std::string_view value) {
@@ -40,7 +48,9 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
              .apply = [part, apply = o.apply](
                           Settings& s, std::string_view value) { return apply(s.*part, value); },
              .short_form = o.short_form,
+             .value_optional = o.value_optional,
              .picks_host = o.picks_host});
+    e.available = row.available;
     return e;
 }
 
@@ -84,12 +94,27 @@ pc::Status set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
+pc::Status set_presentation(long& into, std::string_view value) {
+    auto named = intro::presentation_named(std::string(value));
+    if (const auto* why = std::get_if<std::string>(&named)) return pc::failed(*why);
+    into = std::get<long>(named);
+    return {};
+}
+
+pc::Status set_at(Settings& settings, std::string_view value) {
+    return set_presentation(settings.machine.shown_from, value);
+}
+
+pc::Status set_until(Settings& settings, std::string_view value) {
+    return set_presentation(settings.machine.shown_until, value);
+}
+
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
     settings.loop = true;
     return {};
 }
 
-const OptionEntry common[] = {
+const OptionEntry common_rows[] = {
     {"--fps", "N",
      "present N frames a second (default 70.086, the VGA's refresh rate;\n"
      "0: as fast as they are drawn); with --video, the times the frames\n"
@@ -98,13 +123,46 @@ const OptionEntry common[] = {
      set_fps, nullptr, "--frames"},
     {"--key-after", "N", "press a key right after the N-th frame (0: before the first one)",
      set_key_after},
+    {"--at", "N",
+     "start at presentation N (1 to 795) or SCENE:FRAME, a scene's frame\n"
+     "counted in its scene (5:40); those before are drawn at once, unseen",
+     set_at},
+    {"--until", "N",
+     "end after presentation N or SCENE:FRAME, as if the show ended there;\n"
+     "with --frames or --video, only --at to --until is written, the files\n"
+     "numbered as in the whole show, the video timed from the range's start",
+     set_until},
     {"--loop", nullptr,
      "play the show again and again, each time from its start, until a key,\n"
      "a click or closing the window; then the flash and the closing text once",
      set_loop, nullptr, nullptr, nullptr, true},
+};
+
+const OptionEntry last_rows[] = {
     {"--help", nullptr, "show this help and exit", nullptr, nullptr, nullptr, "-h"},
     {"--version", nullptr, "show the name and version and exit", nullptr, nullptr, nullptr, "-V"},
 };
+
+// With a soundtrack, M in the window and the terminal mutes it instead of being a key.
+pc::Status with_music(Settings& s, std::string_view value,
+                      pc::Status (*apply)(music::MusicSettings&, std::string_view)) {
+    pc::Status status = apply(s.music, value);
+    if (status.ok() && !s.music.file.empty()) s.window.mute_key = s.terminal.mute_key = true;
+    return status;
+}
+
+// The common options, the music's among them, in the order --help lists them.
+std::vector<OptionEntry> gather_common() {
+    std::vector<OptionEntry> all(std::begin(common_rows), std::end(common_rows));
+    for (const hosts::Option<music::MusicSettings>& o : music::music_options)
+        all.push_back({o.name, o.value, o.help,
+                       [apply = o.apply](Settings& s, std::string_view value) {
+                           return with_music(s, value, apply);
+                       },
+                       nullptr, "--frames", nullptr, true});
+    all.insert(all.end(), std::begin(last_rows), std::end(last_rows));
+    return all;
+}
 
 } // namespace
 
@@ -113,7 +171,8 @@ std::span<const HostEntry> host_table() {
 }
 
 std::span<const OptionEntry> common_options() {
-    return common;
+    static const std::vector<OptionEntry> gathered = gather_common();
+    return gathered;
 }
 
 const HostEntry* find_host(std::string_view name) {

@@ -25,6 +25,7 @@ struct OptionEntry {
     const char* not_with = nullptr;   // a host option it has no effect on, if any
     const char* short_form = nullptr; // "-h" for "--help"
     bool viewers_only = false;        // only with the hosts a viewer watches, those by default
+    bool value_optional = false;      // "--integer-scale" or "--integer-scale both"
     bool picks_host = false;          // given without a host option, it picks its host
 };
 
@@ -42,6 +43,7 @@ struct HostEntry {
     std::function<pc::Status(Settings&, std::string_view)> apply; // its value; null: none
     std::function<pc::Status(const Settings&)> check;             // its options together
     std::vector<OptionEntry> options;
+    bool (*available)() = nullptr; // as HostRow::available
 };
 
 // Every host, in the order --help lists them.

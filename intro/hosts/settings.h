@@ -7,6 +7,7 @@
 #include "intro/hosts/recorder/options.h"
 #include "intro/hosts/terminal/options.h"
 #include "intro/hosts/window/options.h"
+#include "intro/music/settings.h"
 #include "intro/pc/machine.h"
 
 namespace hosts {
@@ -28,6 +29,7 @@ struct Settings {
     TerminalSettings terminal;
     FramesSettings frames;
     VideoSettings video = whole_show_video();
+    music::MusicSettings music; // --music and its options
 };
 
 } // namespace hosts

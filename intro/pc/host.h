@@ -1,6 +1,6 @@
 // What a host of the show provides: somewhere frames go, input comes from and time passes.
 // A new host (window, terminal, browser page, video recorder) is one class implementing this,
-// in one file in intro/hosts, and one row in the hosts' table; null_host.cpp is the template.
+// in a folder of its own in intro/hosts with its row; null_host.cpp is the template.
 #pragma once
 
 #include "intro/pc/vga.h"
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace pc {
@@ -38,7 +39,9 @@ struct Frame {
 // What the host noticed since it was last asked.
 struct Input {
     int keys = 0;      // keystrokes a PC keyboard would have buffered
-    bool quit = false; // the viewer closed the display (or asked to stop at once)
+    bool quit = false; // the viewer closed the display
+    int signal = 0;    // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
+    int mutes = 0;     // presses of the key that mutes the music, with a soundtrack
 };
 
 // The calls a host gets, in the order of a run: display_on at mode 0x13, show for every
@@ -55,6 +58,11 @@ class Host {
     // played to its end, so a host that keeps a file keeps nothing. A failure (the file
     // cannot be completed) ends the run with status 1 and the message.
     virtual Status display_off(bool /*cut_short*/) { return {}; }
+    // After display_off, with the closing text printed: a host that keeps its display open
+    // after a show that was not cut short (the window with --hold) shows the text on the
+    // PC's text screen there and answers true; the machine then waits, polling, until the
+    // viewer is done with it (a key, a click, the display closed). The default answers false.
+    virtual bool show_text(std::string_view /*text*/) { return false; }
 
     // A frame was presented. A failure (a file that cannot be written) stops the show as above.
     virtual Status show(const Frame& frame) = 0;

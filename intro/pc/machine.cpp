@@ -149,6 +149,7 @@ void Machine::poll() {
     take_signal();
     Input in = host_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
+    if (in.signal != 0) stop(Stop::signal, in.signal);
     if (in.quit) stop(Stop::closed);
 }
 
@@ -176,7 +177,8 @@ void Machine::set_mode(std::uint8_t mode) {
         if (stop_ == Stop::none) {
             if (Status s = host_->display_on(); !s.ok()) host_failed(s);
         }
-    } else if (Status s = host_->display_off(stop_ != Stop::none); !s.ok()) {
+    } else if (Status s = host_->display_off(stop_ != Stop::none && stop_ != Stop::until);
+               !s.ok()) {
         host_failed(s);
     }
 }
@@ -214,6 +216,7 @@ void Machine::frame_presented() {
     }
     if (options_.key_after && *options_.key_after == presentations_) press_key();
     if (!skipped && presented_) presented_(presentations_);
+    if (presentations_ == options_.shown_until) stop(Stop::until);
     poll();
 }
 
@@ -284,6 +287,17 @@ void Machine::read_key() {
 
 void Machine::delay(unsigned ms) {
     wait_until(now() + ms / 1000.0);
+}
+
+void Machine::hold(std::string_view text) {
+    take_signal();
+    if (stop_ != Stop::none || !real_time() || !host_->show_text(text)) return;
+    keys_ = 0;
+    for (;;) {
+        poll();
+        if (stop_ != Stop::none || keys_ > 0) return;
+        host_->idle(longest_sleep);
+    }
 }
 
 Machine& current() {

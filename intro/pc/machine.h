@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace pc {
 
@@ -18,10 +19,14 @@ struct MachineOptions {
     // The first presentation the host is shown. Those before it are drawn on the virtual
     // clock, at once, and the host sees none of them; from it on, the clock is the host's.
     long shown_from = 1;
+    // The last presentation shown (0: to the end): after it the show ends there, as one played
+    // to its end does, and nothing after it is shown.
+    long shown_until = 0;
 };
 
 // Why the show was cut short, if it was.
-enum class Stop { none, closed, signal, host_failed };
+// `until`: the last presentation asked for was shown, and the show ends as if played out.
+enum class Stop { none, closed, signal, host_failed, until };
 
 class Machine {
   public:
@@ -49,6 +54,11 @@ class Machine {
     bool key_waiting();
     void read_key();
     void delay(unsigned ms);
+
+    // After the run, its closing text printed: a host that shows the text (Host::show_text)
+    // keeps it on the screen until a fresh key (one waiting since the show is not the
+    // viewer's answer), the display closed or a signal.
+    void hold(std::string_view text);
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
     // test sees a key so the scenes wind down, and shutdown still runs.

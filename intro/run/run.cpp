@@ -29,6 +29,8 @@ void Run::begin(long from) {
 }
 
 int Run::end() {
+    // A host that keeps its display open shows the closing text there until the viewer is done.
+    machine_->hold(intro::closing_text);
     if (std::ferror(stdout)) {
         pc::report("cannot write the closing text to standard output");
         return 1;

@@ -21,7 +21,9 @@ class Run {
 
     // Plays the show once from the start state of a new process (intro::reset_globals()),
     // the host shown its presentations from `from` on (1: all of them; those before are drawn
-    // at once on the virtual clock). The closing text is printed last, as ever. Answers how
+    // at once on the virtual clock). The closing text is printed last, as ever, and a host that
+    // shows it (the window with --hold) keeps it on its screen until the viewer is done with it,
+    // a key, a click or Ctrl+C (which answers 130). Answers how
     // the play ended: 0, 1 after a failure (the host's, or the closing text that could not be
     // written), 128 + the signal that stopped it.
     int play(long from = 1);

@@ -37,31 +37,23 @@ class RecordingHost final : public pc::Host {
     const std::function<void(const pc::Frame&)>& look_;
 };
 
-// A directory of its own for one run, removed afterwards; the working directory returns.
-class ScratchDirectory {
-  public:
-    explicit ScratchDirectory(const std::filesystem::path& picture) {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("intro-show-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-        std::filesystem::copy_file(picture, path_ / "intro.pcx");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  private:
-    std::filesystem::path path_, previous_;
-};
-
 } // namespace
+
+ScratchDirectory::ScratchDirectory(const std::filesystem::path& picture) {
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() /
+            ("intro-show-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+    std::filesystem::copy_file(picture, path_ / "intro.pcx");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
 
 CapturedStdout::CapturedStdout() : file_(std::tmpfile()) {
     if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");

@@ -27,6 +27,19 @@ struct Recording {
     int keys_left = 0;  // keystrokes still waiting when it ended
 };
 
+// A directory of its own holding a copy of `picture` as intro.pcx, the working directory for
+// its lifetime, then removed; the working directory returns.
+class ScratchDirectory {
+  public:
+    explicit ScratchDirectory(const std::filesystem::path& picture);
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  private:
+    std::filesystem::path path_, previous_;
+};
+
 // Standard output of the process, taken into a temporary file until take() or the end.
 class CapturedStdout {
   public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -169,14 +170,55 @@ TEST(CommandLine, TheWindowsOptions) {
     }
     const auto o = std::get<hosts::Settings>(
         parse({"--aspect", "square", "--pace", "display", "--vsync", "off", "--renderer", "gl",
-               "--fullscreen", "--integer-scale"})
+               "--fullscreen", "--integer-scale", "--hold"})
             .result);
     EXPECT_TRUE(o.window.square && o.window.pace_display && !o.window.vsync &&
-                o.window.fullscreen && o.window.integer_scale);
+                o.window.fullscreen && o.window.hold);
+    EXPECT_EQ(o.window.integer_scale, hosts::IntegerScale::rows);
     EXPECT_EQ(o.window.renderer, "gl");
     const auto d = std::get<hosts::Settings>(parse({}).result);
     EXPECT_TRUE(!d.window.square && !d.window.pace_display && d.window.vsync &&
-                !d.window.fullscreen && !d.window.integer_scale && d.window.renderer.empty());
+                !d.window.fullscreen && !d.window.hold && d.window.renderer.empty());
+    EXPECT_EQ(d.window.integer_scale, hosts::IntegerScale::off);
+    // The integer scale's value may follow or be left out.
+    for (const auto& [args, scale] :
+         {std::pair{std::vector<std::string>{"--integer-scale", "both"}, hosts::IntegerScale::both},
+          {{"--integer-scale=rows"}, hosts::IntegerScale::rows},
+          {{"--integer-scale", "--window"}, hosts::IntegerScale::rows}}) {
+        Parsed p = parse(args);
+        const auto* s = std::get_if<hosts::Settings>(&p.result);
+        ASSERT_NE(s, nullptr) << p.err;
+        EXPECT_EQ(s->window.integer_scale, scale) << args[0];
+    }
+}
+
+// The terminal's options with the default hosts: fine where the terminal would play, refused
+// where there is a display and the show would play in a window.
+TEST(CommandLine, TerminalOptionsWithADisplayAreRefused) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display == nullptr ? "" : display;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string saved_wayland = wayland == nullptr ? "" : wayland;
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(std::holds_alternative<hosts::Settings>(parse({"--draw", "sixel"}).result));
+    setenv("DISPLAY", ":99", 1);
+    Parsed p = parse({"--draw", "sixel"});
+    EXPECT_TRUE(
+        std::holds_alternative<hosts::Settings>(parse({"--terminal", "--draw", "sixel"}).result));
+    if (saved.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", saved.c_str(), 1);
+    }
+    if (!saved_wayland.empty()) setenv("WAYLAND_DISPLAY", saved_wayland.c_str(), 1);
+    ASSERT_TRUE(std::holds_alternative<int>(p.result));
+    EXPECT_EQ(std::get<int>(p.result), 2);
+    EXPECT_TRUE(
+        p.err.starts_with("velmoran: option '--draw' goes with '--terminal'; without it the "
+                          "show plays in the window here\n"))
+        << p.err;
 }
 
 // As a screensaver: the spellings its daemon and older hacks use, each picking the window
@@ -247,7 +289,9 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--frames", "d", "--fps"}, "option '--fps' needs a value"},
         {{"--window=x"}, "invalid value 'x' for '--window': expected WxH"},
         {{"--window", "640"}, "invalid value '640' for '--window'"},
-        {{"--window", "100x100"}, "invalid value '100x100' for '--window'"},
+        {{"--window", "100x100"},
+         "invalid value '100x100' for '--window': expected WxH, such as 1280x960, from 160x120 "
+         "to 16384x16384"},
         {{"--window", "20000x900"}, "invalid value '20000x900' for '--window'"},
         {{"--window", "800x600", "--window-scale", "2"},
          "options '--window WxH' and '--window-scale N' both"},
@@ -262,6 +306,10 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--force", "--fullscreen", "--video", "v.mkv"}, "option '--fullscreen' goes with"},
         {{"--terminal", "--fullscreen"}, "option '--fullscreen' goes with '--window'"},
         {{"--video", "v.mkv", "--integer-scale"}, "option '--integer-scale' goes with '--window'"},
+        {{"--integer-scale=square"}, "invalid value 'square' for '--integer-scale': expected rows"},
+        {{"--frames", "d", "--hold"}, "option '--hold' goes with '--window'"},
+        {{"--window", "--draw", "half"}, "option '--draw' goes with '--terminal'"},
+        {{"--frames", "d", "--draw", "half"}, "option '--draw' goes with '--terminal'"},
         {{"--aspect", "wide"}, "invalid value 'wide' for '--aspect'"},
         {{"--pace", "fast"}, "invalid value 'fast' for '--pace'"},
         {{"--vsync", "maybe"}, "invalid value 'maybe' for '--vsync'"},
@@ -270,6 +318,9 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--video="}, "option '--video' needs a file name"},
         {{"--force=yes", "--video", "v.mkv"}, "option '--force' takes no value"},
         {{"--scale", "5x6"}, "option '--scale' goes with '--video'"},
+        {{"--scale", "2"},
+         "invalid value '2' for '--scale': expected 'native' or AxB (5x6); a "
+         "window N times 320x240 is --window-scale N"},
         {{"--frames", "d", "--force"}, "option '--force' goes with '--video'"},
         {{"--video", "v.mp4", "--scale", "5"}, "invalid value '5' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "0x1"}, "invalid value '0x1' for '--scale'"},

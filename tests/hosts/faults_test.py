@@ -78,6 +78,22 @@ class Run:
         return status
 
 
+def catching_signals(run, seconds=10.0):
+    """Waits until the program has installed its stop signals' handlers (SIGTERM among the
+    signals /proc says it catches), so that a signal sent now tests them, not a loaded machine's
+    slow start."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and run.process.poll() is None:
+        try:
+            with open(f"/proc/{run.process.pid}/status") as f:
+                caught = next(int(l.split()[1], 16) for l in f if l.startswith("SigCgt:"))
+            if caught & (1 << (signal.SIGTERM - 1)):
+                return
+        except (OSError, StopIteration):
+            pass
+        time.sleep(0.005)
+
+
 def expect(case, run, status, seconds, out=None, err=None):
     got = run.wait(seconds)
     if got is None:
@@ -167,7 +183,7 @@ for name, make, message, terminate in picture_cases:
     make(d)
     run = Run(["--frames", "a/b/frames"], d, user=user if make is make_unreadable else None)
     if terminate:
-        time.sleep(0.2)
+        catching_signals(run)
         run.process.send_signal(signal.SIGTERM)
     if expect(name, run, 1, 1.0, out="", err=message):
         left = sorted(os.listdir(d))
@@ -343,6 +359,7 @@ else:
         stuck, stuck_display = start_xvfb()
         stuck.send_signal(signal.SIGSTOP)
         run = Run(["--window"], SOURCE, env=dict(env, DISPLAY=stuck_display))
+        catching_signals(run)
         time.sleep(0.3)
         run.process.send_signal(signal.SIGTERM)
         signalled = time.monotonic()

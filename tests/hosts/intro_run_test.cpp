@@ -108,6 +108,32 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
     }
 }
 
+// A range is the same files a whole run writes for those presentations, and no others.
+TEST(IntroRun, ARangeOfFramesIsThoseFilesOfAWholeRun) {
+    const auto files = lines_of(INTRO_PNG_FILES);
+    ASSERT_EQ(files.size(), 795u);
+    const struct {
+        const char *at, *until;
+        std::size_t first, last;
+    } ranges[] = {{"5:40", "440", 436, 440}, {"555", "6:1", 555, 559}, {"8:35", "795", 793, 795}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.at);
+        ScratchDir scratch;
+        Outcome run = run_intro({"--frames", scratch / "f", "--at", r.at, "--until", r.until});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, intro::closing_text);
+        std::vector<std::string> expected;
+        for (std::size_t n = r.first; n <= r.last; ++n) expected.push_back(frame_name(n));
+        ASSERT_EQ(names_in(scratch / "f"), expected);
+        for (std::size_t n = r.first; n <= r.last; ++n) {
+            const std::string bytes = contents(scratch / ("f/" + frame_name(n)));
+            const std::span<const std::uint8_t> file(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            EXPECT_EQ(show_recording::file_line(n, file), files[n - 1]);
+        }
+    }
+}
+
 // SIGTERM in the middle of a run: every frame presented before it is on disk, whole, numbered
 // without a gap, and no temporary file is left. The signal goes once the first file is there;
 // a run that ends before it arrives is tried again.
@@ -205,6 +231,48 @@ TEST(IntroRun, AUsageErrorEndsWithStatusTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("velmoran: invalid value 'fast' for '--fps'")) << run.err;
+}
+
+// Where a show cannot start or end: one line naming what is wrong, then the pointer to --help.
+TEST(IntroRun, APlaceOutsideTheShowIsAUsageError) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--at", "796"},
+         "invalid value '796' for '--at': frame 796 is past the end of the show "
+         "(795 frames)"},
+        {{"--at", "0"},
+         "invalid value '0' for '--at': frame 0 is before the show: the first "
+         "frame is 1"},
+        {{"--at", "9:1"},
+         "invalid value '9:1' for '--at': there is no scene 9: the scenes are 1 "
+         "to 8"},
+        {{"--until", "5:161"},
+         "invalid value '5:161' for '--until': scene 5 has frames 1 to "
+         "160, not 161"},
+        {{"--at", "5:x"},
+         "invalid value '5:x' for '--at': '5:x' is not a frame: give its number "
+         "(1 to 795) or SCENE:FRAME"},
+        {{"--at", "300", "--until", "2:1"},
+         "option '--until' (181) is before '--at' (300): the "
+         "range would be empty"},
+        {{"--loop", "--at", "2"},
+         "option '--loop' plays the whole show; leave out '--at' and "
+         "'--until'"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir scratch;
+        std::vector<std::string> args{"--frames", scratch / "f"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.args.front() == "--loop") args = c.args;
+        Outcome run = run_intro(args);
+        EXPECT_EQ(run.status, 2) << c.error;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("velmoran: ") + c.error +
+                               "\nTry 'velmoran --help' for more information.\n");
+        EXPECT_TRUE(names_in(scratch.path()).empty()) << c.error;
+    }
 }
 
 } // namespace

@@ -112,6 +112,9 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
     ASSERT_EQ(whole_show().size(), std::size_t(intro::full_run_shown));
     const std::vector<Shown> cut = record_show(1);
     const std::vector<Shown> cut_at_once = record_show(0);
+    // Presentations 436 to 440 (5:40 on), timed from the first of them.
+    std::vector<Shown> clip(whole_show().begin() + 435, whole_show().begin() + 440);
+    for (Shown& s : clip) s.refresh -= whole_show()[435].refresh;
     const struct {
         const char* name;
         std::vector<std::string> options;
@@ -124,6 +127,7 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
         {"show.mov", {}, whole_show(), tick_den, 1, 1, {5, 6}},
         {"cut.mkv", {"--key-after", "1"}, cut, 1000, 1, 1, {5, 6}},
         {"large.MKV", {"--key-after", "0", "--scale", "3x2"}, cut_at_once, 1000, 3, 2, {5, 9}},
+        {"clip.mov", {"--at", "5:40", "--until", "440"}, clip, tick_den, 1, 1, {5, 6}},
     };
     ASSERT_EQ(cut.size(), 106u) << "as --frames cuts it";
     for (const auto& c : cases) {

@@ -17,7 +17,7 @@ constexpr int sh = pc::screen_height;
 
 std::vector<std::uint32_t> scaled(const std::vector<std::uint32_t>& screen, int w, int h) {
     hosts::SharpScaler scaler;
-    scaler.resize(w, h);
+    scaler.resize(sw, sh, w, h);
     std::vector<std::uint32_t> out(std::size_t(w) * h);
     scaler.scale(screen.data(), out.data(), std::size_t(w));
     return out;

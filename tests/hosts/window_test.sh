@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The window host in a real X window on a virtual X server: full runs, a SIGTERM mid-run, the
-# window closed by the viewer, a display lost mid-run, and no display at all.
+# The window host in a real X window on a virtual X server: full runs, a SIGTERM or Ctrl+C
+# mid-run, the window closed by the viewer, a display lost mid-run, and no display at all; a
+# window too large for the screen kept on it; and the desktop entry's command, which holds the
+# closing text on the window's text screen until a key or a click. With WINDOW_SHOTS=DIR, the
+# text screen's picture is kept there.
 set -uo pipefail
 intro=$1
 source_dir=$2
@@ -91,6 +94,77 @@ expect_end() {
 start_slow_show
 kill -TERM "$show_pid"
 expect_end "SIGTERM" 143
+
+# -- Ctrl+C in the window is no key of the PC: it ends the show at once, as in a terminal.
+start_slow_show
+sleep 1
+xdotool search --name '^VELMORAN$' windowactivate --sync 2>/dev/null # no window manager: it has the focus
+xdotool key ctrl+c || fail "could not press Ctrl+C in the window"
+expect_end "Ctrl+C" 130
+
+# -- A window larger than the screen is made smaller in whole steps, and says so.
+"$intro" --window-scale 8 --fps 1 >"$work/out" 2>"$work/err" &
+show_pid=$!
+geometry=
+for _ in $(seq 50); do
+    geometry=$(xwininfo -name VELMORAN 2>/dev/null |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+             /Width:/ {w=$2} /Height:/ {h=$2} END {if (w) print x, y, w, h}')
+    [ -n "$geometry" ] && break
+    sleep 0.1
+done
+kill -TERM "$show_pid"
+wait "$show_pid"
+read -r x y w h <<<"$geometry"
+[ "$w" = 1280 ] && [ "$h" = 960 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] &&
+    [ $((y + h)) -le 1024 ] || fail "--window-scale 8 on 1280x1024: the window at '$geometry'"
+[ "$(head -n1 "$work/err")" = "velmoran: --window-scale 8 would be larger than the screen (1280x1024); \
+the window is 4 times 320x240" ] || fail "--window-scale 8: said: $(cat "$work/err")"
+
+# -- The desktop entry's command: after the show (cut short by --key-after) the closing text
+# stays on the window's text screen, grey on black in 80 columns, and on stdout, until a key
+# (or a click), which ends the run with status 0.
+exec_line=$(sed -n 's/^Exec=velmoran //p' "$source_dir/dist/velmoran.desktop")
+[[ " $exec_line " == *" --hold "* ]] || fail "the desktop entry does not pass --hold: '$exec_line'"
+for answer in key click; do
+    # shellcheck disable=SC2086 # the entry's options are words
+    "$intro" $exec_line --key-after 1 >"$work/out" 2>"$work/err" &
+    show_pid=$!
+    for _ in $(seq 100); do
+        closing_text_printed && break
+        sleep 0.1
+    done
+    closing_text_printed || fail "--hold: no closing text on stdout: $(cat "$work/out")"
+    sleep 2
+    kill -0 "$show_pid" 2>/dev/null || fail "--hold: the window did not stay"
+    id=$(xwininfo -name VELMORAN 2>/dev/null | awk '/Window id:/ {print $4}')
+    import -window "$id" "$work/text.png" 2>/dev/null || fail "--hold: no picture of the window"
+    [ -n "${WINDOW_SHOTS:-}" ] && mkdir -p "$WINDOW_SHOTS" && cp "$work/text.png" "$WINDOW_SHOTS/"
+    # Grey on black: no colour, nothing lighter than the text's grey, and the grey itself.
+    read -r saturation brightest < <(convert "$work/text.png" -colorspace HSL -format \
+        '%[fx:maxima.g] %[fx:maxima.b]\n' info: 2>/dev/null)
+    awk -v s="$saturation" -v b="$brightest" 'BEGIN {exit !(s < 0.02 && b > 0.6 && b < 0.7)}' ||
+        fail "--hold: not grey on black (saturation $saturation, lightest $brightest)"
+    # The title's lit pixels span its 12 characters from column 5 of 80 on the top row, and
+    # nothing is lit below the ninth of the 25 rows.
+    read -r ww wh < <(identify -format '%w %h\n' "$work/text.png")
+    title=$(convert "$work/text.png" -crop "${ww}x$((wh / 25))+0+0" -trim -format '%X %w' info: |
+        tr -d '+')
+    read -r left width <<<"$title"
+    awk -v l="$left" -v w="$width" -v c="$ww" \
+        'BEGIN {exit !(l > c * 4.9 / 80 && l < c * 5.3 / 80 && w > c * 11.5 / 80 && w <= c * 12 / 80)}' ||
+        fail "--hold: the title is at '$title' of $ww, not columns 5 to 16 of 80"
+    below=$(convert "$work/text.png" -crop "${ww}x$((wh * 15 / 25))+0+$((wh * 10 / 25))" \
+        -format '%[fx:maxima]' info:)
+    [ "$below" = 0 ] || fail "--hold: lit pixels below the ninth row"
+    xdotool search --name '^VELMORAN$' windowactivate --sync 2>/dev/null
+    if [ "$answer" = key ]; then
+        xdotool key space
+    else
+        xdotool mousemove --window "$id" 100 100 click 1
+    fi
+    expect_end "--hold, then a $answer" 0
+done
 
 # -- The viewer closes the window: no more frames, the closing text, status 0.
 start_slow_show

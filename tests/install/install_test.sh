@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The install as a user gets it: `cmake --install` into a temporary prefix, the show played
 # from the install in a folder without intro.pcx (the same 795 frames as from the source tree),
-# the installed program moved to another prefix, the picture looked for in the current folder
-# first (a link to nothing refused, not passed over) and the original's message when there is
-# none anywhere, its messages in its own name; the screensaver's link and description in the
-# saver's folders, the link playing the same show; the manual page and the desktop entry
-# checked with their tools.
+# the installed program moved to another prefix (its hosts' modules with it, one missing
+# refused in one line), the picture looked for in the current folder first (a link to nothing
+# refused, not passed over) and the original's message when there is none anywhere, its
+# messages in its own name; the screensaver's link and description in the saver's folders, the
+# hack finding the picture and the modules through its link; the manual page and the desktop
+# entry checked with their tools.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -50,11 +51,26 @@ program=$work/moved/bin/velmoran
 count=$(find "$work/elsewhere/cut" -name 'frame-*.png' | wc -l)
 [ "$count" -eq 105 ] || fail "the moved install wrote $count frames, not the 105 of a show cut at once"
 
-# The hack, run from the saver's folder through its link, finds the same picture.
-(cd "$work/elsewhere" && "$work/moved/libexec/xscreensaver/velmoran" --frames hack --key-after 0 >/dev/null) ||
-    fail "the hack did not play"
-count=$(find "$work/elsewhere/hack" -name 'frame-*.png' | wc -l)
-[ "$count" -eq 105 ] || fail "the hack wrote $count frames, not the 105 of a show cut at once"
+# Its hosts' modules come from the moved prefix too; one missing is one line and status 1.
+for module in window terminal recorder; do
+    [ -f "$work/moved/lib/velmoran/$module.so" ] || fail "no module at lib/velmoran/$module.so"
+done
+(cd "$work/elsewhere" && "$program" --video cut.mkv --key-after 0 >/dev/null 2>err) ||
+    fail "the moved install did not record: $(cat "$work/elsewhere/err")"
+[ -s "$work/elsewhere/cut.mkv" ] || fail "the moved install wrote no video"
+mv "$work/moved/lib/velmoran/recorder.so" "$work/recorder.so"
+status=0
+(cd "$work/elsewhere" && "$program" --video none.mkv >/dev/null 2>err) || status=$?
+[ "$status" -eq 1 ] && [ "$(wc -l <"$work/elsewhere/err")" -eq 1 ] &&
+    grep -q "^velmoran: cannot load the recorder module: $work/moved/lib/velmoran/recorder.so: " "$work/elsewhere/err" ||
+    fail "a missing module ended with status $status, saying: $(cat "$work/elsewhere/err")"
+[ ! -e "$work/elsewhere/none.mkv" ] || fail "a missing module left a video behind"
+mv "$work/recorder.so" "$work/moved/lib/velmoran/recorder.so"
+
+# The hack, run from the saver's folder through its link, finds the picture and the modules.
+(cd "$work/elsewhere" && "$work/moved/libexec/xscreensaver/velmoran" --video hack.mkv --key-after 0 >/dev/null 2>err) ||
+    fail "the hack did not play: $(cat "$work/elsewhere/err")"
+[ -s "$work/elsewhere/hack.mkv" ] || fail "the hack wrote no video"
 
 # The current folder's picture comes first, even a broken one.
 mkdir "$work/broken"

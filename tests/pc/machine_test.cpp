@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -215,6 +216,75 @@ TEST_F(MachineTest, ASignalStopsTheShowAtTheNextCall) {
     EXPECT_EQ(machine_->stopped(), Stop::signal);
     EXPECT_EQ(machine_->stop_signal(), SIGTERM);
     EXPECT_EQ(log_.frame_times.size(), 1u);
+}
+
+TEST_F(MachineTest, AHostAskingForASignalStopsTheShowAsTheSignalWould) {
+    start({0.0, {}});
+    pc::frame_presented();
+    log_.next_input.signal = SIGINT; // Ctrl+C in a window
+    pc::frame_presented();
+    EXPECT_EQ(machine_->stopped(), Stop::signal);
+    EXPECT_EQ(machine_->stop_signal(), SIGINT);
+    EXPECT_EQ(log_.frame_times.size(), 1u);
+}
+
+// A wall-clock host that shows the closing text when it is asked to, polled from a script of
+// inputs (then nothing, forever).
+class Holder final : public pc::Host {
+  public:
+    Holder(bool shows, std::vector<pc::Input> script, std::string& shown, int& polls)
+        : shows_(shows), script_(std::move(script)), shown_(shown), polls_(polls) {}
+    pc::Status show(const pc::Frame& /*frame*/) override { return {}; }
+    bool show_text(std::string_view text) override {
+        if (shows_) shown_ = text;
+        return shows_;
+    }
+    pc::Input poll() override {
+        const auto n = static_cast<std::size_t>(polls_++);
+        return n < script_.size() ? script_[n] : pc::Input{};
+    }
+    bool real_time() const override { return true; }
+    void idle(double /*seconds*/) override {}
+
+  private:
+    bool shows_;
+    std::vector<pc::Input> script_;
+    std::string& shown_;
+    int& polls_;
+};
+
+// The hold after the show: the key that cut the show short is not the viewer's answer; a
+// fresh key, a closed display or a signal ends it; a host that shows no text is not waited on.
+TEST(MachineHold, WaitsForAFreshKeyAClosedDisplayOrASignal) {
+    const struct {
+        const char* what;
+        bool shows;
+        std::vector<pc::Input> script;
+        int polls; // until the hold returns
+        Stop stop;
+    } cases[] = {
+        {"a fresh key", true, {{}, {}, {1, false}}, 3, Stop::none},
+        {"the display closed", true, {{}, {0, true}}, 2, Stop::closed},
+        {"Ctrl+C", true, {{0, false, SIGINT}}, 1, Stop::signal},
+        {"a host without a text screen", false, {}, 0, Stop::none},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        int polls = 0;
+        Machine machine(std::make_unique<Holder>(c.shows, c.script, shown, polls));
+        machine.press_key(); // the show's own key, still waiting
+        machine.hold("Kiitokset:\n");
+        EXPECT_EQ(polls, c.polls) << c.what;
+        EXPECT_EQ(machine.stopped(), c.stop) << c.what;
+        EXPECT_EQ(shown, c.shows ? "Kiitokset:\n" : "") << c.what;
+    }
+    // After a show cut short by a stop, nothing is held.
+    std::string shown;
+    int polls = 0;
+    Machine stopped(std::make_unique<Holder>(true, std::vector<pc::Input>{}, shown, polls));
+    stopped.stop(Stop::closed);
+    stopped.hold("text");
+    EXPECT_EQ(shown, "");
 }
 
 // A signal the machine does not take within half a second (the process is stuck in a call

@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,33 +55,10 @@ std::vector<std::string> golden() {
     return lines;
 }
 
-// The picture in a directory of the test's own, the working directory while it runs.
-class PictureHere {
-  public:
-    PictureHere() {
-        dir_ = std::filesystem::temp_directory_path() / ("intro-run-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::copy_file(INTRO_PICTURE, dir_ / "intro.pcx",
-                                   std::filesystem::copy_options::overwrite_existing);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~PictureHere() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    PictureHere(const PictureHere&) = delete;
-    PictureHere& operator=(const PictureHere&) = delete;
-
-  private:
-    std::filesystem::path dir_, previous_;
-};
-
 TEST(Run, PlaysTheWholeShowAgainAndFromAGivenPresentationIntoTheSameHost) {
     const auto record = golden();
     ASSERT_EQ(record.size(), 795u);
-    PictureHere picture;
+    show_recording::ScratchDirectory here(INTRO_PICTURE);
     auto kept = std::make_unique<KeptHost>(false);
     KeptHost& host = *kept;
     run::Run run(std::move(kept), {});
@@ -113,7 +88,7 @@ TEST(Run, PlaysTheWholeShowAgainAndFromAGivenPresentationIntoTheSameHost) {
 // On the wall clock, the presentations before the first shown are not waited for, and the
 // clock goes on from the show's time there, so the rest is paced as in a whole play.
 TEST(Run, FromAGivenPresentationTheWallClockGoesOnFromTheShowsTime) {
-    PictureHere picture;
+    show_recording::ScratchDirectory here(INTRO_PICTURE);
     auto kept = std::make_unique<KeptHost>(true);
     KeptHost& host = *kept;
     run::Run run(std::move(kept), {});
@@ -130,7 +105,7 @@ TEST(Run, FromAGivenPresentationTheWallClockGoesOnFromTheShowsTime) {
 TEST(Run, LoopsTheShowExactlyUntilAKeyCutsOneThenClosesOnce) {
     const auto record = golden();
     constexpr long show = intro::scenes_shown[7].last; // a show's frames before the flash
-    PictureHere picture;
+    show_recording::ScratchDirectory here(INTRO_PICTURE);
     struct Case {
         long key_after;
         long cut_in_show; // the presentation of that show that the key follows

@@ -21,7 +21,7 @@ pc::Status write(PngEncoder& encoder, const EncoderPool::Job& job) {
 } // namespace
 
 EncoderPool::EncoderPool(unsigned workers, std::size_t per_worker) {
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = usable_cpus();
     max_slots_ = workers * (per_worker + 1);
     // Fewer writers than asked for still write every frame.
     threads_.start(workers, [this](unsigned /*worker*/) { work(); });

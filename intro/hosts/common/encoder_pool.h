@@ -20,8 +20,8 @@ namespace hosts {
 
 class EncoderPool {
   public:
-    // `workers` threads (0: one a hardware thread), with up to `per_worker` frames each waiting
-    // in the queue. Throws std::system_error when not even one thread can be started.
+    // `workers` threads (0: one a CPU the process may use), with up to `per_worker` frames each
+    // waiting in the queue. Throws std::system_error when not even one thread can be started.
     explicit EncoderPool(unsigned workers = 0, std::size_t per_worker = 2);
     // Writes what is still queued (unless a write failed), then ends the threads.
     ~EncoderPool();

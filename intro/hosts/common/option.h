@@ -3,6 +3,7 @@
 // --help, the manual page and the README's table of options are all made from them.
 #pragma once
 
+#include "intro/hosts/common/module.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
 
@@ -21,8 +22,9 @@ template <class HostSettings> struct Option {
     const char* value; // what it takes ("HOW"), or null when it takes nothing
     const char* help;
     pc::Status (*apply)(HostSettings& settings, std::string_view value);
-    const char* short_form = nullptr; // an older spelling it is also given under: "-root"
+    bool value_optional = false;      // "--integer-scale" or "--integer-scale both"
     bool picks_host = false;          // given without a host option, it picks its host
+    const char* short_form = nullptr; // an older spelling it is also given under: "-root"
 };
 
 // A host's row: its name, the option that picks it, its opener and its options.
@@ -33,15 +35,20 @@ template <class HostSettings> struct HostRow {
     bool value_optional; // "--window" or "--window WxH"
     const char* help;
     bool by_default; // tried, in the table's order, when no host option is given
-    // Opens the host for a run, or fails with one line naming what is missing or wrong.
-    pc::Status (*open)(const HostSettings& settings, const pc::MachineOptions& machine,
-                       std::unique_ptr<pc::Host>& host);
+    // Opens the host for a run, or fails with one line naming what is missing or wrong; null
+    // for a host in a module, whose opener is the module's.
+    OpenHost<HostSettings> open;
     // Sets the host option's value, as Option::apply; null when it takes none.
     pc::Status (*apply)(HostSettings& settings, std::string_view value);
     const char* options_title; // the heading of its options in --help: "In the window"
     std::span<const Option<HostSettings>> options;
     // After the whole command line: what its options say together, or null.
     pc::Status (*check)(const HostSettings& settings) = nullptr;
+    // Whether the environment names what the host opens on (a display for the window), so
+    // that the default hosts after it would not be reached; null: it does not say.
+    bool (*available)() = nullptr;
+    // The module the host's code is in, loaded when the host is opened; none: in the program.
+    ModuleRef<HostSettings> module{};
 };
 
 // A whole number, 0 or more, and nothing else.

@@ -118,7 +118,7 @@ void filter_rows(const pc::Frame& frame, std::vector<std::uint8_t>& rows) {
 }
 
 // libpng reports errors by longjmp, so nothing here may own a resource with a destructor.
-bool write_chunks(const pc::Frame& frame, const png_color* colours,
+bool write_chunks(const pc::Frame& frame, const png_color* colours, PixelShape shape,
                   std::span<const std::uint8_t> image_data, PngMemory& memory, PngSink& sink) {
     memory.take_back_all();
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, on_png_error,
@@ -142,7 +142,12 @@ bool write_chunks(const pc::Frame& frame, const png_color* colours,
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
-    png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    if (shape == PixelShape::vga) {
+        png_set_pHYs(png, info, png_pixels_per_unit_x, png_pixels_per_unit_y,
+                     PNG_RESOLUTION_UNKNOWN);
+    } else {
+        png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
+    }
     png_write_info(png, info);
     // The image data, compressed already, in one chunk; then the end. libpng frames each with
     // its length and checksum.
@@ -236,7 +241,8 @@ PngEncoder::PngEncoder(int level) : level_(level), memory_(std::make_unique<PngM
 
 PngEncoder::~PngEncoder() = default;
 
-pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png) {
+pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>& png,
+                              PixelShape shape) {
     png.clear();
     if (!compressor_) {
         compressor_.reset(libdeflate_alloc_compressor(level_));
@@ -255,16 +261,16 @@ pc::Status PngEncoder::encode(const pc::Frame& frame, std::vector<std::uint8_t>&
         colours[i] = {palette[i].r, palette[i].g, palette[i].b};
     PngSink sink;
     sink.bytes = &png;
-    if (!write_chunks(frame, colours.data(), {image_data_.data(), size}, *memory_, sink)) {
+    if (!write_chunks(frame, colours.data(), shape, {image_data_.data(), size}, *memory_, sink)) {
         png.clear();
         return pc::failed(sink.error.data());
     }
     return {};
 }
 
-pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame) {
+pc::Status PngEncoder::write(const std::string& path, const pc::Frame& frame, PixelShape shape) {
     std::vector<std::uint8_t>& png = bytes_;
-    if (pc::Status s = encode(frame, png); !s.ok())
+    if (pc::Status s = encode(frame, png, shape); !s.ok())
         return pc::failed("cannot encode '" + path + "': " + s.error);
 
     std::string partial_path;
@@ -285,8 +291,8 @@ pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>&
     return PngEncoder().encode(frame, png);
 }
 
-pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame) {
-    return PngEncoder().write(path, frame);
+pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame, PixelShape shape) {
+    return PngEncoder().write(path, frame, shape);
 }
 
 pc::Status write_rgba_png(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,

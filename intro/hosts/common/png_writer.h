@@ -1,5 +1,6 @@
 // Screens as indexed PNG files: the 320x200 colour indices, the 256 colours beside them, and the
-// pixel shape of the 4:3 monitor they were made for.
+// pixel shape of the 4:3 monitor they were made for (or square, for a screen already scaled
+// to 4:3).
 #pragma once
 
 #include "intro/pc/host.h"
@@ -17,6 +18,9 @@ namespace hosts {
 // 6 pixels a unit across and 5 down.
 constexpr std::uint32_t png_pixels_per_unit_x = 6;
 constexpr std::uint32_t png_pixels_per_unit_y = 5;
+
+// The pixels' shape a PNG file records: the VGA's 5:6, or square.
+enum class PixelShape { vga, square };
 
 // libdeflate's level for the frames (bench/README.md has the measurements behind the choice).
 // Another level gives other bytes for the same pixels.
@@ -37,11 +41,13 @@ class PngEncoder {
 
     // Encodes a frame as an 8-bit indexed PNG whose PLTE holds its palette in full. Returns
     // the file's bytes in `png`.
-    pc::Status encode(const pc::Frame& frame, std::vector<std::uint8_t>& png);
+    pc::Status encode(const pc::Frame& frame, std::vector<std::uint8_t>& png,
+                      PixelShape shape = PixelShape::vga);
 
     // Writes the frame to `path`, which must not exist: the file appears whole or not at all
     // and never replaces another. A failure names the path.
-    pc::Status write(const std::string& path, const pc::Frame& frame);
+    pc::Status write(const std::string& path, const pc::Frame& frame,
+                     PixelShape shape = PixelShape::vga);
 
   private:
     struct FreeCompressor {
@@ -57,7 +63,8 @@ class PngEncoder {
 
 // One frame with an encoder of its own: the same bytes as PngEncoder gives.
 pc::Status encode_indexed_png(const pc::Frame& frame, std::vector<std::uint8_t>& png);
-pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame);
+pc::Status write_indexed_png(const std::string& path, const pc::Frame& frame,
+                             PixelShape shape = PixelShape::vga);
 
 // An 8-bit RGBA picture (the program's icon), rows of `width` pixels top down, written to
 // `path` (replacing it: it is a build product). A failure names the path.

@@ -5,11 +5,26 @@
 // pc::install_stop_signals).
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace hosts {
+
+// The CPUs this process may use, which every pool is sized from: those its affinity allows
+// (taskset, a container's cpuset), fewer where a cgroup's quota gives it less time than
+// that, and at least one. Counted at each call, for the calling thread.
+unsigned usable_cpus();
+
+// What a cgroup v2 cpu.max line ("QUOTA PERIOD", or "max PERIOD") allows, in whole CPUs rounded
+// up; 0 when it sets no limit or cannot be read.
+unsigned cpus_from_quota(std::string_view cpu_max);
+
+// The fewest CPUs the quotas of the cgroup `path` (as /proc/self/cgroup names it, "/a/b") and
+// of those above it allow, under the cgroup v2 file system at `root`; 0: no limit.
+unsigned cgroup_cpus(const std::filesystem::path& root, std::string_view path);
 
 class Workers {
   public:

@@ -1,8 +1,6 @@
 // The video recorder's options: what each says in --help and what it sets.
 #include "intro/hosts/recorder/options.h"
 
-#include "intro/hosts/recorder/recorder.h"
-
 namespace hosts {
 namespace {
 
@@ -14,6 +12,9 @@ pc::Status set_file(VideoSettings& s, std::string_view value) {
 // "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
 pc::Status set_scale(VideoSettings& s, std::string_view value) {
     auto scale = parse_pair(value == "native" ? "1x1" : value, 1, 8);
+    if (!scale && parse_count(value))
+        return pc::failed("expected 'native' or AxB (5x6); a window N times 320x240 is "
+                          "--window-scale N");
     if (!scale) return pc::failed("expected 'native' or AxB, whole numbers from 1 to 8 (5x6)");
     s.scale_x = static_cast<int>(scale->a);
     s.scale_y = static_cast<int>(scale->b);
@@ -46,10 +47,13 @@ const HostRow<VideoSettings> video_row = {
     ".mp4 H.264 for sharing (1600x1200); written under a temporary\n"
     "name and renamed when it is complete",
     false,
-    open_video,
+    nullptr,
     set_file,
     "With --video",
     options,
+    nullptr,
+    nullptr,
+    {"recorder", &velmoran_host_recorder},
 };
 
 } // namespace hosts

@@ -17,4 +17,8 @@ struct VideoSettings {
 
 extern const HostRow<VideoSettings> video_row;
 
+// The recorder's code, in its module; linked into the program instead, the weak declaration finds
+// it.
+extern "C" [[gnu::weak]] const HostModule<VideoSettings> velmoran_host_recorder;
+
 } // namespace hosts

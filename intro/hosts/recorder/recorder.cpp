@@ -100,9 +100,11 @@ class Progress {
 
 class VideoRecorder final : public pc::Host {
   public:
-    VideoRecorder(std::string target, std::string temporary, bool force, long show_length)
+    // `clip`: a range from the middle of the show, timed from its first frame.
+    VideoRecorder(std::string target, std::string temporary, bool force, long show_length,
+                  bool clip)
         : target_(std::move(target)), temporary_(std::move(temporary)), force_(force),
-          progress_(show_length) {}
+          progress_(show_length), clip_(clip) {}
     ~VideoRecorder() override { abandon(); }
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -139,8 +141,10 @@ class VideoRecorder final : public pc::Host {
     Progress progress_;
     std::unique_ptr<VideoSlot> pending_; // presented, its duration not known yet
     long presented_ = 0;
-    bool done_ = false;     // renamed into place or abandoned
-    bool reported_ = false; // show() failed, with its message
+    bool clip_;
+    long long first_refresh_ = 0; // a clip's first frame's, its time 0
+    bool done_ = false;           // renamed into place or abandoned
+    bool reported_ = false;       // show() failed, with its message
 
     std::mutex mutex_; // guards what follows up to order_mutex_
     std::condition_variable queued_changed_, free_changed_; // a worker waits, show() waits
@@ -254,12 +258,17 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
             return pc::failed(cannot_write(error_));
         }
     }
-    if (pending_ && frame.refresh > pending_->shown.refresh()) {
-        pending_->duration = frame.refresh - pending_->shown.refresh();
+    pc::Frame timed = frame;
+    if (clip_) {
+        if (presented_ == 0) first_refresh_ = frame.refresh;
+        timed.refresh -= first_refresh_;
+    }
+    if (pending_ && timed.refresh > pending_->shown.refresh()) {
+        pending_->duration = timed.refresh - pending_->shown.refresh();
         queue(std::move(pending_));
     }
     if (!pending_) pending_ = free_slot();
-    pending_->shown.take(frame);
+    pending_->shown.take(timed);
     ++presented_;
     progress_.update(writer_->frames_written(), writer_->ticks_written());
     return {};
@@ -394,8 +403,12 @@ pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions
     std::string temporary;
     if (pc::Status s = make_temporary(target, temporary); !s.ok())
         return pc::failed("cannot write '" + target + "': " + s.error);
-    auto recorder =
-        std::make_unique<VideoRecorder>(target, temporary, settings.force, settings.show_length);
+    // The bar runs over the range asked for: --at to --until.
+    long length = settings.show_length;
+    if (length > 0)
+        length = (machine.shown_until > 0 ? machine.shown_until : length) - machine.shown_from + 1;
+    auto recorder = std::make_unique<VideoRecorder>(target, temporary, settings.force, length,
+                                                    machine.shown_from > 1);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
     if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
@@ -411,5 +424,7 @@ pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& m
     return pc::failed("cannot write '" + settings.file + "': a video file's name ends in " +
                       endings_that_work());
 }
+
+extern "C" const HostModule<VideoSettings> velmoran_host_recorder{INTRO_VERSION, open_video};
 
 } // namespace hosts

@@ -1,11 +1,15 @@
 // The FFmpeg side of the video recorder: pixel conversion, the encoders and the muxer.
 #include "intro/hosts/recorder/video_writer.h"
 
+#include "intro/hosts/common/workers.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
@@ -15,7 +19,6 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <thread>
 
 namespace hosts {
 namespace {
@@ -25,10 +28,10 @@ constexpr AVRational refresh_rate{pc::refresh_rate_numerator, pc::refresh_rate_d
 
 // H.264: near-transparent quality (every frame above 40 dB) at three times real time on a
 // machine of many cores; "veryfast" makes files a quarter smaller at two thirds of the speed.
-// The frame threads wait on the look-ahead unless it has threads of its own.
+// The frame threads wait on the look-ahead unless it has threads of its own (up to 4).
 constexpr const char* x264_preset = "superfast";
 constexpr const char* x264_crf = "16";
-constexpr const char* x264_params = "lookahead-threads=4";
+constexpr int most_lookahead_threads = 4;
 // FFV1: slices a frame, each with its own checksum, and encoders working on frames side by
 // side. Golomb-Rice coding keeps up with the show at 40 times real time; the range coder makes
 // files a tenth smaller at two thirds of the speed.
@@ -56,8 +59,11 @@ struct FreeAv {
 template <class T> using AvPtr = std::unique_ptr<T, FreeAv>;
 
 int cores() {
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return static_cast<int>(usable_cpus());
 }
+
+// The frames' pixels: one buffer a frame, every plane in it, aligned as the encoders like.
+constexpr int frame_align = 64;
 
 } // namespace
 
@@ -86,6 +92,9 @@ struct VideoWriter::Codecs {
     // The screen pixels under the left and right halves of each chroma sample's two columns,
     // and under its two rows.
     std::vector<int> chroma_left, chroma_right, chroma_top, chroma_bottom;
+    // The frames' pixel buffers, taken again once the encoders let go of them: the same few
+    // go round for the whole show, rather than new pages every frame.
+    AVBufferPool* pixels = nullptr;
 };
 
 pc::Status missing_library(const VideoFormat& format) {
@@ -103,6 +112,8 @@ VideoWriter::VideoWriter() : codecs_(std::make_unique<Codecs>()) {}
 VideoWriter::~VideoWriter() {
     for (auto& pair : codecs_->worker_frames)
         for (AVFrame*& f : pair) av_frame_free(&f);
+    // Buffers still out (in a slot's frame) return to the pool, which goes with the last.
+    av_buffer_pool_uninit(&codecs_->pixels);
 }
 
 int VideoWriter::workers() const {
@@ -138,11 +149,14 @@ void set_up_encoder(AVCodecContext& c, const VideoFormat& format, int scale_x, i
         c.colorspace = AVCOL_SPC_BT709;
         c.color_range = AVCOL_RANGE_MPEG;
         c.color_trc = AVCOL_TRC_BT709;
-        c.thread_count = 0; // the encoder's own choice
+        // x264's own count, one and a half frame threads a CPU, from the CPUs it may use.
+        c.thread_count = (3 * cores() + 1) / 2;
         c.profile = FF_PROFILE_H264_HIGH;
         av_opt_set(c.priv_data, "preset", x264_preset, 0);
         av_opt_set(c.priv_data, "crf", x264_crf, 0);
-        av_opt_set(c.priv_data, "x264-params", x264_params, 0);
+        const std::string params =
+            "lookahead-threads=" + std::to_string(std::min(cores(), most_lookahead_threads));
+        av_opt_set(c.priv_data, "x264-params", params.c_str(), 0);
     }
 }
 
@@ -180,7 +194,7 @@ pc::Status VideoWriter::open(const std::string& path, const VideoFormat& format,
 
     const double pixels = double(pc::video_memory_size) * scale_x * scale_y;
     const int fit = static_cast<int>(ffv1_memory_budget / (ffv1_bytes_per_pixel * pixels));
-    const int count = c.apart ? std::clamp(std::min(cores() - 1, fit), 1, most_ffv1_encoders) : 1;
+    const int count = c.apart ? std::clamp(std::min(cores(), fit), 1, most_ffv1_encoders) : 1;
     for (int i = 0; i < count; ++i) {
         AvPtr<AVCodecContext> encoder(avcodec_alloc_context3(codec));
         if (!encoder) return pc::failed(av_error(AVERROR(ENOMEM)));
@@ -218,6 +232,14 @@ pc::Status VideoWriter::open(const std::string& path, const VideoFormat& format,
     avio_flush(c.format->pb); // a full disk shows now, before the show
     if (c.format->pb->error < 0) return pc::failed(av_error(c.format->pb->error));
 
+    const auto format_of = static_cast<AVPixelFormat>(encoder.pix_fmt);
+    const int size =
+        av_image_get_buffer_size(format_of, encoder.width, encoder.height, frame_align);
+    if (size < 0) return pc::failed(av_error(size));
+    // With the padding FFmpeg's own frames have past their last row.
+    c.pixels = av_buffer_pool_init(static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE,
+                                   av_buffer_alloc);
+    if (c.pixels == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
     c.worker_frames.assign(workers(), {nullptr, nullptr});
     c.worker_turns.assign(workers(), 0);
     chroma_sources(encoder.width / 2, scale_x, c.chroma_left, c.chroma_right);
@@ -227,18 +249,23 @@ pc::Status VideoWriter::open(const std::string& path, const VideoFormat& format,
 
 namespace {
 
-// `frame`, made if it is missing, with pixels of its own to write.
-pc::Status writable_frame(AVFrame*& frame, const AVCodecContext& shape) {
-    if (frame != nullptr) {
-        int r = av_frame_make_writable(frame);
-        return r < 0 ? pc::failed(av_error(r)) : pc::Status{};
+// `frame`, made if it is missing, with pixels of its own to write: its own still, or, while an
+// encoder holds them, others from the pool. Every pixel is written after, so none is copied.
+pc::Status writable_frame(AVFrame*& frame, const AVCodecContext& shape, AVBufferPool* pool) {
+    if (frame == nullptr) {
+        frame = av_frame_alloc();
+        if (frame == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
+    } else if (av_frame_is_writable(frame) != 0) {
+        return {};
     }
-    frame = av_frame_alloc();
-    if (frame == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
+    av_frame_unref(frame);
     frame->format = shape.pix_fmt;
     frame->width = shape.width;
     frame->height = shape.height;
-    int r = av_frame_get_buffer(frame, 0);
+    frame->buf[0] = av_buffer_pool_get(pool);
+    if (frame->buf[0] == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
+    const int r = av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data,
+                                       shape.pix_fmt, shape.width, shape.height, frame_align);
     return r < 0 ? pc::failed(av_error(r)) : pc::Status{};
 }
 
@@ -269,7 +296,7 @@ pc::Status tighten(AVPacket* packet) {
 pc::Status VideoWriter::prepare(int worker, VideoSlot& slot) {
     Codecs& c = *codecs_;
     AVFrame*& frame = c.apart ? c.worker_frames[worker][c.worker_turns[worker]++ % 2] : slot.frame;
-    if (pc::Status s = writable_frame(frame, *c.encoders[0]); !s.ok()) return s;
+    if (pc::Status s = writable_frame(frame, *c.encoders[0], c.pixels); !s.ok()) return s;
     if (c.lossless) {
         convert_rgb(slot, *frame);
     } else {

@@ -2,7 +2,6 @@
 #include "intro/hosts/terminal/options.h"
 
 #include "intro/hosts/terminal/cells.h"
-#include "intro/hosts/terminal/terminal.h"
 
 namespace hosts {
 namespace {
@@ -17,7 +16,8 @@ constexpr Option<TerminalSettings> options[] = {
     {"--draw", "HOW",
      "in the terminal, draw with half blocks (half, the default), sextants\n"
      "(sextant, the default where the terminal is known to have them), or\n"
-     "pixels: sixel or kitty graphics (where the terminal shows them)",
+     "pixels: sixel or kitty graphics (where the terminal shows them);\n"
+     "refused without --terminal where there is a display",
      set_draw},
 };
 
@@ -34,10 +34,13 @@ const HostRow<TerminalSettings> terminal_row = {
     "not a terminal, when TERM is unset, empty or dumb, and when the\n"
     "terminal is too small",
     true,
-    open_terminal,
+    nullptr,
     nullptr,
     "In the terminal",
     options,
+    nullptr,
+    nullptr,
+    {"terminal", &velmoran_host_terminal},
 };
 
 } // namespace hosts

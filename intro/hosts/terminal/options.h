@@ -8,9 +8,14 @@
 namespace hosts {
 
 struct TerminalSettings {
-    std::string draw; // --draw: how the terminal draws ("": its choice)
+    std::string draw;      // --draw: how the terminal draws ("": its choice)
+    bool mute_key = false; // with --music: M mutes it, and is no key of the PC
 };
 
 extern const HostRow<TerminalSettings> terminal_row;
+
+// The terminal's code, in its module; linked into the program instead, the weak declaration finds
+// it.
+extern "C" [[gnu::weak]] const HostModule<TerminalSettings> velmoran_host_terminal;
 
 } // namespace hosts

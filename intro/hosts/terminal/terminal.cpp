@@ -73,9 +73,13 @@ class KeyReader {
   public:
     struct Result {
         int keys = 0;
+        int mutes = 0; // M, with music
         bool interrupt = false;
         int synchronized = -1; // the terminal's answer: 1 has it, 0 has not, -1 no answer
     };
+
+    // With music, M mutes it and is not a key.
+    void set_mute_key(bool on) { mute_key_ = on; }
 
     Result feed(std::string_view bytes) {
         carry_.append(bytes);
@@ -91,6 +95,9 @@ class KeyReader {
                 if (n == 0) break; // incomplete: wait for the rest
                 if (!is_report(i, n, r)) ++r.keys;
                 i += n;
+            } else if (mute_key_ && (c == 'm' || c == 'M')) {
+                ++r.mutes;
+                ++i;
             } else {
                 if (c < 0x80 || c >= 0xC0) ++r.keys; // UTF-8 continuation bytes are not keys
                 ++i;
@@ -137,14 +144,17 @@ class KeyReader {
     }
 
     std::string carry_;
+    bool mute_key_ = false;
 };
 
 class Terminal final : public pc::Host {
   public:
     Terminal(int fd, bool own_fd, int restore_flags, const termios& saved,
-             std::unique_ptr<cells::Painter> painter, double fps, bool ask_sync)
+             std::unique_ptr<cells::Painter> painter, double fps, bool ask_sync, bool mute_key)
         : fd_(fd), own_fd_(own_fd), restore_flags_(restore_flags), saved_(saved),
-          painter_(std::move(painter)), period_(fps > 0 ? 1.0 / fps : 0.0), ask_sync_(ask_sync) {}
+          painter_(std::move(painter)), period_(fps > 0 ? 1.0 / fps : 0.0), ask_sync_(ask_sync) {
+        keys_.set_mute_key(mute_key);
+    }
 
     ~Terminal() override {
         leave();
@@ -210,6 +220,7 @@ class Terminal final : public pc::Host {
                 heard = true;
                 KeyReader::Result r = keys_.feed(std::string_view(buffer, std::size_t(n)));
                 input.keys += r.keys;
+                input.mutes += r.mutes;
                 input.quit = input.quit || r.interrupt;
                 if (r.synchronized >= 0) painter_->set_synchronized(r.synchronized == 1);
                 continue;
@@ -386,8 +397,10 @@ pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOpti
     // The console would print the question's last letter.
     const bool ask_sync = !std::string_view(term).starts_with("linux");
     host = std::make_unique<Terminal>(fd, own, restore_flags, saved, std::move(painter),
-                                      machine.fps, ask_sync);
+                                      machine.fps, ask_sync, settings.mute_key);
     return {};
 }
+
+extern "C" const HostModule<TerminalSettings> velmoran_host_terminal{INTRO_VERSION, open_terminal};
 
 } // namespace hosts

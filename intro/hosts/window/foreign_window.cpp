@@ -2,13 +2,13 @@
 // before the show begins, and watched for its size and exposures, which SDL does not ask the
 // server for on a window it did not make.
 #include "intro/hosts/window/foreign_window.h"
+#include "intro/hosts/window/options.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #undef Status // Xlib's macro, which would rename pc::Status
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,7 +18,6 @@ namespace hosts {
 namespace {
 
 constexpr const char* saver_variable = "XSCREENSAVER_WINDOW";
-constexpr unsigned long largest_id = 0x1FFFFFFF; // X resource ids have 29 bits
 
 std::string hex(unsigned long id) {
     char text[24];
@@ -60,21 +59,8 @@ pc::Status find_foreign_window(unsigned long given, unsigned long& id) {
     return {};
 }
 
-std::optional<unsigned long> parse_window_id(std::string_view text) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    unsigned long id = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id == 0 ||
-        id > largest_id)
-        return std::nullopt;
-    return id;
-}
-
 pc::Status adopt_foreign_window(unsigned long id, SDL_Window*& window) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): SDL takes an X window's id as a pointer
     window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
     if (window == nullptr)
         return pc::failed("cannot draw on window " + hex(id) + ": " + SDL_GetError());

@@ -1,8 +1,8 @@
 // The window's options: what each says in --help and what it sets.
 #include "intro/hosts/window/options.h"
 
-#include "intro/hosts/window/foreign_window.h"
-#include "intro/hosts/window/window.h"
+#include <charconv>
+#include <cstdlib>
 
 namespace hosts {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 pc::Status set_size(WindowSettings& s, std::string_view value) {
     auto size = parse_pair(value, 120, 16384);
     if (!size || size->a < 160)
-        return pc::failed("expected WxH, from 160x120 to 16384x16384 (1280x960)");
+        return pc::failed("expected WxH, such as 1280x960, from 160x120 to 16384x16384");
     s.width = static_cast<int>(size->a);
     s.height = static_cast<int>(size->b);
     return {};
@@ -29,8 +29,15 @@ pc::Status set_fullscreen(WindowSettings& s, std::string_view /*value*/) {
     return {};
 }
 
-pc::Status set_integer_scale(WindowSettings& s, std::string_view /*value*/) {
-    s.integer_scale = true;
+pc::Status set_integer_scale(WindowSettings& s, std::string_view value) {
+    if (value != "" && value != "rows" && value != "both")
+        return pc::failed("expected rows or both");
+    s.integer_scale = value == "both" ? IntegerScale::both : IntegerScale::rows;
+    return {};
+}
+
+pc::Status set_hold(WindowSettings& s, std::string_view /*value*/) {
+    s.hold = true;
     return {};
 }
 
@@ -83,12 +90,17 @@ pc::Status together(const WindowSettings& s) {
 }
 
 constexpr Option<WindowSettings> options[] = {
-    {"--window-scale", "N", "the window N times 320x240 (1 to 8)", set_scale},
+    {"--window-scale", "N",
+     "the window N times 320x240 (1 to 8); where that is larger than the\n"
+     "screen, the largest N that fits, and a line on stderr says so",
+     set_scale},
     {"--fullscreen", nullptr, "start the window full screen (the desktop's size)", set_fullscreen},
-    {"--integer-scale", nullptr,
-     "in the window, whole multiples of each pixel, the nearest to its\n"
-     "5:6 shape that fit (5x6 is exact), on black",
-     set_integer_scale},
+    {"--integer-scale", "HOW",
+     "in the window, on black: rows (the default) every row a whole\n"
+     "number of pixels high, the picture still 4:3 (800x600 in 960x720);\n"
+     "both: each pixel whole across and down, the nearest to its 5:6\n"
+     "shape that fits (5x6 is exact, at 1600x1200)",
+     set_integer_scale, true},
     {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)", set_aspect},
     {"--pace", "WHOSE",
      "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
@@ -98,6 +110,12 @@ constexpr Option<WindowSettings> options[] = {
      set_pace},
     {"--vsync", "on|off", "off: each frame presented at once, unsynchronised (default on)",
      set_vsync},
+    {"--hold", nullptr,
+     "after the show, the window shows the closing text as the PC's 80x25\n"
+     "text screen does (grey on black), until a key, a click or closing\n"
+     "it; the text still goes to standard output (the desktop entry\n"
+     "passes it, since nobody sees its standard output)",
+     set_hold},
     {"--renderer", "NAME",
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",
@@ -107,12 +125,37 @@ constexpr Option<WindowSettings> options[] = {
      "the root window, the show again and again at 4:3 in the middle,\n"
      "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
      "with status 0 and no closing text",
-     set_root, "-root", true},
+     set_root, false, true, "-root"},
     {"--window-id", "ID", "the same on the X window ID (0x1a00004, or decimal)", set_window_id,
-     "-window-id", true},
+     false, true, "-window-id"},
 };
 
+// Named, not empty.
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 } // namespace
+
+std::optional<unsigned long> parse_window_id(std::string_view text) {
+    constexpr unsigned long largest = 0x1FFFFFFF; // X resource ids have 29 bits
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned long id = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id == 0 ||
+        id > largest)
+        return std::nullopt;
+    return id;
+}
+
+bool display_named() {
+    return named("SDL_VIDEODRIVER") || named("DISPLAY") || named("WAYLAND_DISPLAY");
+}
 
 const HostRow<WindowSettings> window_row = {
     "window",
@@ -123,11 +166,13 @@ const HostRow<WindowSettings> window_row = {
     "window is the default where there is a display); WxH pixels inside\n"
     "if given (default 960x720, less on a small screen)",
     true,
-    open_window,
+    nullptr,
     set_size,
     "In the window",
     options,
     together,
+    display_named,
+    {"window", &velmoran_host_window},
 };
 
 } // namespace hosts

@@ -2,17 +2,12 @@
 // centres as a texture's linear filter samples them.
 #include "intro/hosts/window/sharp_scaler.h"
 
-#include "intro/pc/hardware.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace hosts {
 namespace {
-
-using pc::screen_height;
-using pc::screen_width;
 
 // Output pixel i of `shown` along an axis of `source` pixels: the source pixel at or before the
 // sample and the weight (of 256) of the one after it, 0 inside a block.
@@ -47,13 +42,15 @@ void blend_row(const std::uint8_t* __restrict a, const std::uint8_t* __restrict 
 
 } // namespace
 
-void SharpScaler::resize(int w, int h) {
-    if (w == w_ && h == h_) return;
+void SharpScaler::resize(int source_w, int source_h, int w, int h) {
+    if (source_w == source_w_ && source_h == source_h_ && w == w_ && h == h_) return;
+    source_w_ = source_w;
+    source_h_ = source_h;
     w_ = w;
     h_ = h;
     across_.clear();
     for (int x = 0; x < w; ++x) {
-        auto [from, weight] = tap(x, screen_width, w);
+        auto [from, weight] = tap(x, source_w, w);
         if (across_.empty() || across_.back().from != from || across_.back().weight != 0)
             across_.push_back({from, 0, 0});
         if (weight == 0) {
@@ -65,22 +62,22 @@ void SharpScaler::resize(int w, int h) {
     down_from_.resize(static_cast<std::size_t>(h));
     down_weight_.resize(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
-        auto [from, weight] = tap(y, screen_height, h);
+        auto [from, weight] = tap(y, source_h, h);
         down_from_[static_cast<std::size_t>(y)] = from;
         down_weight_[static_cast<std::size_t>(y)] = weight;
     }
-    rows_.assign(std::size_t(screen_height) * w, 0);
+    rows_.assign(std::size_t(source_h) * w, 0);
 }
 
 void SharpScaler::scale(const std::uint32_t* colours, std::uint32_t* out, std::size_t pitch) {
-    for (int r = 0; r < screen_height; ++r) {
-        const std::uint32_t* in = colours + std::size_t(r) * screen_width;
+    for (int r = 0; r < source_h_; ++r) {
+        const std::uint32_t* in = colours + std::size_t(r) * source_w_;
         std::uint32_t* row = rows_.data() + std::size_t(r) * w_;
         for (const Run& run : across_) {
             const std::uint32_t c = in[run.from];
             row = std::fill_n(row, run.copies, c);
             if (run.weight != 0)
-                *row++ = blend(c, in[std::min(run.from + 1, screen_width - 1)],
+                *row++ = blend(c, in[std::min(run.from + 1, source_w_ - 1)],
                                static_cast<std::uint32_t>(run.weight));
         }
     }
@@ -93,8 +90,7 @@ void SharpScaler::scale(const std::uint32_t* colours, std::uint32_t* out, std::s
             std::memcpy(dst, a, std::size_t(w_) * sizeof *dst);
             continue;
         }
-        const std::uint32_t* b =
-            rows_.data() + std::min<std::size_t>(from + 1, screen_height - 1) * w_;
+        const std::uint32_t* b = rows_.data() + std::min<std::size_t>(from + 1, source_h_ - 1) * w_;
         blend_row(reinterpret_cast<const std::uint8_t*>(a),
                   reinterpret_cast<const std::uint8_t*>(b), reinterpret_cast<std::uint8_t*>(dst),
                   std::size_t(w_) * 4, weight);

@@ -1,6 +1,7 @@
-// Sharp scaling on the CPU, for windows drawn without a graphics card: the 320x200 screen's
-// colours scaled up by whole factors with nearest neighbours, then down with linear filtering
-// into the rectangle shown, so that rows and columns stay even at any size.
+// Sharp scaling on the CPU, for windows drawn without a graphics card: a screen's colours (the
+// 320x200 picture, the 640x400 text screen) scaled up by whole factors with nearest
+// neighbours, then down with linear filtering into the rectangle shown, so that rows and
+// columns stay even at any size.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,10 @@ namespace hosts {
 
 class SharpScaler {
   public:
-    // The rectangle the screen is shown in, w x h pixels.
-    void resize(int w, int h);
+    // A screen of source_w x source_h pixels shown in a rectangle of w x h.
+    void resize(int source_w, int source_h, int w, int h);
 
-    // 320x200 ARGB colours into `out`, h rows of `pitch` pixels each.
+    // The screen's ARGB colours, row-major, into `out`, h rows of `pitch` pixels each.
     void scale(const std::uint32_t* colours, std::uint32_t* out, std::size_t pitch);
 
   private:
@@ -25,6 +26,7 @@ class SharpScaler {
         int copies;
         int weight;
     };
+    int source_w_ = 0, source_h_ = 0;
     int w_ = 0, h_ = 0;
     std::vector<Run> across_;
     std::vector<int> down_from_, down_weight_; // each output row's source row and blend

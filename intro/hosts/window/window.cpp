@@ -1,6 +1,7 @@
 // The window host (SDL2): the screen at 4:3 with sharp pixels, letterboxed in a resizable
 // window, presented at the display's refreshes. Keys become the PC's keystrokes; closing the
-// window ends the show.
+// window or Ctrl+C ends the show. With --hold the window stays after the show, showing the
+// closing text on the PC's text screen until a key or a click.
 #include "intro/hosts/window/window.h"
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/last_words.h"
@@ -8,6 +9,7 @@
 #include "intro/hosts/window/foreign_window.h"
 #include "intro/hosts/window/presenter.h"
 #include "intro/hosts/window/sharp_scaler.h"
+#include "intro/hosts/window/text_screen.h"
 #include "intro/pc/host.h"
 #include "intro/pc/message.h"
 #include "window_icon.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,9 +145,23 @@ std::pair<int, int> whole_multiples(int w, int h, bool square) {
     return {1, 1};
 }
 
-// Where the picture goes in an output of w x h pixels.
+// Rows a whole number b of pixels high, the tallest that fit w x h with the picture's width
+// for its shape (4:3, or 8:5 with square pixels): at 960x720, b = 3 and 800x600. An empty
+// rectangle when not even one does.
+SDL_Rect whole_rows(int w, int h, bool square) {
+    for (int b = h / screen_height; b >= 1; --b) {
+        const int shown_h = b * screen_height;
+        const int shown_w = square ? b * screen_width : (shown_h * 4 + 1) / 3;
+        if (shown_w <= w) return {(w - shown_w) / 2, (h - shown_h) / 2, shown_w, shown_h};
+    }
+    return {0, 0, 0, 0};
+}
+
+// Where the picture goes in an output of w x h pixels. The text screen goes in the same place.
 SDL_Rect layout(int w, int h, const WindowSettings& options) {
-    if (options.integer_scale) {
+    if (options.integer_scale == IntegerScale::rows) {
+        if (SDL_Rect r = whole_rows(w, h, options.square); r.w > 0) return r;
+    } else if (options.integer_scale == IntegerScale::both) {
         auto [a, b] = whole_multiples(w, h, options.square);
         if (a > 0) {
             int shown_w = a * screen_width;
@@ -200,6 +217,15 @@ bool is_screenshot_key(const SDL_Keysym& key) {
     return key.sym == SDLK_F12 || key.sym == SDLK_PRINTSCREEN;
 }
 
+// Ctrl+C, which in a window is no key of the PC but the same stop as in a terminal.
+bool is_interrupt(const SDL_Keysym& key) {
+    return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0;
+}
+
+// The screenshot of the screen as it looks: each pixel 5x6, the 4:3 picture at 1600x1200.
+constexpr int shot_across = 5;
+constexpr int shot_down = 6;
+
 // Whether the GL behind the current context draws on the CPU (Mesa's llvmpipe, softpipe,
 // swrast, lavapipe), which costs more than drawing without it.
 bool gl_is_software() {
@@ -225,7 +251,6 @@ bool has_graphics_device() {
     return false;
 }
 
-// One frame as the window keeps it: its colour indices and palette.
 class Window final : public pc::Host {
   public:
     Window(std::unique_ptr<SdlVideo> video, const WindowSettings& options)
@@ -251,13 +276,27 @@ class Window final : public pc::Host {
         return {};
     }
 
-    pc::Status display_off(bool /*cut_short*/) override {
-        close();
+    pc::Status display_off(bool cut_short) override {
+        if (!options_.hold || cut_short || window_ == nullptr) {
+            close();
+            return {};
+        }
+        // Held open: the mode set to text blanks the screen, and the closing text comes.
+        text_mode_ = true;
+        text_ = text_screen("");
+        draw_current();
         return {};
     }
 
+    bool show_text(std::string_view text) override {
+        if (!text_mode_ || window_ == nullptr) return false;
+        text_ = text_screen(text);
+        draw_current();
+        return true;
+    }
+
     pc::Status show(const pc::Frame& frame) override {
-        if (window_ == nullptr) return {}; // text mode: nothing of this reaches the window
+        if (window_ == nullptr || text_mode_) return {}; // nothing of this reaches the window
         newest_.take(frame);
         const int refreshes = presenter_.presented(frame.number, frame.refresh);
         if (presenter_.pace() == Pace::display) {
@@ -279,7 +318,7 @@ class Window final : public pc::Host {
     }
 
     void idle(double seconds) override {
-        if (window_ == nullptr || !timed_ || presenter_.pace() == Pace::display) {
+        if (window_ == nullptr || text_mode_ || !timed_ || presenter_.pace() == Pace::display) {
             Host::idle(seconds);
             return;
         }
@@ -311,14 +350,21 @@ class Window final : public pc::Host {
                 break;
             case SDL_KEYDOWN:
                 if (event.key.repeat != 0) break; // one keystroke however long it is held
-                if (is_fullscreen_toggle(event.key.keysym)) {
+                if (is_interrupt(event.key.keysym)) {
+                    input.signal = SIGINT;
+                } else if (is_fullscreen_toggle(event.key.keysym)) {
                     toggle_fullscreen();
                     redraw = true;
                 } else if (is_screenshot_key(event.key.keysym)) {
-                    screenshot();
+                    if (!text_mode_) screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                } else if (options_.mute_key && event.key.keysym.sym == SDLK_m) {
+                    ++input.mutes;
                 } else if (!is_modifier(event.key.keysym.sym)) {
                     ++input.keys;
                 }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (text_mode_) ++input.keys; // the text screen waits for a key or a click
                 break;
             default:
                 break;
@@ -327,10 +373,10 @@ class Window final : public pc::Host {
         if (redraw && window_ != nullptr) {
             // Drawn again at the next refresh, or at once where nothing waits for one.
             framebuffer_ = nullptr; // all of it, the bars too
-            if (timed_ && presenter_.pace() == Pace::show) {
+            if (!text_mode_ && timed_ && presenter_.pace() == Pace::show) {
                 presenter_.redraw();
             } else {
-                draw(shown_);
+                draw_current();
             }
         }
         return input;
@@ -345,8 +391,9 @@ class Window final : public pc::Host {
         int height = options_.height;
         const int shape_h = options_.square ? screen_height : screen_width * 3 / 4;
         if (options_.scale > 0) {
-            width = options_.scale * screen_width;
-            height = options_.scale * shape_h;
+            const int scale = scale_on_screen(options_.scale, shape_h);
+            width = scale * screen_width;
+            height = scale * shape_h;
         }
         if (width == 0) {
             width = default_width;
@@ -434,10 +481,8 @@ class Window final : public pc::Host {
         if (renderer_ == nullptr) return open_framebuffer();
         renderer_name_ = info.name;
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        screen_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height));
-        if (screen_ == nullptr) return failed("cannot draw in the window");
-        SDL_SetTextureScaleMode(screen_.get(), SDL_ScaleModeNearest);
+        if (!prepare_screen(screen_width, screen_height))
+            return failed("cannot draw in the window");
         return {};
     }
 
@@ -448,15 +493,34 @@ class Window final : public pc::Host {
         return {};
     }
 
+    // The largest scale up to `wanted` whose window fits the desktop (a line on stderr says so
+    // when it is less), 1 at least.
+    static int scale_on_screen(int wanted, int shape_h) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+            return wanted;
+        int scale = wanted;
+        while (scale > 1 && (scale * screen_width > usable.w || scale * shape_h > usable.h))
+            --scale;
+        if (scale < wanted)
+            pc::report("--window-scale " + std::to_string(wanted) +
+                       " would be larger than the screen (" + std::to_string(usable.w) + "x" +
+                       std::to_string(usable.h) + "); the window is " + std::to_string(scale) +
+                       " times 320x" + std::to_string(shape_h));
+        return scale;
+    }
+
     static pc::Status failed(const char* what) {
         return pc::failed(std::string(what) + ": " + SDL_GetError());
     }
 
     void close() {
         note_x_window(nullptr);
+        text_mode_ = false;
         upscaled_.reset();
         upscale_ = {0, 0};
         screen_.reset();
+        screen_size_ = {0, 0};
         renderer_.reset();
         window_.reset();
     }
@@ -476,19 +540,37 @@ class Window final : public pc::Host {
     }
 
     // The frame on the screen as screenshot-0001.png, ... in the current directory: the first
-    // number free, never replacing a file. The show goes on whatever happens.
-    void screenshot() {
-        const pc::Frame frame = shown_.frame();
+    // number free, never replacing a file. As it looks, at 4:3 with square pixels (each pixel
+    // 5x6, 1600x1200); `exact`: the frame's own 320x200 indices with their 5:6 shape, as
+    // --frames writes it. The show goes on whatever happens.
+    void screenshot(bool exact) {
+        pc::Frame frame = shown_.frame();
+        PixelShape shape = PixelShape::vga;
+        if (!exact) {
+            frame.width = shot_across * screen_width;
+            frame.height = shot_down * screen_height;
+            shot_.resize(std::size_t(frame.width) * frame.height);
+            for (int y = 0; y < frame.height; ++y) {
+                const std::uint8_t* in =
+                    shown_.pixels().data() + std::size_t(y / shot_down) * screen_width;
+                std::uint8_t* out = shot_.data() + std::size_t(y) * frame.width;
+                for (int x = 0; x < screen_width; ++x)
+                    std::fill_n(out + std::size_t(x) * shot_across, shot_across, in[x]);
+            }
+            frame.pixels = shot_.data();
+            shape = PixelShape::square;
+        }
         for (; next_shot_ <= 9999; ++next_shot_) {
             std::array<char, 32> name{};
             std::snprintf(name.data(), name.size(), "screenshot-%04d.png", next_shot_);
             std::error_code ec;
             if (std::filesystem::exists(name.data(), ec) || ec) continue;
-            pc::Status s = write_indexed_png(name.data(), frame);
+            pc::Status s = write_indexed_png(name.data(), frame, shape);
             if (!s.ok() && std::filesystem::exists(name.data(), ec)) continue; // taken meanwhile
             if (s.ok()) {
                 pc::report(std::string(name.data()) + " holds frame " +
-                           std::to_string(shown_.number()));
+                           std::to_string(shown_.number()) + " at " + std::to_string(frame.width) +
+                           "x" + std::to_string(frame.height));
                 ++next_shot_;
             } else {
                 pc::report("no screenshot: " + s.error);
@@ -503,23 +585,33 @@ class Window final : public pc::Host {
         shown_ = newest_;
         presenter_.shown();
         const double called = wall_seconds();
-        draw(shown_);
+        draw_current();
         presenter_.clock().presented(called, wall_seconds());
     }
 
-    void draw(const FrameCopy& frame) {
+    // What the screen shows now: the frame on it, or the text screen after the show.
+    void draw_current() {
+        if (text_mode_) {
+            draw(text_.data(), text_screen_width, text_screen_height);
+            return;
+        }
         std::array<std::uint32_t, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            const pc::Rgb& c = frame.palette()[i];
+            const pc::Rgb& c = shown_.palette()[i];
             colours[i] = 0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
         }
-        const std::span<const std::uint8_t> pixels = frame.pixels();
+        const std::span<const std::uint8_t> pixels = shown_.pixels();
         const std::size_t n = std::min(argb_.size(), pixels.size());
         for (std::size_t i = 0; i < n; ++i) argb_[i] = colours[pixels[i]];
+        draw(argb_.data(), screen_width, screen_height);
+    }
+
+    // A screen of w x h ARGB colours into the picture's rectangle.
+    void draw(const std::uint32_t* colours, int w, int h) {
         if (renderer_ != nullptr) {
-            draw_with_renderer();
+            draw_with_renderer(colours, w, h);
         } else {
-            draw_in_framebuffer();
+            draw_in_framebuffer(colours, w, h);
         }
     }
 
@@ -541,7 +633,7 @@ class Window final : public pc::Host {
                    (renderer_ != nullptr && vsync_ ? " with vsync" : "") + rate.data());
     }
 
-    void draw_in_framebuffer() {
+    void draw_in_framebuffer(const std::uint32_t* colours, int source_w, int source_h) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
         const SDL_Rect shown = layout(surface->w, surface->h, options_);
@@ -555,18 +647,18 @@ class Window final : public pc::Host {
             framebuffer_h_ = surface->h;
         }
         if (shown.w <= 0 || shown.h <= 0) return;
-        scaler_.resize(shown.w, shown.h);
+        scaler_.resize(source_w, source_h, shown.w, shown.h);
         const bool argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
                           surface->format->format == SDL_PIXELFORMAT_RGB888;
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         if (argb) {
             auto* base = static_cast<std::uint8_t*>(surface->pixels) +
                          std::size_t(shown.y) * surface->pitch + std::size_t(shown.x) * 4;
-            scaler_.scale(argb_.data(), reinterpret_cast<std::uint32_t*>(base),
+            scaler_.scale(colours, reinterpret_cast<std::uint32_t*>(base),
                           std::size_t(surface->pitch) / 4);
         } else {
             scaled_.resize(std::size_t(shown.w) * shown.h);
-            scaler_.scale(argb_.data(), scaled_.data(), std::size_t(shown.w));
+            scaler_.scale(colours, scaled_.data(), std::size_t(shown.w));
             auto* base = static_cast<std::uint8_t*>(surface->pixels) +
                          std::size_t(shown.y) * surface->pitch + std::size_t(shown.x) * 4;
             SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_ARGB8888, scaled_.data(),
@@ -580,39 +672,53 @@ class Window final : public pc::Host {
         }
     }
 
-    // The blocks' texture for a rectangle shown at w x h; false when the renderer cannot draw
-    // into textures.
-    bool prepare_upscaled(const SDL_Rect& shown) {
+    // The screen's texture for a screen of w x h pixels (the picture, the text screen); false
+    // when it cannot be made.
+    bool prepare_screen(int w, int h) {
+        if (screen_ != nullptr && screen_size_ == std::pair(w, h)) return true;
+        screen_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, w, h));
+        screen_size_ = screen_ == nullptr ? std::pair(0, 0) : std::pair(w, h);
+        if (screen_ == nullptr) return false;
+        SDL_SetTextureScaleMode(screen_.get(), SDL_ScaleModeNearest);
+        upscaled_.reset(); // its blocks were of the other screen's pixels
+        return true;
+    }
+
+    // The blocks' texture for a screen of source_w x source_h shown at shown.w x shown.h;
+    // false when the renderer cannot draw into textures.
+    bool prepare_upscaled(const SDL_Rect& shown, int source_w, int source_h) {
         if (SDL_RenderTargetSupported(renderer_.get()) == SDL_FALSE) return false;
-        int kx = std::max(1, (shown.w + screen_width - 1) / screen_width);
-        int ky = std::max(1, (shown.h + screen_height - 1) / screen_height);
+        int kx = std::max(1, (shown.w + source_w - 1) / source_w);
+        int ky = std::max(1, (shown.h + source_h - 1) / source_h);
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
             if (info.max_texture_width > 0)
-                kx = std::min(kx, std::max(1, info.max_texture_width / screen_width));
+                kx = std::min(kx, std::max(1, info.max_texture_width / source_w));
             if (info.max_texture_height > 0)
-                ky = std::min(ky, std::max(1, info.max_texture_height / screen_height));
+                ky = std::min(ky, std::max(1, info.max_texture_height / source_h));
         }
         if (std::pair(kx, ky) == upscale_ && upscaled_ != nullptr) return true;
         upscaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, kx * screen_width,
-                                          ky * screen_height));
+                                          SDL_TEXTUREACCESS_TARGET, kx * source_w, ky * source_h));
         upscale_ = upscaled_ == nullptr ? std::pair(0, 0) : std::pair(kx, ky);
         if (upscaled_ == nullptr) return false;
         SDL_SetTextureScaleMode(upscaled_.get(), SDL_ScaleModeLinear);
         return true;
     }
 
-    void draw_with_renderer() {
+    void draw_with_renderer(const std::uint32_t* colours, int source_w, int source_h) {
         SDL_Renderer* r = renderer_.get();
-        SDL_UpdateTexture(screen_.get(), nullptr, argb_.data(),
-                          screen_width * static_cast<int>(sizeof(std::uint32_t)));
+        if (!prepare_screen(source_w, source_h)) return;
+        SDL_UpdateTexture(screen_.get(), nullptr, colours,
+                          source_w * static_cast<int>(sizeof(std::uint32_t)));
         int out_w = 0;
         int out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
         SDL_Rect shown = layout(out_w, out_h, options_);
         report(out_w, out_h, shown);
-        bool blocks = prepare_upscaled(shown) && SDL_SetRenderTarget(r, upscaled_.get()) == 0;
+        bool blocks = prepare_upscaled(shown, source_w, source_h) &&
+                      SDL_SetRenderTarget(r, upscaled_.get()) == 0;
         if (blocks) {
             SDL_RenderCopy(r, screen_.get(), nullptr, nullptr);
             SDL_SetRenderTarget(r, nullptr);
@@ -633,7 +739,8 @@ class Window final : public pc::Host {
     SdlPtr<SDL_Renderer> renderer_; // null: the framebuffer, drawn on the CPU
     std::string renderer_name_;
     bool vsync_ = false;
-    SdlPtr<SDL_Texture> screen_;   // 320x200, scaled nearest-neighbour
+    SdlPtr<SDL_Texture> screen_; // the screen's pixels, scaled nearest-neighbour
+    std::pair<int, int> screen_size_{0, 0};
     SdlPtr<SDL_Texture> upscaled_; // whole blocks, scaled linearly
     std::pair<int, int> upscale_{0, 0};
     SDL_Surface* framebuffer_ = nullptr; // the window's, as last drawn into
@@ -645,6 +752,9 @@ class Window final : public pc::Host {
     FrameCopy newest_;   // presented by the show last (number 0: the mode set's blank)
     FrameCopy shown_;    // on the screen
     int next_shot_ = 1;
+    std::vector<std::uint8_t> shot_;  // a screenshot's pixels at 4:3
+    bool text_mode_ = false;          // held open after the show, showing the text screen
+    std::vector<std::uint32_t> text_; // the text screen's colours
     std::array<std::uint32_t, screen_width * screen_height> argb_{};
 };
 
@@ -686,5 +796,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     host = std::make_unique<Window>(std::make_unique<SdlVideo>(), options);
     return {};
 }
+
+extern "C" const HostModule<WindowSettings> velmoran_host_window{INTRO_VERSION, open_window};
 
 } // namespace hosts

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Start-up, as a user feels it: exec to exit of --version, exec to the first frame file of
+--frames (the first PNG finished), and exec to the window's first present on a virtual X
+server, for two builds of the program side by side in one run, with their ratio.
+
+Each case runs RUNS times a build, the builds taking turns, from the top of the tree (where the
+picture is). The first frame is noted by build/bench/first_frame_hook.so, preloaded into the
+program; the start is the clock read just before the program is started. Medians.
+
+Usage: bench/startup.py BEFORE AFTER [--runs N] [--hook build/bench/first_frame_hook.so]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        display = f.readline().strip()
+    return server, ":" + display
+
+
+def run(command, env, log):
+    """Seconds from the start to the first frame noted in `log`, or to the exit."""
+    if os.path.exists(log):
+        os.remove(log)
+    start = time.monotonic_ns()
+    done = subprocess.run(command, cwd=root, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    end = time.monotonic_ns()
+    if done.returncode != 0:
+        raise SystemExit(f"startup: {' '.join(command)}: status {done.returncode}: {done.stderr}")
+    if os.path.exists(log):
+        with open(log) as f:
+            end = int(f.readline().split()[1])
+    return (end - start) / 1e9
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("before")
+    parser.add_argument("after")
+    parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--hook", default=os.path.join(root, "build/bench/first_frame_hook.so"))
+    args = parser.parse_args()
+    builds = [os.path.abspath(args.before), os.path.abspath(args.after)]
+    with tempfile.TemporaryDirectory() as work:
+        log = os.path.join(work, "first")
+        frames = os.path.join(work, "frames")
+        server, display = start_xvfb()
+        try:
+            base = dict(os.environ, LD_PRELOAD=os.path.abspath(args.hook), FIRST_FRAME_LOG=log)
+            base.pop("WAYLAND_DISPLAY", None)
+            headless = dict(base)
+            headless.pop("DISPLAY", None)
+            windowed = dict(base, DISPLAY=display)
+            cases = [
+                ("--version, exec to exit", ["--version"], headless, False),
+                ("--frames, exec to the first frame", ["--frames", frames, "--key-after", "0"],
+                 headless, True),
+                ("window, exec to the first present", ["--window", "--key-after", "0"],
+                 windowed, False),
+            ]
+            print("| Case | before | after | after / before |")
+            print("|---|---|---|---|")
+            for name, options, env, clean in cases:
+                times = [[], []]
+                for _ in range(args.runs):
+                    for i, build in enumerate(builds):
+                        if clean:
+                            shutil.rmtree(frames, ignore_errors=True)
+                        times[i].append(run([build] + options, env, log))
+                before, after = (statistics.median(t) for t in times)
+                print(f"| {name} | {1000 * before:.1f} ms | {1000 * after:.1f} ms | "
+                      f"{after / before:.2f} |", flush=True)
+        finally:
+            server.terminate()
+            server.wait()
+
+
+main()

@@ -1,0 +1,82 @@
+// The soundtrack's samples: any audio file FFmpeg's libraries read, decoded as it is played
+// (never loaded whole) and resampled to the one format the players take.
+#pragma once
+
+#include "intro/pc/host.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace music {
+
+// Interleaved stereo floats at this rate, whatever the file holds.
+constexpr int sample_rate = 48000;
+constexpr int channels = 2;
+
+class Decoder {
+  public:
+    Decoder() = default;
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // Opens `path` at `start` seconds into it, or fails with one line naming the file and what
+    // is wrong with it (missing, not media, no audio, the start past its end).
+    pc::Status open(const std::string& path, double start);
+
+    // At the end, starts again from the file's beginning instead of falling silent.
+    void set_loop(bool loop) { loop_ = loop; }
+
+    // Writes `frames` stereo frames into `out`: the music, then silence once it has ended or
+    // broken off. Answers how many were music.
+    std::size_t read(float* out, std::size_t frames);
+
+    // Goes on from `frames` stereo frames into the file (past its end: silence; with the loop,
+    // that point of the file as it repeats).
+    void seek(std::int64_t frames);
+
+    // What cut the music short, as one line naming the file and where ("" when nothing did):
+    // a read that failed, or an end before the length the file declares.
+    const std::string& fault() const { return fault_; }
+
+    // The music ran out (and does not loop).
+    bool ended() const { return ended_ && pending_.size() == taken_; }
+
+  private:
+    bool decode_more();
+    bool receive();
+    void convert(const AVFrame& frame, int skip);
+    void finish();
+    void restart(double seconds);
+    void break_off(const std::string& why);
+
+    std::string path_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int stream_ = -1;
+    double time_base_ = 0;    // seconds a tick of the stream's timestamps
+    std::int64_t origin_ = 0; // the stream's first timestamp: 0 s of the music
+    double length_ = 0;       // seconds, as the file declares them; 0: unknown
+    double skip_to_ = 0;      // decoded samples before this point are dropped
+    double decoded_ = 0;      // seconds of the file decoded so far
+    bool flushing_ = false;   // the last packet has gone to the decoder
+    bool read_any_ = false;   // a packet has been read since the file was opened
+    bool ended_ = false;
+    bool loop_ = false;
+    std::string fault_;
+    std::vector<float> pending_; // converted, not yet read
+    std::size_t taken_ = 0;      // of pending_, in floats
+};
+
+} // namespace music

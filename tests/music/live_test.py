@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""The soundtrack as a viewer hears it, through SDL's disk driver (the samples the device was
+given, in a file): in a window under a virtual X server and in a tmux pane, the music starts
+with the show, the click 2.000 s into it comes 2 s after the first sample, it ends with the
+show after a fade, and the show keeps its 11.39 s. M mutes it and is no key; a short file falls
+silent, a broken one says so after the show, --loop plays the file on; the refusals of files
+that cannot be played, and the show that plays silent without an audio device."""
+import array
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
+RATE = 48000
+LATENCY = 1024 / RATE  # what the device is given is heard one buffer later
+TITLE = "     -=VELMORAN=-"
+failures = []
+work = tempfile.mkdtemp(prefix="intro-music-test-")
+
+
+def fail(what):
+    print("FAIL:", what)
+    failures.append(what)
+
+
+def ffmpeg(*args):
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args], check=True)
+
+
+def tone(name, seconds, extra=()):
+    # 440 Hz, and a click of 1 ms exactly 2.000 s in.
+    expr = "0.2*sin(2*PI*440*t)+if(between(t\\,2\\,2.001)\\,0.7\\,0)"
+    ffmpeg("-f", "lavfi", "-i", f"aevalsrc='{expr}':s=44100:d={seconds}", "-ac", "2", *extra,
+           os.path.join(work, name))
+    return os.path.join(work, name)
+
+
+TONE = tone("tone.flac", 20)
+SHORT = tone("short.ogg", 3)
+BROKEN = tone("broken.flac", 20)
+with open(BROKEN, "r+b") as f:  # breaks off about 8 s in
+    f.truncate(os.path.getsize(BROKEN) * 2 // 5)
+NOT_MEDIA = os.path.join(work, "notes.ogg")
+with open(NOT_MEDIA, "w") as f:
+    f.write("not music\n" * 100)
+NO_AUDIO = os.path.join(work, "picture.mkv")
+ffmpeg("-f", "lavfi", "-i", "testsrc=d=1:s=64x48", "-c:v", "ffv1", NO_AUDIO)
+
+
+def heard(raw):
+    """The samples' left channel, and when sound starts, clicks and stops (seconds)."""
+    a = array.array("f")
+    with open(raw, "rb") as f:
+        a.frombytes(f.read())
+    left = a[0::2]
+    loud = [i for i, v in enumerate(left) if abs(v) > 1e-4]
+    if not loud:
+        return left, None, None, None
+    click = next((i for i, v in enumerate(left) if abs(v) > 0.5), None)
+    return (left, loud[0] / RATE, None if click is None else click / RATE, loud[-1] / RATE)
+
+
+def level(left, first):
+    """The tone's amplitude in the second before the click."""
+    return max(abs(v) for v in left[int(first * RATE) + RATE // 2:][:RATE])
+
+
+def longest_gap(left, start, end):
+    gap = run = 0
+    for v in left[int(start * RATE):int(end * RATE)]:
+        run = run + 1 if abs(v) <= 1e-4 else 0
+        gap = max(gap, run)
+    return gap / RATE
+
+
+def check_show(where, raw, took, status, out):
+    if status != 0 or TITLE not in out:
+        fail(f"{where}: status {status}, closing text {'shown' if TITLE in out else 'missing'}")
+    if not 10.5 <= took <= 13.5:
+        fail(f"{where}: the show took {took:.2f} s, expected its 11.39 s")
+    left, first, click, last = heard(raw)
+    if first is None or click is None:
+        fail(f"{where}: no music heard (first sound {first}, click {click})")
+        return
+    # The click is given to the device one buffer before it is heard, 2 s after the first frame.
+    if abs(click - first - (2.0 - LATENCY)) > 0.04:
+        fail(f"{where}: the click came {click - first:.3f} s after the music started, "
+             f"expected {2.0 - LATENCY:.3f} s")
+    if not 10.8 <= last - first <= took:
+        fail(f"{where}: the music lasted {last - first:.2f} s of the show's {took:.2f} s")
+    end = int(last * RATE)
+    tail = max(abs(v) for v in left[end - 96:end + 1])
+    before = max(abs(v) for v in left[end - 3000:end - 2000])
+    if tail > 0.3 * before:
+        fail(f"{where}: no fade at the end (last 2 ms at {tail:.3f}, before {before:.3f})")
+
+
+class Server:
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def window_run(server, name, *args, driver="disk"):
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(DISPLAY=server.display, SDL_AUDIODRIVER=driver,
+               SDL_DISKAUDIOFILE=os.path.join(work, name + ".raw"))
+    started = time.monotonic()
+    run = subprocess.Popen([INTRO, "--window", *args], cwd=SOURCE_DIR, env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    run.started, run.raw, run.env = started, env["SDL_DISKAUDIOFILE"], env
+    return run
+
+
+def finish(run):
+    out, err = run.communicate(timeout=60)
+    return time.monotonic() - run.started, run.returncode, out, err
+
+
+def our_lines(err):
+    return [line for line in err.splitlines() if line.startswith("velmoran:")]
+
+
+def press(run, key):
+    for _ in range(100):
+        found = subprocess.run(["xdotool", "search", "--pid", str(run.pid)], env=run.env,
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", key],
+                           env=run.env, capture_output=True)
+            return
+        time.sleep(0.05)
+    fail(f"no window to press {key} in")
+
+
+def in_the_terminal():
+    socket = os.path.join(work, "tmux")
+    raw = os.path.join(work, "terminal.raw")
+    status = os.path.join(work, "status")
+    script = (f"cd {shlex.quote(SOURCE_DIR)}; start=$(date +%s.%N); env -u DISPLAY "
+              f"-u WAYLAND_DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE={raw} "
+              f"{shlex.quote(INTRO)} --terminal --music {shlex.quote(TONE)} 2>{work}/terr; "
+              f"echo $? $(date +%s.%N) $start >{status}.tmp; mv {status}.tmp {status}; sleep 60")
+    tmux = ["tmux", "-S", socket, "-f", "/dev/null"]
+    subprocess.run([*tmux, "new-session", "-d", "-x", "100", "-y", "32", "-s", "show",
+                    "sh -c " + shlex.quote(script)], check=True)
+    return tmux, raw, status
+
+
+servers = [Server(), Server()]
+try:
+    tmux, terminal_raw, terminal_status = in_the_terminal()
+    runs = {
+        "window": window_run(servers[0], "window", "--music", TONE),
+        "short": window_run(servers[0], "short", "--music", SHORT, "--key-after", "400"),
+        "broken": window_run(servers[0], "broken", "--music", BROKEN, "--music-start", "6",
+                             "--key-after", "400"),
+        "loop": window_run(servers[0], "loop", "--music", SHORT, "--loop", "--fps", "700"),
+        "mute": window_run(servers[1], "mute", "--music", TONE, "--volume", "50"),
+        "no device": window_run(servers[0], "none", "--music", TONE, "--key-after", "0",
+                                driver="nosuchdriver"),
+    }
+    time.sleep(4)
+    press(runs["mute"], "m")  # muted to the end, and the show not cut short
+    time.sleep(1.5)
+    press(runs["loop"], "space")
+
+    took, status, out, err = finish(runs["window"])
+    check_show("window", runs["window"].raw, took, status, out)
+    left, first, _, _ = heard(runs["window"].raw)
+    full = level(left, first) if first is not None else 1
+    if our_lines(err):
+        fail(f"window: unexpected messages {our_lines(err)}")
+
+    took, status, out, err = finish(runs["mute"])
+    left, first, _, last = heard(runs["mute"].raw)
+    if status != 0 or took < 10.5:
+        fail(f"mute: status {status} after {took:.2f} s: M ended the show")
+    elif first is None or not 2 < last - first < 9:
+        fail(f"mute: music heard from {first} to {last} s, expected it muted after about 4 s")
+    elif not 0.48 <= level(left, first) / full <= 0.52:
+        fail(f"mute: --volume 50 played at {level(left, first) / full:.3f} of the full volume")
+
+    took, status, out, err = finish(runs["short"])
+    left, first, _, last = heard(runs["short"].raw)
+    if status != 0 or first is None or not 2.8 <= last - first <= 3.2 or our_lines(err):
+        fail(f"short: status {status}, music from {first} to {last} s (3 s expected), "
+             f"messages {our_lines(err)}")
+
+    took, status, out, err = finish(runs["broken"])
+    left, first, _, last = heard(runs["broken"].raw)
+    lines = our_lines(err)
+    if status != 0 or len(lines) != 1 or "breaks off at" not in lines[0] or BROKEN not in lines[0]:
+        fail(f"broken: status {status}, messages {lines}")
+    if first is None or not 1 <= last - first <= 3:
+        fail(f"broken: music from {first} to {last} s, expected about 2 s of it")
+
+    took, status, out, err = finish(runs["loop"])
+    left, first, _, last = heard(runs["loop"].raw)
+    if status != 0 or first is None or last - first < 4.5:
+        fail(f"loop: status {status}, music from {first} to {last} s, expected over 4.5 s")
+    elif longest_gap(left, first, last) > 0.05:
+        fail(f"loop: a gap of {longest_gap(left, first, last):.3f} s in the looped music")
+
+    took, status, out, err = finish(runs["no device"])
+    lines = our_lines(err)
+    if status != 0 or TITLE not in out or len(lines) != 1 or "no audio device" not in lines[0]:
+        fail(f"no device: status {status}, messages {lines}")
+
+    for _ in range(300):
+        if os.path.exists(terminal_status):
+            break
+        time.sleep(0.1)
+    with open(terminal_status) as f:
+        code, end, start = f.read().split()
+    screen = subprocess.run([*tmux, "capture-pane", "-p", "-t", "show"], capture_output=True,
+                            text=True).stdout
+    check_show("terminal", terminal_raw, float(end) - float(start), int(code), screen)
+finally:
+    subprocess.run([*tmux, "kill-server"], capture_output=True)
+    for s in servers:
+        s.stop()
+
+# What cannot be played is refused before any window opens, in one line, with status 1; options
+# that make no sense, with status 2.
+cases = [
+    (["--music", os.path.join(work, "missing.ogg")], 1, "No such file or directory"),
+    (["--music", NOT_MEDIA], 1, "is not audio or video that FFmpeg reads"),
+    (["--music", NO_AUDIO], 1, "has no audio"),
+    (["--music", TONE, "--music-start", "30"], 1, "is past the end of the music"),
+    (["--music-start", "5"], 2, "goes with '--music'"),
+    (["--music", TONE, "--volume", "300"], 2, "a percentage from 0 to 200"),
+    (["--music", TONE, "--frames", os.path.join(work, "frames")], 2, "not with '--frames'"),
+]
+env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+for args, want, text in cases:
+    r = subprocess.run([INTRO, *args], cwd=SOURCE_DIR, env=env, capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL)
+    lines = our_lines(r.stderr)
+    if r.returncode != want or not lines or text not in lines[0] or r.stdout:
+        fail(f"{args}: status {r.returncode}, stderr {r.stderr!r}, expected {want} and '{text}'")
+
+shutil.rmtree(work, ignore_errors=True)
+if failures:
+    sys.exit(1)
+print("music: heard with the show in the window and the terminal, muted, looped, refused")
