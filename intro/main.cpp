@@ -25,9 +25,12 @@ int play(int argc, char** argv) {
     if (settings.window.saver) pc::end_quietly_on_sigterm();
     hosts::set_last_words(intro::closing_text);
     // The music is opened first, so that a file that cannot be played opens no window.
-    std::unique_ptr<music::Decoder> music;
+    const music::MusicModule* player = nullptr;
+    std::unique_ptr<music::Source> music;
     if (!settings.music.file.empty()) {
-        if (pc::Status s = music::open_music(settings.music, music); !s.ok()) {
+        pc::Status s = music::load_music(player);
+        if (s.ok()) s = player->open(settings.music, music);
+        if (!s.ok()) {
             pc::report(s.error);
             return 1;
         }
@@ -35,7 +38,7 @@ int play(int argc, char** argv) {
     std::unique_ptr<pc::Host> host = hosts::open_host(settings);
     if (!host) return 1;
     music::Control* control = nullptr; // for a viewer that holds the show
-    if (music) music::play_along(std::move(music), settings.music, host, control);
+    if (music) player->play_along(std::move(music), settings.music, host, control);
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
     return settings.loop || settings.window.saver ? run.loop()

@@ -2,11 +2,9 @@
 // (never loaded whole) and resampled to the one format the players take.
 #pragma once
 
+#include "intro/music/source.h"
 #include "intro/pc/host.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
 #include <vector>
 
 struct AVFormatContext;
@@ -17,14 +15,10 @@ struct SwrContext;
 
 namespace music {
 
-// Interleaved stereo floats at this rate, whatever the file holds.
-constexpr int sample_rate = 48000;
-constexpr int channels = 2;
-
-class Decoder {
+class Decoder final : public Source {
   public:
     Decoder() = default;
-    ~Decoder();
+    ~Decoder() override;
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
@@ -35,20 +29,10 @@ class Decoder {
     // At the end, starts again from the file's beginning instead of falling silent.
     void set_loop(bool loop) { loop_ = loop; }
 
-    // Writes `frames` stereo frames into `out`: the music, then silence once it has ended or
-    // broken off. Answers how many were music.
-    std::size_t read(float* out, std::size_t frames);
-
-    // Goes on from `frames` stereo frames into the file (past its end: silence; with the loop,
-    // that point of the file as it repeats).
-    void seek(std::int64_t frames);
-
-    // What cut the music short, as one line naming the file and where ("" when nothing did):
-    // a read that failed, or an end before the length the file declares.
-    const std::string& fault() const { return fault_; }
-
-    // The music ran out (and does not loop).
-    bool ended() const { return ended_ && pending_.size() == taken_; }
+    std::size_t read(float* out, std::size_t frames) override;
+    void seek(std::int64_t frames) override;
+    const std::string& fault() const override { return fault_; }
+    bool ended() const override { return ended_ && pending_.size() == taken_; }
 
   private:
     bool decode_more();

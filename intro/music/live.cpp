@@ -4,6 +4,8 @@
 // there, taking a few more or fewer a buffer to close a small drift and jumping for a large one.
 #include "intro/music/music.h"
 
+#include "intro/music/decoder.h"
+
 #include "intro/pc/message.h"
 
 #include <SDL.h>
@@ -15,11 +17,11 @@
 
 namespace music {
 
-pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Decoder>& decoder) {
+pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Source>& source) {
     auto d = std::make_unique<Decoder>();
     d->set_loop(settings.loop);
     if (pc::Status s = d->open(settings.file, settings.start); !s.ok()) return s;
-    decoder = std::move(d);
+    source = std::move(d);
     return {};
 }
 
@@ -33,7 +35,7 @@ constexpr int most_a_buffer = 100;    // closing a drift takes at most 1 % more 
 
 class Speaker final : public Control {
   public:
-    Speaker(std::unique_ptr<Decoder> decoder, const MusicSettings& settings)
+    Speaker(std::unique_ptr<Source> decoder, const MusicSettings& settings)
         : decoder_(std::move(decoder)), volume_(float(settings.volume)),
           start_(std::llround(settings.start * sample_rate)) {}
     ~Speaker() override { close(); }
@@ -204,7 +206,7 @@ class Speaker final : public Control {
     double paused_at_ = 0; // the wall clock when it was held
     std::optional<double> seek_to_;
     // Shared with the callback, under the device's lock.
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<Source> decoder_;
     float volume_;
     std::int64_t start_; // the music's frame at the first presentation
     bool playing_ = false;
@@ -250,7 +252,7 @@ class WithMusic final : public pc::Host {
 
 } // namespace
 
-void play_along(std::unique_ptr<Decoder> decoder, const MusicSettings& settings,
+void play_along(std::unique_ptr<Source> decoder, const MusicSettings& settings,
                 std::unique_ptr<pc::Host>& host, Control*& control) {
     control = nullptr;
     auto speaker = std::make_unique<Speaker>(std::move(decoder), settings);
@@ -261,5 +263,7 @@ void play_along(std::unique_ptr<Decoder> decoder, const MusicSettings& settings,
     control = speaker.get();
     host = std::make_unique<WithMusic>(std::move(host), std::move(speaker));
 }
+
+extern "C" const MusicModule velmoran_music{INTRO_VERSION, open_music, play_along};
 
 } // namespace music

@@ -1,9 +1,10 @@
 // The soundtrack of a run: a file of the viewer's choosing, played with the show in the window
-// and the terminal through SDL's audio, in time with the presentations.
+// and the terminal through SDL's audio, in time with the presentations. Its code is a module of
+// its own, lib/velmoran/music.so, opened only when a run has --music.
 #pragma once
 
-#include "intro/music/decoder.h"
 #include "intro/music/settings.h"
+#include "intro/music/source.h"
 #include "intro/pc/host.h"
 
 #include <memory>
@@ -25,13 +26,28 @@ class Control {
 
 // Opens the file the settings name, refusing one that cannot be played with one line that names
 // it and what is wrong.
-pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Decoder>& decoder);
+pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Source>& source);
 
 // `host` (a window, a terminal) with the music played along: it starts with the first
 // presentation, keeps with the show's clock and ends with a short fade when the display goes
 // off. Without an audio device, one line on stderr and `host` stays as it was, silent; then
 // `control` is null.
-void play_along(std::unique_ptr<Decoder> decoder, const MusicSettings& settings,
+void play_along(std::unique_ptr<Source> source, const MusicSettings& settings,
                 std::unique_ptr<pc::Host>& host, Control*& control);
+
+// What the module exports, as velmoran_music: the version it was built as, which must be the
+// program's, and its two calls.
+struct MusicModule {
+    const char* version;
+    pc::Status (*open)(const MusicSettings& settings, std::unique_ptr<Source>& source);
+    void (*play_along)(std::unique_ptr<Source> source, const MusicSettings& settings,
+                       std::unique_ptr<pc::Host>& host, Control*& control);
+};
+
+// The module's entry; linked into a test instead, the weak declaration finds it.
+extern "C" [[gnu::weak]] const MusicModule velmoran_music;
+
+// The music's module, opened once, or one line naming what is wrong with it.
+pc::Status load_music(const MusicModule*& module);
 
 } // namespace music

@@ -1,6 +1,9 @@
 // The soundtrack's options.
 #include "intro/music/options.h"
 
+#include "intro/hosts/common/module.h"
+#include "intro/music/music.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -58,6 +61,16 @@ pc::Status check_music(const MusicSettings& settings) {
                           (settings.start_given ? "--music-start" : "--volume") +
                           "' goes with '--music'");
     return {};
+}
+
+pc::Status load_music(const MusicModule*& module) {
+    module = &velmoran_music;
+    if (module == nullptr) {
+        const void* entry = nullptr;
+        if (pc::Status s = hosts::load_module("music", "velmoran_music", entry); !s.ok()) return s;
+        module = static_cast<const MusicModule*>(entry);
+    }
+    return hosts::check_module_version("music", module->version);
 }
 
 } // namespace music

@@ -3,16 +3,13 @@
 
 #include "intro/pc/message.h"
 #include "intro/pc/pc.h"
+#include "intro/pc/process.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <sys/time.h>
 #include <thread>
-#include <unistd.h>
 
 namespace pc {
 namespace {
@@ -30,32 +27,6 @@ constexpr int keyboard_buffer_size = 15;
 // responsive and a closed window or a signal cuts a long wait short.
 constexpr double longest_sleep = 0.010;
 
-volatile std::sig_atomic_t pending_signal = 0;
-
-// How long a noted signal waits for the machine to take it. While the show runs the machine
-// looks at least every longest_sleep; a signal still waiting after this finds the process
-// stuck in a call that does not come back (a display that never answers), and ends it.
-constexpr long longest_signal_wait_us = 500000;
-
-void set_signal_deadline(long microseconds) {
-    itimerval deadline{};
-    deadline.it_value.tv_usec = microseconds;
-    ::setitimer(ITIMER_REAL, &deadline, nullptr);
-}
-
-extern "C" void note_signal(int sig) {
-    const int saved_errno = errno;
-    pending_signal = sig;
-    set_signal_deadline(longest_signal_wait_us);
-    errno = saved_errno;
-}
-
-// The signal was not taken in time: it ends the process as its default action does, which
-// SA_RESETHAND has put back.
-extern "C" void signal_not_taken(int /*alarm*/) {
-    if (const int sig = pending_signal; sig != 0) std::raise(sig);
-}
-
 Machine* current_machine = nullptr;
 
 } // namespace
@@ -67,41 +38,6 @@ double wall_seconds() {
 
 void Host::idle(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-void install_stop_signals() {
-    struct sigaction deadline {};
-    deadline.sa_handler = signal_not_taken;
-    sigemptyset(&deadline.sa_mask);
-    sigaction(SIGALRM, &deadline, nullptr);
-
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a call blocked when the signal comes returns (EINTR), rather than waiting
-    // on; the writes of frames and of the terminal go on after an interrupted one by
-    // themselves. After the first signal the default action is back, so a second one ends a
-    // process that does not stop.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr); // the terminal went away
-    // Past a file size limit a write fails (EFBIG) and is reported, on whichever thread it is,
-    // rather than the signal ending the process with a temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
-namespace {
-extern "C" void end_quietly(int /*sig*/) {
-    ::_exit(0);
-}
-} // namespace
-
-void end_quietly_on_sigterm() {
-    struct sigaction action {};
-    action.sa_handler = end_quietly;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 Machine::Machine(std::unique_ptr<Host> host, MachineOptions options) : Machine(*host, options) {
@@ -138,11 +74,7 @@ void Machine::wait_until(double t) {
 }
 
 void Machine::take_signal() {
-    if (int sig = pending_signal; sig != 0) {
-        set_signal_deadline(0);
-        pending_signal = 0;
-        stop(Stop::signal, sig);
-    }
+    if (int sig = take_stop_signal(); sig != 0) stop(Stop::signal, sig);
 }
 
 void Machine::poll() {
@@ -177,9 +109,10 @@ void Machine::set_mode(std::uint8_t mode) {
         if (stop_ == Stop::none) {
             if (Status s = host_->display_on(); !s.ok()) host_failed(s);
         }
-    } else if (Status s = host_->display_off(stop_ != Stop::none && stop_ != Stop::until);
-               !s.ok()) {
-        host_failed(s);
+    } else {
+        if (Status s = host_->display_off(stop_ != Stop::none && stop_ != Stop::until); !s.ok())
+            host_failed(s);
+        take_signal(); // one that came while the host finished: the run ends as stopped
     }
 }
 

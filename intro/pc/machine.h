@@ -121,17 +121,4 @@ class UseMachine {
     Machine* previous_;
 };
 
-// SIGINT, SIGTERM and SIGHUP are noted, not obeyed: the machine stops the show at its next call
-// and the process ends with status 128 + signal. A second one ends the process at once, and so
-// does the first when the machine has not taken it within half a second (the process is stuck
-// in a call that does not return). Installed first thing in main, so that a signal while the
-// run sets up still lets it take down what it made; it uses SIGALRM. SIGXFSZ is ignored, so a
-// write past the file size limit fails where it is made, with EFBIG.
-void install_stop_signals();
-
-// For a screensaver, which its daemon stops with SIGTERM whenever the user comes back: SIGTERM
-// then ends the process at once with status 0, printing nothing. The daemon's window is its
-// own to clear, and the connection to it closes with the process.
-void end_quietly_on_sigterm();
-
 } // namespace pc

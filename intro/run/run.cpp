@@ -3,6 +3,7 @@
 
 #include "intro/driver/intro.h"
 #include "intro/pc/message.h"
+#include "intro/pc/process.h"
 
 #include <cstdio>
 
@@ -41,6 +42,9 @@ int Run::end() {
     case pc::Stop::host_failed:
         return 1;
     default:
+        // One that came after the machine's last look (while the closing text was written)
+        // still came; it stays noted for whoever plays next.
+        if (const int sig = pc::waiting_stop_signal(); sig != 0) return 128 + sig;
         return 0;
     }
 }

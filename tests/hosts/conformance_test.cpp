@@ -6,6 +6,7 @@
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/host_table.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/process.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"

@@ -280,6 +280,87 @@ if expect(name, run, 0, 30.0, out=CLOSING_TEXT,
         fail(name, f"hidden files after the run: {hidden}")
 shutil.rmtree(d, ignore_errors=True)
 
+# -- The video under stop signals. Starved of CPU (pinned with busy loops on one CPU, at nice
+# 19) once it is writing, a run still takes SIGTERM as the show's stop: the closing text, 128 +
+# signal, no file. A signal while the video is finished (strace delivers it as the run makes a
+# call only the finishing makes: the flush to the disk, the naming) either finds the file
+# without its name, removed, or named, whole and kept; the status says it came either way.
+def video_bytes(pid, d):
+    """The most bytes a file in `d` open in process `pid` holds, named or not."""
+    most = 0
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return 0
+    for fd in fds:
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}").startswith(d + "/"):
+                most = max(most, os.stat(f"/proc/{pid}/fd/{fd}").st_size)
+        except OSError:
+            pass
+    return most
+
+
+def starve(pid, cpu):
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            os.sched_setaffinity(int(tid), {cpu})
+            os.setpriority(os.PRIO_PROCESS, int(tid), 19)
+        except OSError:
+            pass  # a thread that has ended
+
+
+cpu = sorted(os.sched_getaffinity(0))[-1]
+for ending in (".mkv", ".mp4"):
+    name = f"SIGTERM to a starved {ending} run"
+    d = scratch()
+    target = os.path.join(d, "v" + ending)
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"],
+                             preexec_fn=lambda: os.sched_setaffinity(0, {cpu})) for _ in range(2)]
+    try:
+        run = Run(["--video", target], SOURCE)
+        for _ in range(2000):
+            if video_bytes(run.process.pid, d) >= 300000 or run.process.poll() is not None:
+                break
+            time.sleep(0.005)
+        starve(run.process.pid, cpu)
+        time.sleep(0.2)
+        run.process.send_signal(signal.SIGTERM)
+        if expect(name, run, 128 + signal.SIGTERM, 120.0, out=CLOSING_TEXT,
+                  err=f"velmoran: the show was stopped; '{target}' was not written\n"):
+            if os.listdir(d):
+                fail(name, f"left behind: {os.listdir(d)}")
+    finally:
+        for b in busy:
+            b.kill()
+            b.wait()
+    shutil.rmtree(d, ignore_errors=True)
+
+stopped_video = "velmoran: the show was stopped; '{}' was not written\n"
+finishing_cases = [
+    # the call the signal comes with, whether the video is kept, what stderr says
+    ("fsync", False, stopped_video),  # on the disk, no name yet
+    ("linkat", True, ""),  # named: whole
+]
+if shutil.which("strace") is None:
+    skip("signals while the video is finished", "strace is missing (scripts/setup installs it)")
+else:
+    for call, kept, message in finishing_cases:
+        name = f"SIGTERM at {call} while the video is finished"
+        d = scratch()
+        target = os.path.join(d, "v.mp4")
+        p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", f"trace={call}", "-e",
+                            f"inject={call}:signal=SIGTERM:when=1", INTRO, "--video", target,
+                            "--key-after", "0"], cwd=SOURCE, capture_output=True, timeout=60)
+        err = p.stderr.decode(errors="replace")
+        if p.returncode != 128 + signal.SIGTERM or err != message.format(target):
+            fail(name, f"status {p.returncode}, stderr {err!r}")
+        if p.stdout.decode() != CLOSING_TEXT:
+            fail(name, f"stdout {p.stdout!r}")
+        if sorted(os.listdir(d)) != (["v.mp4"] if kept else []):
+            fail(name, f"left: {os.listdir(d)}")
+        shutil.rmtree(d, ignore_errors=True)
+
 # -- --help and --version that cannot be written: one line, status 1.
 for option in ("--help", "--version"):
     name = f"{option} >/dev/full"

@@ -4,6 +4,7 @@
 #include "intro/hosts/host_table.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
+#include "intro/pc/process.h"
 
 #include "png_reader.h"
 #include "scratch_dir.h"

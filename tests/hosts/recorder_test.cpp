@@ -2,10 +2,12 @@
 // and tick by tick to their containers' precision, the shared copy is close to it at 1600x1200,
 // and a video that cannot be written whole is not left behind at all.
 #include "intro/driver/intro.h"
+#include "intro/hosts/common/files.h"
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/settings.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
+#include "intro/pc/process.h"
 
 #include "../driver/show_recording.h"
 #include "intro_process.h"
@@ -24,6 +26,9 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -332,6 +337,7 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
     std::ofstream(scratch / "old.mkv") << "an earlier video";
     std::filesystem::create_directory(scratch / "folder.mkv");
     std::filesystem::create_symlink("/dev/null", scratch / "null.mkv");
+    std::filesystem::create_symlink("nowhere.mkv", scratch / "dangling.mkv");
     const std::string endings = "a video file's name ends in .mkv (lossless archive), .mov "
                                 "(lossless archive with exact timestamps) or .mp4 (H.264 for "
                                 "sharing)";
@@ -343,6 +349,8 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
     } cases[] = {
         {scratch / "old.mkv", false, pc::refresh_hz,
          "'" + scratch / "old.mkv" + "' already exists; --force replaces it"},
+        {scratch / "dangling.mkv", false, pc::refresh_hz,
+         "'" + scratch / "dangling.mkv" + "' already exists; --force replaces it"},
         {scratch / "folder.mkv", true, pc::refresh_hz,
          "'" + scratch / "folder.mkv" + "' is a directory"},
         {scratch / "null.mkv", true, pc::refresh_hz,
@@ -367,9 +375,114 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
         EXPECT_EQ(hosts::open_video(settings.video, settings.machine, host).error, c.error);
         EXPECT_EQ(host, nullptr);
         EXPECT_EQ(names_in(scratch.path()),
-                  (std::vector<std::string>{"folder.mkv", "null.mkv", "old.mkv"}))
+                  (std::vector<std::string>{"dangling.mkv", "folder.mkv", "null.mkv", "old.mkv"}))
             << c.target;
         EXPECT_EQ(contents(scratch / "old.mkv"), "an earlier video");
+    }
+}
+
+// Forced, the name itself is replaced: a link goes, and the file it led to stays as it was.
+TEST(Video, ForcedALinkIsReplacedNotTheFileItLeadsTo) {
+    for (const char* leads_to : {"earlier.mkv", "nowhere.mkv"}) {
+        SCOPED_TRACE(leads_to);
+        ScratchDir scratch;
+        std::ofstream(scratch / "earlier.mkv") << "an earlier video";
+        const std::string target = scratch / "link.mkv";
+        std::filesystem::create_symlink(leads_to, target);
+        hosts::Settings settings = video_settings(target);
+        settings.video.force = true;
+        {
+            Recording recording(settings);
+            ASSERT_EQ(recording.error, "");
+            present_colour(1);
+            pc::bios_set_mode(3);
+            EXPECT_EQ(recording.machine->stopped(), pc::Stop::none);
+        }
+        EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"earlier.mkv", "link.mkv"}));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+        EXPECT_EQ(read_video(target).timestamps.size(), 1u);
+        EXPECT_EQ(contents(scratch / "earlier.mkv"), "an earlier video");
+    }
+}
+
+// Any name the system allows: the file being written has no name of its own, or a short one.
+TEST(Video, NamesAsLongAsTheSystemAllowsAreWritten) {
+    for (std::size_t length : {248, 250, 255}) {
+        ScratchDir scratch;
+        const std::string name = std::string(length - 4, 'n') + ".mkv";
+        {
+            Recording recording(video_settings(scratch / name));
+            ASSERT_EQ(recording.error, "") << length;
+            present_colour(1);
+            pc::bios_set_mode(3);
+            EXPECT_EQ(recording.machine->stopped(), pc::Stop::none) << length;
+        }
+        EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{name}) << length;
+    }
+}
+
+// A name on the command line is a file however it looks: FFmpeg is never given one to open,
+// so no folder named like a protocol sends the video elsewhere, MP4's +faststart included.
+TEST(Video, ANameIsAFileWhateverProtocolItLooksLike) {
+    const std::vector<Shown> cut = record_show(0);
+    for (const std::string target :
+         {"pipe:1/show.mkv", "pipe:1/show.mp4", "file:x/show.mkv", "file:x/show.mp4"}) {
+        SCOPED_TRACE(target);
+        ScratchDir scratch;
+        for (const char* dir : {"pipe:1", "file:x", "x"})
+            std::filesystem::create_directory(scratch / dir);
+        std::filesystem::copy_file(INTRO_PICTURE, scratch / "intro.pcx");
+        Outcome run = run_intro({"--video", target, "--key-after", "0"}, Setup::in(scratch.path()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, intro::closing_text) << "nothing more on standard output";
+        EXPECT_EQ(run.err, "");
+        const std::filesystem::path path(target);
+        EXPECT_EQ(names_in(scratch / path.parent_path().string()),
+                  std::vector<std::string>{path.filename().string()});
+        EXPECT_TRUE(names_in(scratch / "x").empty());
+        const VideoInfo v = read_video(scratch / target);
+        EXPECT_EQ(v.error, "");
+        EXPECT_EQ(v.timestamps.size(), cut.size());
+    }
+}
+
+// Where the file system makes no unnamed files, the file has a short hidden name with the
+// process id until it is placed. Either way it is never placed over a name that is there
+// unless replacing, and one never placed goes.
+TEST(Video, APendingFileTakesItsNameOnlyWhenPlaced) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "hidden name");
+        ScratchDir scratch;
+        std::ofstream(scratch / "taken") << "earlier";
+        const std::string hidden = ".video.partial-" + std::to_string(::getpid()) + "-0";
+        const auto while_pending =
+            unnamed ? std::vector<std::string>{"taken"} : std::vector<std::string>{hidden, "taken"};
+        {
+            hosts::PendingFile file;
+            ASSERT_EQ(file.open(scratch.path(), unnamed), 0);
+            EXPECT_EQ(names_in(scratch.path()), while_pending);
+            ASSERT_EQ(::write(file.fd(), "new", 3), 3);
+            EXPECT_EQ(file.sync(), 0);
+            EXPECT_EQ(file.place(scratch / "taken", false), EEXIST);
+            EXPECT_EQ(file.place(scratch / "placed", false), 0);
+        }
+        EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"placed", "taken"}));
+        EXPECT_EQ(contents(scratch / "placed"), "new");
+        EXPECT_EQ(contents(scratch / "taken"), "earlier");
+        {
+            hosts::PendingFile file;
+            ASSERT_EQ(file.open(scratch.path(), unnamed), 0);
+            ASSERT_EQ(::write(file.fd(), "abandoned", 9), 9);
+        }
+        EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"placed", "taken"}));
+        {
+            hosts::PendingFile file;
+            ASSERT_EQ(file.open(scratch.path(), unnamed), 0);
+            ASSERT_EQ(::write(file.fd(), "newer", 5), 5);
+            EXPECT_EQ(file.place(scratch / "taken", true), 0);
+        }
+        EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"placed", "taken"}));
+        EXPECT_EQ(contents(scratch / "taken"), "newer");
     }
 }
 
@@ -477,29 +590,74 @@ TEST(Video, ASignalStopsTheShowAndLeavesNoFile) {
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
+// The most bytes a file in `dir` that process `pid` has open holds, whether it has a name or
+// not (an unnamed one shows in /proc as "DIR/#inode (deleted)").
+long long bytes_open_in(pid_t pid, const std::string& dir) {
+    long long most = 0;
+    std::error_code ec;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
+        struct stat st {};
+        if (!ec && to.starts_with(dir + "/") && ::stat(fd.path().c_str(), &st) == 0)
+            most = std::max<long long>(most, st.st_size);
+    }
+    return most;
+}
+
+// Sends `sig` once frames are going into the video in `dir`: the show is on.
+std::function<void(pid_t)> signal_while_writing(const std::string& dir, int sig) {
+    return [dir, sig](pid_t pid) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < give_up && bytes_open_in(pid, dir) < 300000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, sig);
+    };
+}
+
 // SIGTERM to the real program in the middle of a long recording.
 TEST(Video, TerminatingTheProgramLeavesNoFile) {
     ScratchDir scratch;
     const std::string target = scratch / "v.mp4";
     hosts_test::Setup setup;
-    setup.while_running = [&](pid_t pid) {
-        // Frames are going into the temporary file: the show is on.
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < give_up) {
-            std::error_code ec;
-            bool writing = false;
-            for (const auto& e : std::filesystem::directory_iterator(scratch.path(), ec))
-                writing = writing || e.file_size(ec) > 300000;
-            if (writing) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(pid, SIGTERM);
-    };
+    setup.while_running = signal_while_writing(scratch.path(), SIGTERM);
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.out, intro::closing_text);
     EXPECT_EQ(run.err, "velmoran: the show was stopped; '" + target + "' was not written\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
+}
+
+// SIGKILL cannot be caught: the video being written has no name, so nothing is left; a
+// partial file of a process that is gone (from a file system that cannot make unnamed files)
+// is removed by the next run into the folder, which says so, and lookalikes and the files of
+// live processes stay.
+TEST(Video, AKilledRunLeavesNothingAndTheNextRemovesWhatOthersLeft) {
+    ScratchDir scratch;
+    const std::string target = scratch / "v.mkv";
+    hosts_test::Setup killing;
+    killing.while_running = signal_while_writing(scratch.path(), SIGKILL);
+    EXPECT_EQ(run_intro({"--video", target}, killing).status, -1) << "killed";
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{});
+
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::vector<std::string> kept{".video.partial-" + std::to_string(::getpid()) + "-0",
+                                        ".video.partial-x-0",
+                                        ".video.partial-" + std::to_string(gone) + "-",
+                                        "video.partial-" + std::to_string(gone) + "-0",
+                                        ".frame-00001.png.partial-" + std::to_string(gone) + "-0"};
+    for (const std::string& name : kept) std::ofstream(scratch / name) << "kept";
+    std::ofstream(scratch / (".video.partial-" + std::to_string(gone) + "-0")) << "stale";
+    Outcome run = run_intro({"--video", target, "--key-after", "0"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "velmoran: removed 1 partial video file left in '" +
+                           scratch.path().string() + "' by a run that was killed\n");
+    std::vector<std::string> expected = kept;
+    expected.push_back("v.mkv");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(scratch.path()), expected);
 }
 
 TEST(Video, AMissingPictureLeavesNoFile) {

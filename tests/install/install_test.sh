@@ -52,7 +52,7 @@ count=$(find "$work/elsewhere/cut" -name 'frame-*.png' | wc -l)
 [ "$count" -eq 105 ] || fail "the moved install wrote $count frames, not the 105 of a show cut at once"
 
 # Its hosts' modules come from the moved prefix too; one missing is one line and status 1.
-for module in window terminal recorder; do
+for module in window terminal recorder music; do
     [ -f "$work/moved/lib/velmoran/$module.so" ] || fail "no module at lib/velmoran/$module.so"
 done
 (cd "$work/elsewhere" && "$program" --video cut.mkv --key-after 0 >/dev/null 2>err) ||

@@ -80,7 +80,9 @@ def longest_gap(left, start, end):
 def check_show(where, raw, took, status, out):
     if status != 0 or TITLE not in out:
         fail(f"{where}: status {status}, closing text {'shown' if TITLE in out else 'missing'}")
-    if not 10.5 <= took <= 13.5:
+    # The process's whole life, start-up and exit included: the sanitizers' build is slower.
+    longest = 16.0 if os.environ.get("INTRO_SANITIZE") == "ON" else 13.5
+    if not 10.5 <= took <= longest:
         fail(f"{where}: the show took {took:.2f} s, expected its 11.39 s")
     left, first, click, last = heard(raw)
     if first is None or click is None:

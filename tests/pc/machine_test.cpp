@@ -2,16 +2,21 @@
 // and the ways a show is stopped.
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
+#include "intro/pc/process.h"
 #include "intro/video/video.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <sys/prctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -307,6 +312,35 @@ TEST_F(MachineTest, ASignalNotTakenInTimeEndsTheProcess) {
             pc::frame_presented();
             std::this_thread::sleep_for(std::chrono::seconds(1));
             std::_Exit(machine_->stopped() == Stop::signal ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Starved (its CPU taken by two busy processes, itself at nice 19), a process that works on
+// without looking for a few seconds is not ended: the time it waits for the CPU is not time it
+// could have taken the signal in.
+TEST_F(MachineTest, AStarvedProcessIsNotEndedByTheDeadline) {
+    start({0.0, {}});
+    EXPECT_EXIT(
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(::sched_getcpu(), &one);
+            ::sched_setaffinity(0, sizeof one, &one);
+            for (int i = 0; i < 2; ++i) {
+                if (::fork() == 0) {
+                    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    volatile bool spinning = true;
+                    while (spinning) {}
+                }
+            }
+            errno = 0;
+            if (::nice(19) == -1 && errno != 0) std::_Exit(2);
+            pc::install_stop_signals();
+            std::raise(SIGTERM);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (std::chrono::steady_clock::now() < until) {} // working, never looking
+            std::_Exit(pc::take_stop_signal() == SIGTERM ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -79,7 +79,8 @@ pc::Status prepare_directory(const std::string& dir, MadeDirectories& made) {
         return pc::failed("'" + dir + "' already holds frames (" + *frames.begin() + count +
                           "); remove them or choose another directory");
     }
-    if (std::string note = remove_stale_partial_frames(dir); !note.empty()) pc::report(note);
+    if (std::string note = remove_stale_partial_files(dir, Partial::frame); !note.empty())
+        pc::report(note);
     return {};
 }
 

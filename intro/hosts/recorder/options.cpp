@@ -32,7 +32,10 @@ constexpr Option<VideoSettings> options[] = {
      "from 1 to 8, or native for 1x1 (default 1x1 for .mkv and .mov, 5x6\n"
      "for .mp4); players show 4:3 whatever the scale",
      set_scale},
-    {"--force", nullptr, "let --video replace an existing file", set_force},
+    {"--force", nullptr,
+     "let --video replace an existing file; a link is replaced itself,\n"
+     "not the file it leads to",
+     set_force},
 };
 
 } // namespace
@@ -44,8 +47,8 @@ const HostRow<VideoSettings> video_row = {
     false,
     "no window: write the show as one video file, by its ending:\n"
     ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
-    ".mp4 H.264 for sharing (1600x1200); written under a temporary\n"
-    "name and renamed when it is complete",
+    ".mp4 H.264 for sharing (1600x1200); written without a name (or\n"
+    "under a short hidden one) and named when it is complete",
     false,
     nullptr,
     set_file,

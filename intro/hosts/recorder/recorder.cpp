@@ -13,11 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -34,9 +32,10 @@ namespace {
 //     side by side).
 //  3. In sequence, one at a time, each slot goes into the file (through the H.264 encoder,
 //     which has threads of its own), stamped with the refresh that first showed it, in ticks
-//     of 1796/125875 s. The file is a temporary one beside the target.
+//     of 1796/125875 s. The file has no name yet (a PendingFile beside the target).
 //  4. At mode 3 the workers finish, the encoder is drained, the trailer written and the file
-//     renamed to the target. Anything else (a failure, a signal, an early exit) removes it.
+//     given the target's name. Anything else (a failure, a signal, an early exit) removes it;
+//     a signal that comes before it has its name does too, and one after leaves it whole.
 
 constexpr double tick_seconds = 1.0 / pc::refresh_hz;
 
@@ -101,10 +100,10 @@ class Progress {
 class VideoRecorder final : public pc::Host {
   public:
     // `clip`: a range from the middle of the show, timed from its first frame.
-    VideoRecorder(std::string target, std::string temporary, bool force, long show_length,
-                  bool clip)
-        : target_(std::move(target)), temporary_(std::move(temporary)), force_(force),
-          progress_(show_length), clip_(clip) {}
+    VideoRecorder(std::string target, std::unique_ptr<PendingFile> file, bool force,
+                  long show_length, bool clip)
+        : target_(std::move(target)), file_(std::move(file)), force_(force), progress_(show_length),
+          clip_(clip) {}
     ~VideoRecorder() override { abandon(); }
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -132,10 +131,11 @@ class VideoRecorder final : public pc::Host {
     void release(std::unique_ptr<VideoSlot> slot);
     void queue(std::unique_ptr<VideoSlot> slot);
     pc::Status finish();
-    pc::Status rename_into_place() const;
     void abandon();
+    static bool stopping() { return pc::waiting_stop_signal() != 0; }
 
-    std::string target_, temporary_;
+    std::string target_;
+    std::unique_ptr<PendingFile> file_;
     bool force_;
     std::unique_ptr<VideoWriter> writer_ = std::make_unique<VideoWriter>();
     Progress progress_;
@@ -143,7 +143,7 @@ class VideoRecorder final : public pc::Host {
     long presented_ = 0;
     bool clip_;
     long long first_refresh_ = 0; // a clip's first frame's, its time 0
-    bool done_ = false;           // renamed into place or abandoned
+    bool done_ = false;           // placed or abandoned
     bool reported_ = false;       // show() failed, with its message
 
     std::mutex mutex_; // guards what follows up to order_mutex_
@@ -162,7 +162,7 @@ class VideoRecorder final : public pc::Host {
 };
 
 pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y) {
-    if (pc::Status s = writer_->open(temporary_, format, scale_x, scale_y); !s.ok())
+    if (pc::Status s = writer_->open(file_->fd(), format, scale_x, scale_y); !s.ok())
         return pc::failed(cannot_write(s.error));
     const int workers = writer_->workers();
     const double frame_bytes =
@@ -277,23 +277,21 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
 pc::Status VideoRecorder::display_off(bool cut_short) {
     if (done_) return {};
     progress_.clear();
-    if (cut_short) {
-        abandon();
-        // A failure of this host has been reported already; any other stop is said here.
-        if (!reported_) pc::report("the show was stopped; '" + target_ + "' was not written");
-        return {};
-    }
-    if (presented_ == 0) {
+    if (presented_ == 0 && !cut_short) {
         abandon(); // the show ended before it began (no picture): no video either
         return {};
     }
-    if (pc::Status s = finish(); !s.ok()) {
-        abandon();
-        return pc::failed(cannot_write(s.error));
-    }
+    const pc::Status finished = cut_short ? pc::Status{} : finish();
+    if (done_) return {};
+    abandon();
+    if (!finished.ok()) return pc::failed(cannot_write(finished.error));
+    // A failure of this host has been reported already; any other stop is said here.
+    if (!reported_) pc::report("the show was stopped; '" + target_ + "' was not written");
     return {};
 }
 
+// Fine when the file is whole and named, or stopped by a signal on the way (not done); else
+// why it could not be.
 pc::Status VideoRecorder::finish() {
     if (pending_) {
         pending_->duration = 1; // mode 3 follows at once: one refresh
@@ -306,25 +304,16 @@ pc::Status VideoRecorder::finish() {
     }
     workers_.join();
     if (!error_.empty()) return pc::failed(error_);
+    if (stopping()) return {};
     if (pc::Status s = writer_->finish(); !s.ok()) return s;
     writer_.reset();
-    if (pc::Status s = rename_into_place(); !s.ok()) return s;
+    // On the disk, then named; never over a file that appeared meanwhile unless forced.
+    if (int error = file_->sync(); error != 0) return pc::failed(std::strerror(error));
+    if (stopping()) return {};
+    if (int error = file_->place(target_, force_); error != 0)
+        return pc::failed(error == EEXIST ? "it appeared meanwhile; --force replaces it"
+                                          : std::strerror(error));
     done_ = true;
-    return {};
-}
-
-// On the disk before it has its name; never over a file that appeared meanwhile unless forced.
-pc::Status VideoRecorder::rename_into_place() const {
-    if (int fd = ::open(temporary_.c_str(), O_RDONLY); fd >= 0) {
-        const bool synced = ::fsync(fd) == 0;
-        const int error = errno;
-        ::close(fd);
-        if (!synced) return pc::failed(std::strerror(error));
-    }
-    const int error = force_ ? (std::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno)
-                             : move_without_replacing(temporary_, target_);
-    if (error == EEXIST) return pc::failed("it appeared meanwhile; --force replaces it");
-    if (error != 0) return pc::failed(std::strerror(error));
     return {};
 }
 
@@ -340,7 +329,7 @@ void VideoRecorder::abandon() {
     progress_.clear();
     prepared_.clear();
     writer_.reset();
-    ::unlink(temporary_.c_str());
+    file_.reset();
 }
 
 // The ending of `name`, in lower case.
@@ -361,31 +350,21 @@ std::string endings_that_work() {
 }
 
 // Fine when the target may be written: not a directory, not a device, not there unless forced.
+// A link is there even when it leads nowhere; forced, the link is replaced.
 pc::Status check_target(const std::string& target, bool force) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto status = std::filesystem::status(target, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (ec) return pc::failed("cannot use '" + target + "': " + ec.message());
-    if (status.type() == std::filesystem::file_type::directory)
+    const auto status = fs::status(target, ec);
+    if (status.type() == fs::file_type::not_found) {
+        if (fs::symlink_status(target, ec).type() != fs::file_type::symlink) return {};
+    } else if (ec) {
+        return pc::failed("cannot use '" + target + "': " + ec.message());
+    } else if (status.type() == fs::file_type::directory) {
         return pc::failed("'" + target + "' is a directory");
-    if (status.type() != std::filesystem::file_type::regular)
+    } else if (status.type() != fs::file_type::regular) {
         return pc::failed("'" + target + "' is not a regular file");
+    }
     if (!force) return pc::failed("'" + target + "' already exists; --force replaces it");
-    return {};
-}
-
-// A new empty file beside `target` whose name starts with a dot and the target's name, with
-// the permissions a new file gets.
-pc::Status make_temporary(const std::string& target, std::string& temporary) {
-    const std::filesystem::path path(target);
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    temporary = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return pc::failed(std::strerror(errno));
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
     return {};
 }
 
@@ -400,14 +379,18 @@ pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions
     if (pc::Status s = check_target(target, settings.force); !s.ok()) return s;
     if (pc::Status s = missing_library(format); !s.ok())
         return pc::failed("cannot write '" + target + "': " + s.error);
-    std::string temporary;
-    if (pc::Status s = make_temporary(target, temporary); !s.ok())
-        return pc::failed("cannot write '" + target + "': " + s.error);
+    const std::filesystem::path path(target);
+    const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
+    auto file = std::make_unique<PendingFile>();
+    if (int error = file->open(dir); error != 0)
+        return pc::failed("cannot write '" + target + "': " + std::strerror(error));
+    if (std::string note = remove_stale_partial_files(dir, Partial::video); !note.empty())
+        pc::report(note);
     // The bar runs over the range asked for: --at to --until.
     long length = settings.show_length;
     if (length > 0)
         length = (machine.shown_until > 0 ? machine.shown_until : length) - machine.shown_from + 1;
-    auto recorder = std::make_unique<VideoRecorder>(target, temporary, settings.force, length,
+    auto recorder = std::make_unique<VideoRecorder>(target, std::move(file), settings.force, length,
                                                     machine.shown_from > 1);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;

@@ -19,6 +19,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hosts {
 namespace {
@@ -48,11 +50,101 @@ std::string av_error(int code) {
     return text.data();
 }
 
+// The muxer's file, at a place of its own: the writer and the reader that MP4's +faststart
+// opens to move the index share the descriptor, not its offset.
+struct FileAt {
+    int fd;
+    std::int64_t at = 0;
+};
+
+extern "C" int write_at(void* opaque, std::uint8_t* data, int size) {
+    auto& file = *static_cast<FileAt*>(opaque);
+    for (int done = 0; done < size;) {
+        const ssize_t n = ::pwrite(file.fd, data + done, size - done, file.at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return AVERROR(errno);
+        done += static_cast<int>(n);
+        file.at += n;
+    }
+    return size;
+}
+
+extern "C" int read_at(void* opaque, std::uint8_t* data, int size) {
+    auto& file = *static_cast<FileAt*>(opaque);
+    ssize_t n = 0;
+    do {
+        n = ::pread(file.fd, data, size, file.at);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    file.at += n;
+    return static_cast<int>(n);
+}
+
+extern "C" std::int64_t seek_at(void* opaque, std::int64_t offset, int whence) {
+    auto& file = *static_cast<FileAt*>(opaque);
+    struct stat st {};
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return ::fstat(file.fd, &st) == 0 ? st.st_size : AVERROR(errno);
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += file.at;
+        break;
+    case SEEK_END:
+        if (::fstat(file.fd, &st) != 0) return AVERROR(errno);
+        offset += st.st_size;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    return file.at = offset;
+}
+
+constexpr int io_buffer_size = 1 << 16;
+
+// An I/O context over `fd`, or null when memory runs out.
+AVIOContext* open_file_at(int fd, bool writing) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+    if (buffer == nullptr) return nullptr;
+    auto* file = new FileAt{fd};
+    AVIOContext* io = avio_alloc_context(buffer, io_buffer_size, writing ? 1 : 0, file, read_at,
+                                         writing ? write_at : nullptr, seek_at);
+    if (io == nullptr) {
+        delete file;
+        av_free(buffer);
+    }
+    return io;
+}
+
+void close_file_at(AVIOContext* io) {
+    if (io == nullptr) return;
+    delete static_cast<FileAt*>(io->opaque);
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
+// The muxer opens nothing by name but the file it writes, again, for reading.
+extern "C" int reopen_for_reading(AVFormatContext* s, AVIOContext** pb, const char* /*url*/,
+                                  int flags, AVDictionary** /*options*/) {
+    if ((flags & AVIO_FLAG_WRITE) != 0 || s->pb == nullptr) return AVERROR(EPERM);
+    *pb = open_file_at(static_cast<FileAt*>(s->pb->opaque)->fd, false);
+    return *pb != nullptr ? 0 : AVERROR(ENOMEM);
+}
+
+extern "C" int close_reopened(AVFormatContext* /*s*/, AVIOContext* pb) {
+    close_file_at(pb);
+    return 0;
+}
+
 struct FreeAv {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
     void operator()(AVPacket* p) const { av_packet_free(&p); }
     void operator()(AVFormatContext* f) const {
-        if (f->pb != nullptr) avio_closep(&f->pb);
+        close_file_at(f->pb);
+        f->pb = nullptr;
         avformat_free_context(f);
     }
 };
@@ -172,8 +264,7 @@ void chroma_sources(int samples, int scale, std::vector<int>& first, std::vector
 
 } // namespace
 
-pc::Status VideoWriter::open(const std::string& path, const VideoFormat& format, int scale_x,
-                             int scale_y) {
+pc::Status VideoWriter::open(int fd, const VideoFormat& format, int scale_x, int scale_y) {
     av_log_set_level(AV_LOG_QUIET); // failures come back as one line of ours
     Codecs& c = *codecs_;
     c.lossless = format.lossless;
@@ -185,9 +276,14 @@ pc::Status VideoWriter::open(const std::string& path, const VideoFormat& format,
     if (muxer == nullptr || codec == nullptr) return missing_library(format);
 
     AVFormatContext* raw = nullptr;
-    if (int r = avformat_alloc_output_context2(&raw, muxer, nullptr, path.c_str()); r < 0)
+    if (int r = avformat_alloc_output_context2(&raw, muxer, nullptr, nullptr); r < 0)
         return pc::failed(av_error(r));
     c.format.reset(raw);
+    c.format->pb = open_file_at(fd, true);
+    if (c.format->pb == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
+    c.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    c.format->io_open = reopen_for_reading;
+    c.format->io_close2 = close_reopened;
     c.stream = avformat_new_stream(c.format.get(), nullptr);
     c.packet.reset(av_packet_alloc());
     if (c.stream == nullptr || !c.packet) return pc::failed(av_error(AVERROR(ENOMEM)));
@@ -221,8 +317,6 @@ pc::Status VideoWriter::open(const std::string& path, const VideoFormat& format,
     c.stream->sample_aspect_ratio = encoder.sample_aspect_ratio;
     c.stream->avg_frame_rate = refresh_rate;
 
-    if (int r = avio_open(&c.format->pb, path.c_str(), AVIO_FLAG_WRITE); r < 0)
-        return pc::failed(av_error(r));
     AVDictionary* options = nullptr;
     if (std::strcmp(format.muxer, "mp4") == 0)
         av_dict_set(&options, "movflags", "+faststart", 0); // plays while it downloads
@@ -380,7 +474,8 @@ pc::Status VideoWriter::finish() {
         if (pc::Status s = drain(true); !s.ok()) return s;
     }
     if (int r = av_write_trailer(c.format.get()); r < 0) return pc::failed(av_error(r));
-    if (int r = avio_closep(&c.format->pb); r < 0) return pc::failed(av_error(r));
+    avio_flush(c.format->pb);
+    if (c.format->pb->error < 0) return pc::failed(av_error(c.format->pb->error));
     return {};
 }
 

@@ -41,8 +41,10 @@ class VideoWriter {
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
 
-    // Sets up the encoders and writes the file's header to `path`.
-    pc::Status open(const std::string& path, const VideoFormat& format, int scale_x, int scale_y);
+    // Sets up the encoders and writes the file's header to the file open for reading and
+    // writing on `fd`, which stays open until the writer is gone. FFmpeg is never given a name
+    // to open, so no name is ever taken for a protocol's (pipe:, file:, http:...).
+    pc::Status open(int fd, const VideoFormat& format, int scale_x, int scale_y);
     // How many threads may prepare slots at once, each with its own number.
     int workers() const;
     // Converts the slot's pixels and, where every frame stands alone, encodes them with the
