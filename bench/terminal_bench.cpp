@@ -1,6 +1,8 @@
 // The terminal's output for the whole show, painted into memory on the show's own clock: bytes
 // written per second of show, and the CPU that painting takes per presented frame, at three
-// terminal sizes, for each way of drawing and colouring.
+// terminal sizes, for each way of drawing and colouring. And the program itself on a
+// pseudo-terminal of 200x60 cells whose line carries 400 KB/s: how late the show ends for each
+// drawing (the show is 790 presentations at 70 Hz), and how many frames it drew.
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/terminal/cells.h"
@@ -11,6 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -95,7 +104,116 @@ void truecolor_sextants(benchmark::State& state) {
     show_in_terminal(state, "xterm-256color", "truecolor", Drawing::sextants);
 }
 
+double wall_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The whole show in the program on a line of `rate` bytes a second: the seconds it ran, the
+// frames it drew (each one in a synchronized update, which the line answers it has).
+struct LineRun {
+    double seconds = 0;
+    long frames = 0;
+    int status = -1;
+};
+
+LineRun run_on_a_line(const char* draw, int columns, int rows, double rate) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    int master = -1;
+    const double start = wall_seconds();
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("LC_ALL");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execl(INTRO_PROGRAM, INTRO_PROGRAM, "--terminal", "--draw", draw, nullptr);
+        _exit(127);
+    }
+    LineRun run;
+    std::string seen;
+    const std::string question = "\x1b[?2026$p";
+    const std::string update = "\x1b[?2026h";
+    bool answered = false;
+    double ended = 0;
+    long long received = 0;
+    for (;;) {
+        int status = 0;
+        if (ended == 0 && waitpid(child, &status, WNOHANG) == child) {
+            ended = wall_seconds();
+            run.status = status;
+        }
+        const long long allowed =
+            static_cast<long long>((wall_seconds() - start) * rate) - received;
+        if (allowed <= 0) {
+            usleep(2000);
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t n = read(master, buffer, std::min<long long>(allowed, sizeof buffer));
+        if (n <= 0) break; // the program and its terminal are gone
+        received += n;
+        seen.append(buffer, std::size_t(n));
+        for (std::size_t at = seen.find(update); at != std::string::npos;
+             at = seen.find(update, at + 1))
+            ++run.frames;
+        if (!answered && seen.find(question) != std::string::npos) {
+            (void)!write(master, "\x1b[?2026;2$y", 11);
+            answered = true;
+        }
+        // What could begin the next update stays, and no whole one.
+        seen.erase(0, seen.size() - std::min(seen.size(), update.size() - 1));
+    }
+    if (ended == 0) {
+        waitpid(child, &run.status, 0);
+        ended = wall_seconds();
+    }
+    close(master);
+    run.seconds = ended - start;
+    return run;
+}
+
+// The show's own length: its timeline on the virtual clock, paced as on the wall.
+double show_length() {
+    pc::Machine machine(pc::make_null_host());
+    pc::UseMachine use(machine);
+    intro::setmode(0x13);
+    intro::reset_globals();
+    intro::build_tables();
+    intro::timeline();
+    return machine.now();
+}
+
+void show_on_a_line(benchmark::State& state, const char* draw) {
+    bench::work_where_the_picture_is("intro-terminal-bench");
+    static const double show_seconds = show_length();
+    double late = 0;
+    double frames = 0;
+    for (auto _ : state) {
+        const LineRun run = run_on_a_line(draw, 200, 60, 400000);
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        late = std::max(late, run.seconds - show_seconds);
+        frames += double(run.frames);
+    }
+    state.counters["show s"] = show_seconds;
+    state.counters["late s (most)"] = late;
+    state.counters["frames drawn"] = frames / double(state.iterations());
+    state.SetLabel(std::string("--draw ") + draw + " at 200x60 on 400 KB/s");
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(show_on_a_line, half, "half")->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK_CAPTURE(show_on_a_line, sextant, "sextant")->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK_CAPTURE(show_on_a_line, sixel, "sixel")->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK_CAPTURE(show_on_a_line, kitty, "kitty")->Unit(benchmark::kSecond)->Iterations(2);
 
 BENCHMARK(truecolor_half_blocks)
     ->Args({80, 25})

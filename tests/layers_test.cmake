@@ -8,7 +8,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(layers pc driver video palette picture text geometry)
-set(host_libraries "SDL2|SDL\\.h|libpng|libdeflate|/png\\.h|pngconf\\.h|libav|libsw|chafa|glib-2\\.0|X11/|emscripten")
+set(host_libraries "SDL2|SDL\\.h|libpng|libdeflate|/png\\.h|pngconf\\.h|libav|libsw|chafa|glib-2\\.0|curses\\.h|/term\\.h|X11/|emscripten")
 
 # What a source under intro/hosts/FOLDER may include from intro/hosts/, as a regex over the
 # path after it.

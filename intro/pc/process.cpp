@@ -46,8 +46,15 @@ constexpr auto deadline_step = std::chrono::milliseconds(10);
 std::mutex& removals_mutex = *new std::mutex;
 std::vector<std::string>& removals = *new std::vector<std::string>;
 
+void (*volatile sudden_end)() = nullptr;
+volatile std::sig_atomic_t signals_noted = 0; // a bit for each signal noted once
+
+[[noreturn]] void end_by_force(int sig);
+
 extern "C" void note_signal(int sig) {
     const int saved_errno = errno;
+    if ((signals_noted & (1 << sig)) != 0) end_by_force(sig); // the second of its kind
+    signals_noted = signals_noted | (1 << sig);
     pending_signal = sig;
     ::sem_post(&signal_noted);
     errno = saved_errno;
@@ -83,11 +90,14 @@ Threads sample_threads(long self) {
     return threads;
 }
 
-// What the run made goes, then the signal's default action ends the process.
+// What the host must put back is put back (a terminal's modes), what the run made goes, then
+// the signal's default action ends the process. Also run inside a signal handler: a second
+// signal finds the lock taken only when it came in the middle of a change to the list.
 [[noreturn]] void end_by_force(int sig) {
-    {
-        std::lock_guard lock(removals_mutex);
+    if (void (*put_back)() = sudden_end; put_back != nullptr) put_back();
+    if (removals_mutex.try_lock()) {
         for (const std::string& path : removals) ::unlink(path.c_str());
+        removals_mutex.unlock();
     }
     std::signal(sig, SIG_DFL);
     sigset_t only;
@@ -154,9 +164,10 @@ void install_stop_signals() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a call blocked when the signal comes returns (EINTR), rather than waiting
     // on; the writes of frames and of the terminal go on after an interrupted one by
-    // themselves. After the first signal the default action is back, so a second one ends a
-    // process that does not stop.
-    action.sa_flags = SA_RESETHAND;
+    // themselves. A second signal of a kind ends a process that does not stop, once what it
+    // must put back is put back.
+    signals_noted = 0;
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr); // the terminal went away
@@ -176,6 +187,10 @@ void end_quietly_on_sigterm() {
     action.sa_handler = end_quietly;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void set_sudden_end(void (*put_back)()) {
+    sudden_end = put_back;
 }
 
 int waiting_stop_signal() {

@@ -28,6 +28,10 @@ void install_stop_signals();
 // own to clear, and the connection to it closes with the process.
 void end_quietly_on_sigterm();
 
+// What a host puts back before a signal ends the process at once (a terminal's modes): run
+// inside the signal handler, so only async-signal-safe calls. Null: nothing.
+void set_sudden_end(void (*put_back)());
+
 // The stop signal noted and not taken yet, or 0.
 int waiting_stop_signal();
 // The same, now taken: the deadline no longer runs for it.

@@ -5,6 +5,7 @@
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace run {
@@ -32,7 +33,10 @@ void Run::begin(long from) {
 int Run::end() {
     // A host that keeps its display open shows the closing text there until the viewer is done.
     machine_->hold(intro::closing_text);
-    if (std::ferror(stdout)) {
+    // After a hang-up the closing text has nowhere to go: the status says the hang-up.
+    const bool hung_up =
+        machine_->stopped() == pc::Stop::signal && machine_->stop_signal() == SIGHUP;
+    if (std::ferror(stdout) && !hung_up) {
         pc::report("cannot write the closing text to standard output");
         return 1;
     }

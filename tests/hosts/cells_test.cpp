@@ -209,29 +209,97 @@ TEST(CellsFit, FourThirdsCentredInTheCellsAtHand) {
     EXPECT_FALSE(cells::shows_anything(cells::fit({0, 0, 0, 0})));
 }
 
-TEST(CellsPainter, ColoursFromTheTerminalDatabase) {
+// The colour attributes (SGR parameters) a paint sets, each list as written.
+std::vector<std::string> attributes(const std::string& out) {
+    std::vector<std::string> found;
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        const std::size_t end = out.find_first_of(
+            "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+        if (end != std::string::npos && out[end] == 'm')
+            found.push_back(out.substr(i + 2, end - i - 2));
+    }
+    return found;
+}
+
+// Colours as the terminal has them (terminfo's `colors`, COLORTERM), and symbols as the locale
+// shows them: a terminal without colours, or a locale without UTF-8, gets ASCII characters.
+TEST(CellsPainter, ColoursAndSymbolsAsTheTerminalHasThem) {
     struct Case {
         std::vector<std::string> env;
         cells::Colours colours;
-        const char* colour_sequence; // how a cell's colour starts
+        cells::Drawing drawing;
+        const char* colour_sequence; // how a cell's colour starts; null: no colours at all
     };
+    using cells::Colours;
+    using cells::Drawing;
     const Case cases[] = {
-        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, cells::Colours::direct, "\x1b[48;2;"},
-        {{"TERM=screen-256color"}, cells::Colours::indexed_240, "\x1b[48;5;"},
-        {{"TERM=linux"}, cells::Colours::indexed_16_8, "\x1b[4"},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"},
+         Colours::direct,
+         Drawing::half_blocks,
+         "\x1b[48;2;"},
+        {{"TERM=screen-256color", "LANG=C.UTF-8"},
+         Colours::indexed_240,
+         Drawing::half_blocks,
+         "\x1b[48;5;"},
+        {{"TERM=linux", "LC_CTYPE=C.UTF-8"}, Colours::indexed_16_8, Drawing::half_blocks, "\x1b[4"},
+        {{"TERM=xterm", "LANG=C.UTF-8"}, Colours::indexed_8, Drawing::half_blocks, "\x1b[4"},
+        {{"TERM=screen", "LANG=C.UTF-8"}, Colours::indexed_8, Drawing::half_blocks, "\x1b[4"},
+        {{"TERM=xterm", "COLORTERM=24bit", "LANG=C.UTF-8"},
+         Colours::direct,
+         Drawing::half_blocks,
+         "\x1b[48;2;"},
+        {{"TERM=vt100", "LANG=C.UTF-8"}, Colours::none, Drawing::ascii, nullptr},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C"},
+         Colours::direct,
+         Drawing::ascii,
+         "\x1b["},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor"},
+         Colours::direct,
+         Drawing::ascii,
+         "\x1b["}, // no locale at all is the C locale
+        {{"TERM=xterm-256color", "COLORTERM=truecolor", "LC_ALL=POSIX", "LANG=C.UTF-8"},
+         Colours::direct,
+         Drawing::ascii,
+         "\x1b["},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=xx_YY.utf8"},
+         Colours::direct,
+         Drawing::half_blocks,
+         "\x1b[48;2;"}, // a locale not installed, known by its name
     };
+    std::mt19937 random(5);
+    const TestFrame fire = fire_frame(random);
     for (Case c : cases) {
+        const std::string name = c.env[0] + " " + c.env.back();
         auto env = environment(c.env);
         cells::Painter painter(env.data(), std::nullopt);
-        EXPECT_EQ(painter.colours(), c.colours) << c.env[0];
-        EXPECT_EQ(painter.drawing(), cells::Drawing::half_blocks) << c.env[0];
+        EXPECT_EQ(painter.colours(), c.colours) << name;
+        EXPECT_EQ(painter.drawing(), c.drawing) << name;
         painter.resize({40, 12, 0, 0});
         std::string out;
-        TestFrame black;
-        painter.paint(black.frame(), out);
-        EXPECT_NE(out.find(c.colour_sequence), std::string::npos) << c.env[0];
+        painter.paint(fire.frame(), out);
+        if (c.colour_sequence != nullptr) {
+            EXPECT_NE(out.find(c.colour_sequence), std::string::npos) << name;
+        }
+        for (const std::string& a : attributes(out)) {
+            if (c.colours == Colours::none) {
+                EXPECT_TRUE(a == "0" || a.empty()) << name << ": " << a;
+            }
+            if (c.colours != Colours::indexed_8) continue;
+            // Eight colours: 30-37 and 40-47 alone, never a bright or a palette pen.
+            std::size_t at = 0;
+            while (at < a.size()) {
+                const int n = std::stoi(a.substr(at));
+                EXPECT_TRUE(n == 0 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47))
+                    << name << ": " << a;
+                at = a.find(';', at);
+                at = at == std::string::npos ? a.size() : at + 1;
+            }
+        }
+        if (c.drawing == Drawing::ascii) {
+            for (char ch : out) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << name;
+        }
     }
-    std::vector<std::string> kitty{"TERM=xterm-kitty"};
+    std::vector<std::string> kitty{"TERM=xterm-kitty", "LANG=C.UTF-8"};
     auto env = environment(kitty);
     EXPECT_EQ(cells::Painter(env.data(), std::nullopt).drawing(), cells::Drawing::sextants);
 }
@@ -265,8 +333,9 @@ painted_both_ways(Env& env, cells::Size size, unsigned seed) {
 // after the other leaves the terminal showing what painting the last one afresh shows.
 TEST(CellsPainter, DifferencesAddUpToTheLastFrame) {
     const std::vector<std::vector<std::string>> terminals = {
-        {"TERM=screen-256color"},
-        {"TERM=linux"},
+        {"TERM=screen-256color", "LANG=C.UTF-8"}, {"TERM=linux", "LANG=C.UTF-8"},
+        {"TERM=xterm", "LANG=C.UTF-8"},           {"TERM=vt100", "LANG=C.UTF-8"},
+        {"TERM=screen-256color", "LANG=C"},
     };
     for (auto vars : terminals) {
         auto env = environment(vars);
@@ -280,7 +349,7 @@ TEST(CellsPainter, DifferencesAddUpToTheLastFrame) {
 // In direct colour a cell may stay within a DAC step (4) of its colour, never further: a run of
 // frames and a fresh paint, each within a step of the truth, are within two of each other.
 TEST(CellsPainter, DirectColourStaysWithinADacStep) {
-    std::vector<std::string> vars{"TERM=xterm-256color", "COLORTERM=truecolor"};
+    std::vector<std::string> vars{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
     auto env = environment(vars);
     const auto [a, b] = painted_both_ways(env, {50, 16, 0, 0}, 3);
     auto halves = [](const TerminalModel::Cell& c) {
@@ -298,7 +367,7 @@ TEST(CellsPainter, DirectColourStaysWithinADacStep) {
 }
 
 TEST(CellsPainter, AnUnchangedFrameWritesNothingAndAChangeIsSynchronized) {
-    std::vector<std::string> vars{"TERM=xterm-256color", "COLORTERM=truecolor"};
+    std::vector<std::string> vars{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
     auto env = environment(vars);
     cells::Painter painter(env.data(), std::nullopt);
     painter.set_synchronized(true);

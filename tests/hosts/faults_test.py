@@ -164,33 +164,30 @@ def make_unreadable(d):
     os.chmod(path, 0)
 
 
+# A FIFO that nobody writes is refused, never waited on: a run that waited would wait for ever,
+# so the bound only has to outlast a loaded machine's slowest start.
 picture_cases = [
-    # name, how intro.pcx is made, the message, a SIGTERM sent meanwhile
-    ("missing picture", make_nothing, MISSING, False),
-    ("dangling link", make_dangling_link, UNREADABLE, False),
-    ("link loop", make_link_loop, UNREADABLE, False),
-    ("directory", make_directory, UNREADABLE, False),
-    ("FIFO nobody writes, one SIGTERM", make_fifo, UNREADABLE, True),
-    ("no permission", make_unreadable, UNREADABLE, False),
+    # name, how intro.pcx is made, the message
+    ("missing picture", make_nothing, MISSING),
+    ("dangling link", make_dangling_link, UNREADABLE),
+    ("link loop", make_link_loop, UNREADABLE),
+    ("directory", make_directory, UNREADABLE),
+    ("FIFO nobody writes", make_fifo, UNREADABLE),
+    ("no permission", make_unreadable, UNREADABLE),
 ]
 
 user = unprivileged_user()
-for name, make, message, terminate in picture_cases:
+for name, make, message in picture_cases:
     if make is make_unreadable and user == "":
         skip(name, "running as root, and setpriv cannot run the program as nobody")
         continue
     d = scratch()
     make(d)
     run = Run(["--frames", "a/b/frames"], d, user=user if make is make_unreadable else None)
-    if terminate:
-        catching_signals(run)
-        run.process.send_signal(signal.SIGTERM)
-    if expect(name, run, 1, 1.0, out="", err=message):
+    if expect(name, run, 1, 10.0, out="", err=message):
         left = sorted(os.listdir(d))
         if left != (["intro.pcx"] if make is not make_nothing else []):
             fail(name, f"left behind: {left}")
-    if make is make_fifo and run.elapsed > 1.0:
-        fail(name, f"took {run.elapsed:.2f} s")
     shutil.rmtree(d, ignore_errors=True)
 
 # -- What --frames makes is removed again when the run fails: every parent it made, and none

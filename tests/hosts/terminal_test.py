@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """The terminal host as a viewer sees it, in tmux panes: the fire's colours and the white flash
-on the screen, a key that ends the show early, Ctrl-C, SIGTERM and SIGHUP, a resized pane, the
-fallback from a missing display, the refusals, and the terminal's modes as they were."""
+on the screen, colours and symbols as the terminal and the locale have them, a key that ends the
+show early, Ctrl-C, SIGTERM and SIGHUP, two quick signals, a stop and a return to the
+foreground, the pane closed, a resized pane, every drawing keeping the show's time on a slow
+line, the fallback from a missing display, the refusals, the terminal's modes as they were, and
+the video's progress line in a narrow terminal."""
 import os
 import re
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -145,15 +149,38 @@ def capture():
     return tmux("capture-pane", "-p", "-e", "-t", "show", check=False)
 
 
+def pane(format):
+    """What tmux says of the pane: #{alternate_on}, #{cursor_flag}, #{pane_tty}..."""
+    return tmux("display-message", "-p", "-t", "show", format, check=False).strip()
+
+
 # -- Running the program in a pane: the modes before and after, the status, the screen.
+# What the runs' terminal is unless a case says otherwise: tmux's own type with its 256 colours,
+# in a UTF-8 locale.
+TERMINAL = "TERM=tmux-256color LANG=C.UTF-8 LC_ALL= LC_CTYPE="
+
+
+def environment(env):
+    """env's arguments for a case's variables over TERMINAL's: the ones it unsets (-u NAME)
+    first, as env takes them, then the assignments."""
+    words = shlex.split(env)
+    unset = [words[i + 1] for i, w in enumerate(words[:-1]) if w == "-u"]
+    given = [w for i, w in enumerate(words) if w != "-u" and (i == 0 or words[i - 1] != "-u")]
+    kept = [w for w in TERMINAL.split() if w.split("=")[0] not in unset]
+    return " ".join(shlex.quote(w) for w in
+                    [a for name in unset for a in ("-u", name)] + kept + given)
+
+
 class Run:
-    def __init__(self, args, env="", width=80, height=25):
+    def __init__(self, args, env="", width=80, height=25, survive_hangup=False):
         self.dir = tempfile.mkdtemp(dir=work)
         script = os.path.join(self.dir, "run.sh")
         with open(script, "w") as f:
-            f.write(f"cd {shlex.quote(SOURCE_DIR)}\n"
+            # Surviving the pane's hang-up, the script can still tell the run's status.
+            f.write(("trap '' HUP\n" if survive_hangup else "") +
+                    f"cd {shlex.quote(SOURCE_DIR)}\n"
                     f"stty -a >{self.dir}/before\n"
-                    f"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER {env} "
+                    f"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER {environment(env)} "
                     f"{shlex.quote(INTRO)} {args} 2>{self.dir}/err\n"
                     f"echo $? >{self.dir}/status.tmp\n"
                     f"stty -a >{self.dir}/after\n"
@@ -202,25 +229,81 @@ class Run:
 
 # The marked run: the process is found by the INTRO_TEST_RUN in its environment.
 class Marked(Run):
-    def __init__(self, args, env="", **size):
+    def __init__(self, args, env="", **options):
         self.mark = tempfile.mkdtemp(dir=work)
-        super().__init__(args, f"{env} INTRO_TEST_RUN={self.mark}", **size)
+        super().__init__(args, f"{env} INTRO_TEST_RUN={self.mark}", **options)
 
     def pid(self):
-        for _ in range(200):
-            for p in os.listdir("/proc"):
-                if not p.isdigit():
-                    continue
-                try:
-                    with open(f"/proc/{p}/environ", "rb") as f:
-                        env = f.read().split(b"\0")
-                    with open(f"/proc/{p}/cmdline", "rb") as f:
-                        exe = f.read().split(b"\0")[0]
-                except OSError:
-                    continue
-                if b"INTRO_TEST_RUN=" + self.mark.encode() in env and exe == INTRO.encode():
-                    return int(p)
-            time.sleep(0.05)
+        return marked_process(self.mark)
+
+
+def marked_process(mark):
+    """The program's process that has INTRO_TEST_RUN=mark in its environment."""
+    for _ in range(200):
+        for p in os.listdir("/proc"):
+            if not p.isdigit():
+                continue
+            try:
+                with open(f"/proc/{p}/environ", "rb") as f:
+                    env = f.read().split(b"\0")
+                with open(f"/proc/{p}/cmdline", "rb") as f:
+                    exe = f.read().split(b"\0")[0]
+            except OSError:
+                continue
+            if b"INTRO_TEST_RUN=" + mark.encode() in env and exe == INTRO.encode():
+                return int(p)
+        time.sleep(0.05)
+    return None
+
+
+def slow_line(args, width, height, rate):
+    """Runs the program on a pseudo-terminal that carries `rate` bytes a second and answers that
+    it has synchronized updates: the status, the seconds until the process ended, the bytes it
+    wrote and whether the question was answered. The line's reader takes what is left after
+    the process has gone, as a terminal would."""
+    import fcntl, pty, struct, termios
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor", LANG="C.UTF-8")
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE"):
+        env.pop(name, None)
+    t0 = time.monotonic()
+    p = subprocess.Popen([INTRO, *args], cwd=SOURCE_DIR, stdin=slave, stdout=slave,
+                         stderr=slave, env=env)
+    os.close(slave)
+    received = bytearray()
+    answered = False
+    ended = None
+    while True:
+        if ended is None and p.poll() is not None:
+            ended = time.monotonic()
+        if not answered and b"\x1b[?2026$p" in received:
+            os.write(master, b"\x1b[?2026;2$y")
+            answered = True
+        allowed = int((time.monotonic() - t0) * rate) - len(received)
+        if allowed > 0:
+            try:
+                chunk = os.read(master, min(allowed, 65536))
+            except OSError:
+                break  # the program and its terminal are gone
+            if not chunk:
+                break
+            received += chunk
+        else:
+            time.sleep(0.005)
+        if p.poll() is not None and time.monotonic() - t0 > 30:
+            break
+    p.wait()
+    took = (ended or time.monotonic()) - t0
+    os.close(master)
+    return p.returncode, took, received, answered
+
+
+def run_status(path):
+    try:
+        with open(path) as f:
+            return int(f.read())
+    except (OSError, ValueError):
         return None
 
 
@@ -260,7 +343,7 @@ try:
         fail("truecolor: the white flash never showed as a screen of white cells")
 
     # -- No display, no options: the terminal, with one line that says so; at full speed the
-    # show lasts its 11.3 s whatever the terminal takes, in 256 colours under tmux.
+    # show lasts its 11.3 s whatever the terminal takes, in tmux's 256 colours.
     run = Marked("")
     seen = {"fire": 0, "white": False}
     watch(run, 30, look)
@@ -305,11 +388,11 @@ try:
         fail(f"resize: picture columns {before} -> {after}, expected about 67 then 107 wide")
     elif abs((after[0] + after[1]) / 2 - 69.5) > 3:
         fail(f"resize: the picture is not centred: columns {after}")
-    # -- Ctrl-C ends the show at once, as closing the window does.
+    # -- Ctrl-C ends the show at once, as kill -INT does: the closing text, status 130.
     tmux("send-keys", "-t", "show", "C-c")
     t0 = time.monotonic()
     run.status = run.wait()
-    run.check_after(0)
+    run.check_after(130)
     if time.monotonic() - t0 > 1.5:
         fail("Ctrl-C: the show did not end at once")
 
@@ -321,48 +404,162 @@ try:
         if pid is None:
             fail(f"SIG{sig}: the program was not found running")
             continue
-        os.kill(pid, getattr(__import__("signal"), "SIG" + sig))
+        os.kill(pid, getattr(signal, "SIG" + sig))
         run.status = run.wait()
         run.check_after(status)
+
+    # -- Two quick SIGINTs: the second ends the process at once, and still the terminal's modes
+    # and its main screen are as they were.
+    run = Marked("--terminal --fps 8")
+    pid = run.pid()
+    time.sleep(1.0)
+    if pid is None:
+        fail("two SIGINTs: the program was not found running")
+    else:
+        os.kill(pid, signal.SIGINT)
+        os.kill(pid, signal.SIGINT)
+        status, _ = run.wait()
+        if status != 130:
+            fail(f"two SIGINTs: status {status}")
+        if run.read("before") != run.read("after"):
+            fail(f"two SIGINTs: stty -a changed:\n{run.read('before')}\n{run.read('after')}")
+        if pane("#{alternate_on} #{cursor_flag}") != "0 1":
+            fail(f"two SIGINTs: alternate screen, cursor shown: {pane('#{alternate_on} #{cursor_flag}')}")
+
+    # -- The pane closed under the show: a hang-up, status 129.
+    run = Marked("--terminal", survive_hangup=True)
+    if run.pid() is None:
+        fail("pane closed: the program was not found running")
+    time.sleep(1.0)
+    tmux("kill-pane", "-t", "show")
+    status, _ = run.wait(10)
+    if status != 129:
+        fail(f"pane closed: status {status}: {run.read('err')}")
+
+    # -- Stopped from a job-control shell, by kill -TSTP and by Ctrl-Z: while stopped the shell
+    # has the main screen and the cursor; after fg the show has its screen and raw modes again.
+    # The status is asked for once the show is over: the rest of a command line would run as
+    # soon as the show stops.
+    mark = tempfile.mkdtemp(dir=work)
+    status_file = os.path.join(mark, "status")
+    tmux("kill-session", "-t", "show", check=False)
+    tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "show",
+         "env PS1='$ ' bash --norc --noprofile -i")
+    tmux("send-keys", "-t", "show",
+         f"cd {shlex.quote(SOURCE_DIR)}; env -u DISPLAY -u WAYLAND_DISPLAY {TERMINAL} "
+         f"INTRO_TEST_RUN={mark} {shlex.quote(INTRO)} --terminal --fps 10", "Enter")
+    pid = marked_process(mark)
+
+    def until(what, test, timeout=5):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if test():
+                return True
+            time.sleep(0.02)
+        fail(f"stop and fg: {what}")
+        return False
+
+    def state():
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return "gone"
+
+    if pid is None:
+        fail("stop and fg: the program was not found running")
+    else:
+        for stop in ("kill -TSTP", "Ctrl-Z"):
+            if not until("the show never took the screen", lambda: pane("#{alternate_on}") == "1"):
+                break
+            time.sleep(0.5)
+            if stop == "Ctrl-Z":
+                tmux("send-keys", "-t", "show", "C-z")
+            else:
+                os.kill(pid, signal.SIGTSTP)
+            if not until(f"{stop} did not stop the process", lambda: state() == "T"):
+                break
+            time.sleep(0.2)
+            if pane("#{alternate_on} #{cursor_flag}") != "0 1":
+                fail(f"{stop}: while stopped, alternate screen and cursor shown are "
+                     f"{pane('#{alternate_on} #{cursor_flag}')}, expected 0 1")
+            tmux("send-keys", "-t", "show", "fg", "Enter")
+            if not until(f"after {stop} and fg, the show did not take the screen again",
+                         lambda: pane("#{alternate_on}") == "1"):
+                break
+            time.sleep(0.3)
+            modes = subprocess.run(["stty", "-F", pane("#{pane_tty}"), "-a"],
+                                   capture_output=True, text=True).stdout.split()
+            if not {"-icanon", "-echo", "-isig"} <= set(modes):
+                fail(f"after {stop} and fg: not in raw modes: {' '.join(modes)}")
+        tmux("send-keys", "-t", "show", "x")
+        if until("the show did not end on a key after fg", lambda: state() in ("gone", "Z"), 20):
+            tmux("send-keys", "-t", "show", f"echo $? >{status_file}", "Enter")
+            until("no status", lambda: run_status(status_file) is not None)
+            lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+            if CLOSING_TEXT[0] not in lines or run_status(status_file) != 0:
+                fail(f"stop and fg: status {run_status(status_file)}, closing text:\n" +
+                     "\n".join(lines))
+
+    # -- Colours as the terminal has them, symbols as the locale shows them.
+    def palette_and_symbols(env):
+        """The colours and the symbols on the screen while the show runs."""
+        run = Marked("--terminal --fps 10", env)
+        colours, symbols = set(), set()
+        time.sleep(1.0)
+        for _ in range(15):
+            for row in screen_cells(capture()):
+                for ch, fg, bg in row:
+                    symbols.add(ch)
+                    colours.update(c for c in (fg, bg) if c is not None)
+            time.sleep(0.2)
+        tmux("send-keys", "-t", "show", "x")
+        run.status = run.wait()
+        run.check_after(0)
+        save_picture(pixels(screen_cells(capture())), "after-" + env.replace("=", "-"))
+        return colours, symbols
+
+    colours, symbols = palette_and_symbols("TERM=xterm")
+    if not 3 <= len(colours) <= 8:
+        fail(f"TERM=xterm (8 colours): {len(colours)} colours on the screen: {sorted(colours)}")
+    colours, symbols = palette_and_symbols("LANG=C")
+    if any(ord(ch) >= 0x80 for ch in symbols) or len(symbols) < 10:
+        fail(f"LANG=C: symbols on the screen: {''.join(sorted(symbols))!r}")
+    if len(colours) < 20:
+        fail(f"LANG=C: the colours went with UTF-8: {len(colours)} colours")
+    colours, symbols = palette_and_symbols("TERM=vt100")
+    if colours or any(ord(ch) >= 0x80 for ch in symbols) or len(symbols) < 10:
+        fail(f"TERM=vt100 (no colours): colours {sorted(colours)}, symbols "
+             f"{''.join(sorted(symbols))!r}")
+
+    # -- The video's progress line in 40 columns: one line redrawn, never a pile of them.
+    video = os.path.join(work, "show.mp4")
+    done = os.path.join(work, "video-status")
+    tmux("kill-session", "-t", "show", check=False)
+    tmux("new-session", "-d", "-x", "40", "-y", "20", "-s", "show",
+         f"cd {shlex.quote(SOURCE_DIR)}; {shlex.quote(INTRO)} --video {video}; "
+         f"echo $? >{done}; sleep 60")
+    most = 0
+    end = time.monotonic() + 120
+    while not os.path.exists(done) and time.monotonic() < end:
+        lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+        if CLOSING_TEXT[0] in lines:
+            break  # the progress line is gone, the closing text printed
+        most = max(most, sum(1 for line in lines if line.strip()))
+        time.sleep(0.05)
+    until_done = time.monotonic() + 30
+    while not os.path.exists(done) and time.monotonic() < until_done:
+        time.sleep(0.05)
+    if most != 1 or run_status(done) != 0:
+        fail(f"progress in 40 columns: {most} lines at once:\n" + "\n".join(lines))
 
     # -- A slow line (a fifth of what the show would send): frames are dropped, the show still
     # lasts its 11.3 s. The terminal answers that it has synchronized updates: the frames come
     # wrapped in them, and the answer is not taken for a key.
-    import fcntl, pty, struct, termios
-    master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    env = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    t0 = time.monotonic()
-    p = subprocess.Popen([INTRO, "--terminal"], cwd=SOURCE_DIR, stdin=slave, stdout=slave,
-                         stderr=slave, env=env)
-    os.close(slave)
-    received = bytearray()
     rate = 170_000  # bytes a second
-    answered = False
-    while True:
-        if not answered and b"\x1b[?2026$p" in received:
-            os.write(master, b"\x1b[?2026;2$y")
-            answered = True
-        allowed = int((time.monotonic() - t0) * rate) - len(received)
-        if allowed > 0:
-            try:
-                chunk = os.read(master, min(allowed, 65536))
-            except OSError:
-                break  # the program and its terminal are gone
-            if not chunk:
-                break
-            received += chunk
-        else:
-            time.sleep(0.005)
-        if p.poll() is not None and time.monotonic() - t0 > 30:
-            break
-    took = time.monotonic() - t0
-    p.wait()
-    os.close(master)
-    if p.returncode != 0:
-        fail(f"slow line: status {p.returncode}")
+    status, took, received, answered = slow_line(["--terminal"], 80, 25, rate)
+    if status != 0:
+        fail(f"slow line: status {status}")
     if not 10.5 <= took <= 14:
         fail(f"slow line: the show took {took:.1f} s, expected about 11.3 s")
     if b"-=VELMORAN=-" not in received:
@@ -371,6 +568,23 @@ try:
         fail("slow line: no synchronized updates after the terminal said it has them")
     if len(received) > 1.2 * rate * took:
         fail(f"slow line: {len(received)} bytes in {took:.1f} s, more than the line carries")
+
+    # -- Every drawing at 200x60, each costly in its own way (the line, the painting, both),
+    # keeps the show's time: frames are dropped, the closing text comes at the show's end. On a
+    # line of 2 KB/s the goodbye is not queued behind frames nobody will see.
+    for draw, rate, least in (("half", 400_000, 2), ("sextant", 400_000, 2),
+                              ("sixel", 400_000, 2), ("kitty", 400_000, 2),
+                              ("half", 2_000, 0)):  # not one frame whole at 2 KB/s
+        status, took, received, _ = slow_line(["--terminal", "--draw", draw], 200, 60, rate)
+        drawn = received.count(b"\x1b[?2026h")
+        print(f"--draw {draw} at 200x60, {rate} bytes/s: {took:.2f} s, {drawn} frames drawn")
+        if status != 0 or b"-=VELMORAN=-" not in received:
+            fail(f"--draw {draw} at 200x60: status {status}, closing text "
+                 f"{b'-=VELMORAN=-' in received}")
+        if not 10.5 <= took <= 12.5:
+            fail(f"--draw {draw} at 200x60: the show took {took:.1f} s, expected about 11.3 s")
+        if not least <= drawn < 700:
+            fail(f"--draw {draw} at 200x60: {drawn} frames drawn of the show's 790")
 
     # -- Refusals: one line, status 1, the terminal untouched.
     for args, env, width, height, needle in (

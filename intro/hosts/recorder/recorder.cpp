@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -76,8 +77,18 @@ class Progress {
             const long seconds = std::lround((total - frames) * elapsed / frames);
             std::snprintf(left, sizeof left, "%ld:%02ld left", seconds / 60, seconds % 60);
         }
-        std::fprintf(stderr, "\r%s: [%s] %ld/%ld frames  %s  %s\033[K", pc::program_name,
-                     bar.c_str(), frames, total, speed, left);
+        char counts[64] = "";
+        std::snprintf(counts, sizeof counts, "%ld/%ld frames", frames, total);
+        // One line, whatever the terminal's width: a line that wraps leaves its first part
+        // behind each time. What does not fit goes, from the end; the bar first when narrow.
+        const std::string name = pc::program_name;
+        std::string line = name + ": [" + bar + "] " + counts + "  " + speed + "  " + left;
+        const std::size_t width = terminal_columns();
+        if (width > 0 && line.size() >= width) {
+            line = name + ": " + counts + "  " + speed + "  " + left;
+            line.resize(std::min(line.size(), width - 1));
+        }
+        std::fprintf(stderr, "\r%s\033[K", line.c_str());
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -91,6 +102,12 @@ class Progress {
 
   private:
     static double now() { return pc::wall_seconds(); }
+    // The terminal's width in columns, 0 when it does not say.
+    static std::size_t terminal_columns() {
+        winsize ws{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
+        return ws.ws_col;
+    }
     bool shown_on_terminal_;
     long show_length_;
     bool drawn_ = false;

@@ -16,6 +16,8 @@ const char* drawing_name(Drawing drawing) {
         return "half";
     case Drawing::sextants:
         return "sextant";
+    case Drawing::ascii:
+        return "ascii";
     case Drawing::sixel:
         return "sixel";
     case Drawing::kitty:
@@ -36,6 +38,8 @@ const char* colours_name(Colours colours) {
         return "16/8 colours";
     case Colours::indexed_8:
         return "8 colours";
+    case Colours::none:
+        return "no colours";
     }
     return "";
 }

@@ -1,14 +1,18 @@
 // The cell screen: what the terminal database says the terminal can do, the frame resampled
 // into cells, and the difference from the last frame written with the terminal's sequences.
 #include "intro/hosts/terminal/cells.h"
+#include "intro/hosts/terminal/terminfo.h"
 
 #include <chafa.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace hosts::cells {
@@ -20,7 +24,8 @@ namespace {
 //     twice its rows, and each cell is an upper half block, the top pixel its foreground and the
 //     bottom one its background. This is done here rather than by the library's symbol matcher,
 //     which needs some 20 ms of CPU a frame at 240x67 cells for what is an exact resampling.
-//     Sextants go through the matcher, which picks the best of them for each cell.
+//     Sextants and ASCII characters go through the matcher, which picks the best of them for
+//     each cell; with no colours it picks them by their shade alone.
 //  3. Colours become the terminal's pens where it has no direct colour: the library's canvas
 //     maps them, once for each colour seen.
 //  4. The cells are compared with what the terminal was last sent, and only the changed ones
@@ -59,6 +64,56 @@ std::string_view variable(char** envp, std::string_view name) {
     return {};
 }
 
+// The colours the terminal has: 24-bit where COLORTERM says so, or where the database has as
+// many, or where it has 256 and the library knows the terminal (kitty, WezTerm, ...) for one
+// that takes 24-bit colour; otherwise as many as the database says. A type the database does
+// not know is taken as the library takes it.
+Colours colours_of(char** envp, ChafaTermInfo* info) {
+    const std::string_view colorterm = variable(envp, "COLORTERM");
+    const std::string term(variable(envp, "TERM"));
+    const bool direct = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+    if (colorterm == "truecolor" || colorterm == "24bit") return Colours::direct;
+    const std::optional<int> known = terminfo::colours(term);
+    int n = known.value_or(0);
+    if (n >= (1 << 24) || ((n >= 256 || !known) && direct)) return Colours::direct;
+    if (!known) {
+        if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+            n = 256;
+        else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
+            n = 16;
+        else
+            n = 8;
+    }
+    if (n >= 8 && term.starts_with("linux"))
+        return Colours::indexed_16_8;          // the console's backgrounds are the dim eight
+    if (n >= 256) return Colours::indexed_240; // the 16 themable pens left alone
+    if (n >= 16) return Colours::indexed_16;
+    if (n >= 8) return Colours::indexed_8;
+    return Colours::none;
+}
+
+// Whether the locale's characters are UTF-8: by the C library's own account of the locale the
+// variables name, or by the name where the library does not have that locale. None set is the
+// C locale, which is ASCII.
+bool shows_utf8(char** envp) {
+    std::string name;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = variable(envp, var);
+        if (!name.empty()) break;
+    }
+    if (name.empty()) return false;
+    if (locale_t l = newlocale(LC_CTYPE_MASK, name.c_str(), locale_t(nullptr)); l != nullptr) {
+        const bool utf8 = std::string_view(nl_langinfo_l(CODESET, l)) == "UTF-8";
+        freelocale(l);
+        return utf8;
+    }
+    for (std::size_t i = 0; i + 4 <= name.size(); ++i)
+        if (strncasecmp(name.c_str() + i, "utf8", 4) == 0 ||
+            (i + 5 <= name.size() && strncasecmp(name.c_str() + i, "utf-8", 5) == 0))
+            return true;
+    return false;
+}
+
 ChafaCanvasMode canvas_mode(Colours colours) {
     switch (colours) {
     case Colours::direct:
@@ -71,6 +126,8 @@ ChafaCanvasMode canvas_mode(Colours colours) {
         return CHAFA_CANVAS_MODE_INDEXED_16_8;
     case Colours::indexed_8:
         return CHAFA_CANVAS_MODE_INDEXED_8;
+    case Colours::none:
+        return CHAFA_CANVAS_MODE_FGBG;
     }
     return CHAFA_CANVAS_MODE_TRUECOLOR;
 }
@@ -184,8 +241,9 @@ Axis area_weights(int length, int n) {
 // Colours to pens through a one-cell canvas of the library, remembered by colour.
 class PenMapper {
   public:
-    explicit PenMapper(Colours colours) : direct_(colours == Colours::direct) {
-        if (direct_) return;
+    explicit PenMapper(Colours colours)
+        : direct_(colours == Colours::direct), none_(colours == Colours::none) {
+        if (direct_ || none_) return;
         ChafaCanvasConfig* config = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(config, 1, 1);
         chafa_canvas_config_set_canvas_mode(config, canvas_mode(colours));
@@ -200,8 +258,13 @@ class PenMapper {
     PenMapper& operator=(const PenMapper&) = delete;
 
     // The foreground and background pens for a colour (the same in all but 16/8 mode).
-    std::int32_t fg(std::uint32_t rgb) { return direct_ ? std::int32_t(rgb) : lookup(rgb).fg; }
-    std::int32_t bg(std::uint32_t rgb) { return direct_ ? std::int32_t(rgb) : lookup(rgb).bg; }
+    // With no colours every colour is the terminal's own (0).
+    std::int32_t fg(std::uint32_t rgb) {
+        return none_ ? 0 : direct_ ? std::int32_t(rgb) : lookup(rgb).fg;
+    }
+    std::int32_t bg(std::uint32_t rgb) {
+        return none_ ? 0 : direct_ ? std::int32_t(rgb) : lookup(rgb).bg;
+    }
 
   private:
     struct Entry {
@@ -221,6 +284,7 @@ class PenMapper {
         return e;
     }
     bool direct_;
+    bool none_;
     ChafaCanvas* canvas_ = nullptr;
     std::array<Entry, 4096> cache_{};
 };
@@ -280,6 +344,7 @@ class CellWriter {
     }
 
     void colour(std::int32_t fg, std::int32_t bg) {
+        if (colours_ == Colours::none) return;
         const bool set_fg = fg >= 0 && fg != fg_;
         const bool set_bg = bg != bg_;
         if (!set_fg && !set_bg) return;
@@ -317,6 +382,8 @@ class CellWriter {
             if (both) return chafa_term_info_emit_set_color_fgbg_8(t, seq, pen(fg), pen(bg));
             return fg >= 0 ? chafa_term_info_emit_set_color_fg_8(t, seq, pen(fg))
                            : chafa_term_info_emit_set_color_bg_8(t, seq, pen(bg));
+        case Colours::none:
+            break;
         }
         return seq;
     }
@@ -390,14 +457,18 @@ struct Painter::State {
         if (drawing == Drawing::half_blocks || !shows_anything(area)) return;
         ChafaCanvasConfig* config = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(config, area.columns, area.rows);
-        chafa_canvas_config_set_canvas_mode(config, canvas_mode(colours));
+        const bool pixels = drawing == Drawing::sixel || drawing == Drawing::kitty;
+        chafa_canvas_config_set_canvas_mode(config, pixels ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                           : canvas_mode(colours));
         chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
         chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-        if (drawing == Drawing::sextants) {
+        if (drawing == Drawing::sextants || drawing == Drawing::ascii) {
             ChafaSymbolMap* symbols = chafa_symbol_map_new();
             chafa_symbol_map_add_by_tags(
-                symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF |
-                                         CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
+                symbols, drawing == Drawing::ascii
+                             ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE)
+                             : ChafaSymbolTags(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF |
+                                               CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
             chafa_canvas_config_set_symbol_map(config, symbols);
             chafa_symbol_map_unref(symbols);
         } else {
@@ -495,7 +566,8 @@ struct Painter::State {
         }
     }
 
-    void sextant_cells(const pc::Frame& frame) {
+    // Sextants and ASCII characters: the library's matcher.
+    void matched_cells(const pc::Frame& frame) {
         to_rgba(frame);
         chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
                                      frame.width, frame.height, frame.width * 4);
@@ -503,7 +575,9 @@ struct Painter::State {
             for (int x = 0; x < area.columns; ++x) {
                 gint fg = 0;
                 gint bg = 0;
-                if (colours == Colours::direct)
+                if (colours == Colours::none)
+                    fg = 1; // the terminal's foreground, on its background (0)
+                else if (colours == Colours::direct)
                     chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
                 else
                     chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
@@ -517,7 +591,7 @@ struct Painter::State {
         if (drawing == Drawing::half_blocks)
             half_block_cells(frame);
         else
-            sextant_cells(frame);
+            matched_cells(frame);
         CellWriter writer(out, info, colours, size.columns);
         const Cell border = solid(pens->bg(black));
         const bool direct = colours == Colours::direct;
@@ -571,23 +645,21 @@ Painter::Painter(char** envp, std::optional<Drawing> drawing) : state_(std::make
     // One thread: the library's worker threads take twice the CPU for canvases this small,
     // and the show is one thread already.
     chafa_set_n_threads(1);
-    if (chafa_term_info_have_seq(s.info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-        s.colours = Colours::direct;
-    else if (variable(envp, "TERM").starts_with("linux"))
-        s.colours = Colours::indexed_16_8; // the console's backgrounds are the dim eight
-    else if (chafa_term_info_have_seq(s.info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-        s.colours = Colours::indexed_240; // the 16 themable pens left alone
-    else if (chafa_term_info_have_seq(s.info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
-        s.colours = Colours::indexed_16;
-    else
-        s.colours = Colours::indexed_8;
+    s.colours = colours_of(envp, s.info);
     s.drawing = drawing.value_or(draws_sextants(envp) ? Drawing::sextants : Drawing::half_blocks);
     const bool pixels = s.drawing == Drawing::sixel || s.drawing == Drawing::kitty;
+    if (!pixels && (s.colours == Colours::none || !shows_utf8(envp))) s.drawing = Drawing::ascii;
     const ChafaTermSeq needed = s.drawing == Drawing::sixel
                                     ? CHAFA_TERM_SEQ_BEGIN_SIXELS
                                     : CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1;
-    if (pixels && !chafa_term_info_have_seq(s.info, needed)) {
-        // Asked for by name: the viewer knows the terminal has it, the database does not.
+    const ChafaTermSeq colour_seq =
+        s.colours == Colours::direct        ? CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT
+        : s.colours == Colours::indexed_240 ? CHAFA_TERM_SEQ_SET_COLOR_FGBG_256
+                                            : CHAFA_TERM_SEQ_SET_COLOR_FGBG_16;
+    if ((pixels && !chafa_term_info_have_seq(s.info, needed)) ||
+        (s.colours != Colours::none && !chafa_term_info_have_seq(s.info, colour_seq))) {
+        // Asked for by name, or said by COLORTERM or the terminal database: the terminal has
+        // it though the library's own list does not say so.
         ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
         chafa_term_info_supplement(s.info, fallback);
         chafa_term_info_unref(fallback);

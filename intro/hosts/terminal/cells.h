@@ -12,14 +12,17 @@
 
 namespace hosts::cells {
 
-// How the colours of a cell are written: 24-bit, or pens of the terminal's palette.
-enum class Colours { direct, indexed_240, indexed_16, indexed_16_8, indexed_8 };
+// How the colours of a cell are written: 24-bit, pens of the terminal's palette, or none at all
+// (the terminal's own foreground on its background, the picture in the symbols' shades).
+enum class Colours { direct, indexed_240, indexed_16, indexed_16_8, indexed_8, none };
 
 // What draws the picture: symbols in text cells (upper half blocks, 2 pixels a cell; sextants,
-// 2x3), or pixel graphics in the picture's cells.
-enum class Drawing { half_blocks, sextants, sixel, kitty };
+// 2x3; ASCII characters, where the locale cannot show the others or the terminal has no
+// colours), or pixel graphics in the picture's cells.
+enum class Drawing { half_blocks, sextants, ascii, sixel, kitty };
 
-// The option's words for the drawings, and back ("half", "sextant", "sixel", "kitty").
+// The option's words for the drawings, and back ("half", "sextant", "sixel", "kitty"; ASCII is
+// not asked for but what the terminal gets).
 std::optional<Drawing> drawing_named(std::string_view word);
 const char* drawing_name(Drawing drawing);
 const char* colours_name(Colours colours);
@@ -51,12 +54,14 @@ inline bool shows_anything(const Area& area) {
     return area.columns >= least_columns && area.rows >= least_rows;
 }
 
-// Paints frames into a terminal named by an environment (TERM, COLORTERM, ...), which the
-// terminal database reads for what the terminal can do.
+// Paints frames into a terminal named by an environment: TERM, whose `colors` in the terminal
+// database say how many colours it has; COLORTERM, which says it has 24-bit colour; the
+// locale's variables (LC_ALL, LC_CTYPE, LANG), which say whether it shows UTF-8.
 class Painter {
   public:
     // `envp` is null-terminated, as environ. `drawing` is what the viewer asked for; none: half
-    // blocks, or sextants where the terminal is known to draw them.
+    // blocks, or sextants where the terminal is known to draw them. Symbols that the terminal
+    // cannot show (no UTF-8, or no colours to draw half blocks with) become ASCII.
     Painter(char** envp, std::optional<Drawing> drawing);
     ~Painter();
     Painter(const Painter&) = delete;

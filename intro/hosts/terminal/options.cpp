@@ -28,11 +28,13 @@ const HostRow<TerminalSettings> terminal_row = {
     "--terminal",
     nullptr,
     false,
-    "play in the terminal, fitted at 4:3, in truecolor, 256 or 16\n"
-    "colours as it has them (the default when there is no display and\n"
-    "standard output is a terminal); refused when standard output is\n"
-    "not a terminal, when TERM is unset, empty or dumb, and when the\n"
-    "terminal is too small",
+    "play in the terminal, fitted at 4:3, in truecolor, 256, 16 or 8\n"
+    "colours as it has them (terminfo's colors; COLORTERM=truecolor),\n"
+    "in shades of ASCII characters where it has none, and in ASCII\n"
+    "characters where the locale is not UTF-8 (the default when there is\n"
+    "no display and standard output is a terminal); refused when\n"
+    "standard output is not a terminal, when TERM is unset, empty or\n"
+    "dumb, and when the terminal is too small",
     true,
     nullptr,
     nullptr,

@@ -4,21 +4,28 @@
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/terminal/cells.h"
 #include "intro/pc/host.h"
+#include "intro/pc/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -29,24 +36,62 @@ namespace {
 using pc::wall_seconds;
 
 // How frames reach the terminal without slowing the show:
-//  - Every frame's bytes are one write to a non-blocking descriptor of the terminal. A frame
-//    that comes while the last one is still being taken is dropped, so a slow line (ssh) shows
-//    fewer frames but the show keeps to its time; the rest goes out while the machine waits.
-//  - A frame that took more than half a frame period to paint is followed by as long a rest
-//    in which frames are dropped, so a costly drawing cannot slow the clock either.
+//  - Frames are painted on a thread of their own (Painting): the show hands each one over and
+//    goes on at once. The thread paints the newest frame it has; one handed over while it
+//    paints replaces the one waiting, which is dropped. A costly drawing (sextants, pixel
+//    graphics, a large terminal) shows fewer frames, and the show keeps its time.
+//  - A frame that took more than half a frame period to paint is followed by as long a rest,
+//    so that painting leaves the show at least half of a CPU they share.
+//  - A frame's bytes are one write to a non-blocking descriptor of the terminal, and the next
+//    painted frame waits until the terminal has taken them all: a slow line (ssh) shows fewer
+//    frames too, and the rest goes out while the machine waits.
 //  - Only changed cells are written (cells.h), inside the terminal's synchronized update when
 //    it answers that it has one.
+// When the show is over, what the terminal has not been sent yet is thrown away (tcflush), so
+// that the closing text does not wait behind frames nobody will see.
+// The terminal is given back as it was found when the show ends, when the process is stopped
+// (SIGTSTP; taken again on SIGCONT) and before a second signal ends the process at once.
 
 constexpr const char* enter_alternate_screen = "\x1b[?1049h";
 // Clearing first puts a console without an alternate screen back to an empty one.
 constexpr const char* leave_alternate_screen = "\x1b[H\x1b[2J\x1b[?1049l";
 constexpr const char* ask_synchronized_update = "\x1b[?2026$p";
+constexpr const char* end_synchronized_update = "\x1b[?2026l";
 constexpr char cancel_sequence = '\x18'; // ends an escape sequence cut short
 constexpr double longest_goodbye = 0.5;  // seconds to wait for the terminal to take the rest
+constexpr char ctrl_c = '\x03';
+constexpr char ctrl_z = '\x1a';
 
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t stop_asked = 0;
+volatile std::sig_atomic_t continued = 0;
 extern "C" void note_resize(int /*signal*/) {
     resized = 1;
+}
+extern "C" void note_stop(int /*signal*/) {
+    stop_asked = 1;
+}
+extern "C" void note_continue(int /*signal*/) {
+    continued = 1;
+}
+
+// The terminal as it was found, for a signal that ends the process at once: set while the show
+// has the terminal, read in the signal handler.
+struct Found {
+    int fd = -1;
+    termios modes{};
+    std::array<char, 128> goodbye{};
+    std::size_t goodbye_size = 0;
+};
+Found found;
+volatile std::sig_atomic_t holding = 0;
+
+extern "C" void give_terminal_back() {
+    if (holding == 0) return;
+    holding = 0;
+    tcflush(found.fd, TCOFLUSH);
+    (void)!write(found.fd, found.goodbye.data(), found.goodbye_size);
+    tcsetattr(found.fd, TCSANOW, &found.modes);
 }
 
 // Sleeps until the terminal can take more output (when `writing`), or the time is up.
@@ -68,13 +113,15 @@ cells::Size terminal_size(int fd) {
 
 // Turns what the keyboard sends into keystrokes: one for each character, escape sequence
 // (an arrow, a function key) or Alt combination. Ctrl-C is not a key but a request to stop
-// at once. The terminal's reports (its answer about synchronized updates) are not keys.
+// at once, and Ctrl-Z one to stop the process for a while, as they are in a terminal's usual
+// modes. The terminal's reports (its answer about synchronized updates) are not keys.
 class KeyReader {
   public:
     struct Result {
         int keys = 0;
         int mutes = 0; // M, with music
         bool interrupt = false;
+        bool suspend = false;
         int synchronized = -1; // the terminal's answer: 1 has it, 0 has not, -1 no answer
     };
 
@@ -87,8 +134,8 @@ class KeyReader {
         std::size_t i = 0;
         while (i < carry_.size()) {
             const auto c = static_cast<unsigned char>(carry_[i]);
-            if (c == 0x03) {
-                r.interrupt = true;
+            if (c == ctrl_c || c == ctrl_z) {
+                (c == ctrl_c ? r.interrupt : r.suspend) = true;
                 ++i;
             } else if (c == 0x1b) {
                 std::size_t n = escape_length(i);
@@ -147,12 +194,142 @@ class KeyReader {
     bool mute_key_ = false;
 };
 
+// Paints frames on a thread of its own. The show's thread hands frames over (offer) and takes
+// the bytes of the last one painted (take) once the terminal has taken the ones before; the
+// painter is the thread's alone.
+class Painting {
+  public:
+    Painting(std::unique_ptr<cells::Painter> painter, double period)
+        : painter_(std::move(painter)), period_(period) {
+        // Signals are for the show's thread, which takes them between frames.
+        sigset_t all{};
+        sigset_t before{};
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        thread_ = std::thread([this] { run(); });
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    ~Painting() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+
+    // The newest frame, painted when the thread is free (and the last one is taken).
+    void offer(const pc::Frame& frame) {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.take(frame);
+            fresh_ = true;
+        }
+        work_.notify_one();
+    }
+
+    // What the terminal shows is not what was painted (it was resized, or given back and taken
+    // again): bytes painted before are thrown away, and at a size the next paint clears the
+    // terminal and paints the newest frame whole (or the last one, when none came since).
+    void restart(std::optional<cells::Size> size) {
+        {
+            std::lock_guard lock(mutex_);
+            ++generation_;
+            ready_.clear();
+            has_ready_ = false;
+            rest_until_ = 0;
+            if (size) size_ = size;
+        }
+        work_.notify_one();
+    }
+
+    void set_synchronized(bool on) {
+        std::lock_guard lock(mutex_);
+        synchronized_ = on;
+    }
+
+    // Appends the bytes of the frame painted last, when there are some not yet taken.
+    bool take(std::string& out) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!has_ready_) return false;
+            out += ready_;
+            has_ready_ = false;
+        }
+        work_.notify_one();
+        return true;
+    }
+
+    // Waits until there are bytes to take, or the time is up.
+    void wait(double seconds) {
+        std::unique_lock lock(mutex_);
+        done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return has_ready_; });
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        std::string out;
+        for (;;) {
+            if (quit_) return;
+            if (has_ready_ || !(fresh_ || (size_ && painted_))) {
+                work_.wait(lock);
+                continue;
+            }
+            if (const double rest = rest_until_ - wall_seconds(); rest > 0) {
+                work_.wait_for(lock, std::chrono::duration<double>(rest));
+                continue;
+            }
+            if (size_) painter_->resize(*size_);
+            size_.reset();
+            if (synchronized_) painter_->set_synchronized(*synchronized_);
+            synchronized_.reset();
+            if (fresh_) std::swap(waiting_, painting_);
+            fresh_ = false;
+            painted_ = true;
+            const unsigned generation = generation_;
+            lock.unlock();
+            out.clear();
+            const double start = wall_seconds();
+            painter_->paint(painting_.frame(), out);
+            const double end = wall_seconds();
+            lock.lock();
+            if (end - start > period_ / 2) rest_until_ = end + (end - start);
+            if (generation != generation_ || out.empty()) continue; // stale, or nothing changed
+            ready_.swap(out);
+            has_ready_ = true;
+            done_.notify_one();
+        }
+    }
+
+    std::unique_ptr<cells::Painter> painter_;
+    double period_;
+    std::mutex mutex_;
+    std::condition_variable work_; // for the thread: something to paint, or to stop
+    std::condition_variable done_; // for the show: bytes to take
+    FrameCopy waiting_;            // the newest frame handed over
+    FrameCopy painting_;           // the one being painted, or painted last
+    bool fresh_ = false;           // waiting_ is newer than painting_
+    bool painted_ = false;         // painting_ holds a frame
+    std::optional<cells::Size> size_;
+    std::optional<bool> synchronized_;
+    std::string ready_;
+    bool has_ready_ = false;
+    unsigned generation_ = 0; // counts restarts: a paint begun before one is stale
+    double rest_until_ = 0;
+    bool quit_ = false;
+    std::thread thread_; // last, started once the rest is there
+};
+
 class Terminal final : public pc::Host {
   public:
     Terminal(int fd, bool own_fd, int restore_flags, const termios& saved,
              std::unique_ptr<cells::Painter> painter, double fps, bool ask_sync, bool mute_key)
         : fd_(fd), own_fd_(own_fd), restore_flags_(restore_flags), saved_(saved),
-          painter_(std::move(painter)), period_(fps > 0 ? 1.0 / fps : 0.0), ask_sync_(ask_sync) {
+          begin_(painter->begin()), end_(painter->end()), ask_sync_(ask_sync),
+          painting_(std::move(painter), fps > 0 ? 1.0 / fps : 0.0) {
         keys_.set_mute_key(mute_key);
     }
 
@@ -166,26 +343,7 @@ class Terminal final : public pc::Host {
 
     pc::Status display_on() override {
         if (on_) return {};
-        termios raw = saved_;
-        raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-        raw.c_oflag &= ~tcflag_t(OPOST);
-        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        raw.c_cflag |= CS8;
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        if (tcsetattr(fd_, TCSANOW, &raw) != 0)
-            return pc::failed(std::string("cannot set the terminal's modes: ") +
-                              std::strerror(errno));
-        on_ = true;
-        struct sigaction action {};
-        action.sa_handler = note_resize;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &action, &old_winch_);
-        resized = 0;
-        pending_ = enter_alternate_screen + painter_->begin();
-        if (ask_sync_) pending_ += ask_synchronized_update;
-        painter_->resize(terminal_size(fd_));
+        if (pc::Status s = take_over(); !s.ok()) return s;
         return flush();
     }
 
@@ -196,21 +354,25 @@ class Terminal final : public pc::Host {
 
     pc::Status show(const pc::Frame& frame) override {
         if (!on_ || broken_) return {};
-        if (pc::Status s = flush(); !s.ok()) return s;
-        keep(frame);
-        if (!pending_.empty() || wall_seconds() < rest_until_) return {}; // dropped
-        stale_ = false;
-        return paint(frame);
+        painting_.offer(frame);
+        return send();
     }
 
     pc::Input poll() override {
         pc::Input input;
+        if (stop_asked != 0) {
+            stop_asked = 0;
+            suspend();
+        }
         if (!on_) return input;
+        if (continued != 0) {
+            // Stopped by another hand (SIGSTOP): the shell may have set its own modes meanwhile.
+            continued = 0;
+            if (tcsetattr(fd_, TCSANOW, &raw_) == 0) painting_.restart(terminal_size(fd_));
+        }
         if (resized != 0) {
             resized = 0;
-            painter_->resize(terminal_size(fd_));
-            rest_until_ = 0;
-            stale_ = kept_; // repainted at once, not at the next frame
+            painting_.restart(terminal_size(fd_));
         }
         char buffer[256];
         bool heard = false;
@@ -221,14 +383,19 @@ class Terminal final : public pc::Host {
                 KeyReader::Result r = keys_.feed(std::string_view(buffer, std::size_t(n)));
                 input.keys += r.keys;
                 input.mutes += r.mutes;
-                input.quit = input.quit || r.interrupt;
-                if (r.synchronized >= 0) painter_->set_synchronized(r.synchronized == 1);
+                if (r.interrupt) input.signal = SIGINT; // as kill -INT: the same way out
+                if (r.suspend) std::raise(SIGTSTP);     // as kill -TSTP, taken at the next poll
+                if (r.synchronized >= 0) {
+                    synchronized_ = r.synchronized == 1;
+                    painting_.set_synchronized(synchronized_);
+                }
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EIO) input.quit = true; // the terminal has gone
+            if (n < 0 && errno == EIO) hung_up_ = true; // the terminal has gone
             break;
         }
+        if (hung_up_) input.signal = SIGHUP;     // as the hang-up's own signal would
         if (!heard) input.keys += keys_.flush(); // an Escape with nothing after it
         return input;
     }
@@ -238,37 +405,90 @@ class Terminal final : public pc::Host {
     void idle(double seconds) override {
         const double until = wall_seconds() + seconds;
         for (;;) {
-            if (on_ && !broken_) {
-                (void)flush();
-                // The last frame dropped is shown as soon as the terminal can take it, so
-                // the screen is never left behind the show (the white flash always comes).
-                if (stale_ && pending_.empty() && wall_seconds() >= rest_until_) {
-                    stale_ = false;
-                    (void)paint(later_.frame());
-                }
-            }
+            const bool drawing = on_ && !broken_;
+            if (drawing) (void)send();
             const double left = until - wall_seconds();
             if (left <= 0) return;
-            const bool writing = on_ && !broken_ && !pending_.empty();
-            const double rest = stale_ && !writing ? rest_until_ - wall_seconds() : left;
-            wait_for(fd_, writing, std::clamp(rest, 0.0, left));
+            if (drawing && !pending_.empty())
+                wait_for(fd_, true, left);
+            else if (drawing)
+                painting_.wait(left);
+            else
+                wait_for(fd_, false, left);
         }
     }
 
   private:
-    // The latest frame, kept to be painted later: when it is dropped, or after a resize.
-    void keep(const pc::Frame& frame) {
-        later_.take(frame);
-        kept_ = true;
-        stale_ = true;
+    // Raw modes, the alternate screen, the picture painted whole; the way back made ready for
+    // a signal that ends the process at once.
+    pc::Status take_over() {
+        raw_ = saved_;
+        raw_.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+        raw_.c_oflag &= ~tcflag_t(OPOST);
+        raw_.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw_.c_cflag |= CS8;
+        raw_.c_cc[VMIN] = 0;
+        raw_.c_cc[VTIME] = 0;
+        if (tcsetattr(fd_, TCSANOW, &raw_) != 0)
+            return pc::failed(std::string("cannot set the terminal's modes: ") +
+                              std::strerror(errno));
+        on_ = true;
+        found.fd = fd_;
+        found.modes = saved_;
+        const std::string goodbye = this->goodbye();
+        found.goodbye_size = std::min(goodbye.size(), found.goodbye.size());
+        std::copy_n(goodbye.begin(), found.goodbye_size, found.goodbye.begin());
+        holding = 1;
+        pc::set_sudden_end(give_terminal_back);
+        catch_signal(SIGWINCH, note_resize, old_winch_);
+        catch_signal(SIGCONT, note_continue, old_cont_);
+        // Where stopping is ignored (a shell without job control), it stays ignored.
+        sigaction(SIGTSTP, nullptr, &old_tstp_);
+        if (old_tstp_.sa_handler != SIG_IGN) catch_signal(SIGTSTP, note_stop, old_tstp_);
+        resized = 0;
+        continued = 0;
+        pending_ = enter_alternate_screen + begin_;
+        if (ask_sync_) pending_ += ask_synchronized_update;
+        ask_sync_ = false;
+        painting_.restart(terminal_size(fd_));
+        return {};
     }
 
-    pc::Status paint(const pc::Frame& frame) {
-        const double start = wall_seconds();
-        painter_->paint(frame, pending_);
-        const double end = wall_seconds();
-        if (end - start > period_ / 2) rest_until_ = end + (end - start);
-        return flush();
+    static void catch_signal(int signal, void (*handler)(int), struct sigaction& old) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, &old);
+    }
+
+    // From the start of any sequence cut short back to the terminal's own state.
+    std::string goodbye() const {
+        std::string out(1, cancel_sequence);
+        if (synchronized_) out += end_synchronized_update;
+        return out + end_ + leave_alternate_screen;
+    }
+
+    // Stopped as asked, with the terminal as found; taken again when continued.
+    void suspend() {
+        const bool was_on = on_;
+        leave();
+        struct sigaction fatal {};
+        struct sigaction ours {};
+        fatal.sa_handler = SIG_DFL;
+        sigemptyset(&fatal.sa_mask);
+        sigaction(SIGTSTP, &fatal, &ours);
+        std::raise(SIGTSTP); // returns once continued
+        sigaction(SIGTSTP, &ours, nullptr);
+        if (was_on && !take_over().ok()) broken_ = true; // the show goes on unseen
+    }
+
+    // Writes what the terminal will take now, and when the last frame's bytes are all taken,
+    // the next one painted.
+    pc::Status send() {
+        if (pc::Status s = flush(); !s.ok()) return s;
+        if (pending_.empty() && painting_.take(pending_)) return flush();
+        return {};
     }
 
     // Writes what the terminal will take now.
@@ -281,6 +501,8 @@ class Terminal final : public pc::Host {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 return {};
+            } else if (n < 0 && errno == EIO) {
+                broken_ = hung_up_ = true; // the terminal has gone: a hang-up, not a failure
             } else {
                 broken_ = true;
                 return pc::failed(std::string("cannot write to the terminal: ") +
@@ -292,32 +514,28 @@ class Terminal final : public pc::Host {
         return {};
     }
 
-    // Writes the rest, waiting at most until `deadline`; false when the terminal did not take
-    // it all.
-    bool flush_until(double deadline) {
+    // Writes the rest, waiting at most until `deadline`.
+    void flush_until(double deadline) {
         for (;;) {
-            if (!flush().ok()) return false;
-            if (pending_.empty()) return true;
+            if (!flush().ok() || pending_.empty()) return;
             const double left = deadline - wall_seconds();
-            if (left <= 0) return false;
+            if (left <= 0) return;
             wait_for(fd_, true, left);
         }
     }
 
-    // Back to the terminal as it was: the frame under way finished (or cut off), attributes,
+    // Back to the terminal as it was: what was not sent of the show thrown away, attributes,
     // cursor and wrap back, the main screen, the modes. Safe to call again.
     void leave() {
         if (!on_) return;
         on_ = false;
-        const double deadline = wall_seconds() + longest_goodbye;
-        std::string goodbye = painter_->end() + leave_alternate_screen;
-        if (!flush_until(deadline)) {
-            pending_.clear();
-            written_ = 0;
-            goodbye.insert(goodbye.begin(), cancel_sequence);
-        }
-        pending_ = std::move(goodbye);
-        flush_until(deadline);
+        holding = 0;
+        pc::set_sudden_end(nullptr);
+        painting_.restart(std::nullopt);
+        pending_ = goodbye();
+        written_ = 0;
+        tcflush(fd_, TCOFLUSH);
+        flush_until(wall_seconds() + longest_goodbye);
         pending_.clear();
         written_ = 0;
         // What the keyboard sent for the show (and any late answer of the terminal) is not
@@ -325,25 +543,29 @@ class Terminal final : public pc::Host {
         tcflush(fd_, TCIFLUSH);
         tcsetattr(fd_, TCSANOW, &saved_);
         sigaction(SIGWINCH, &old_winch_, nullptr);
+        sigaction(SIGCONT, &old_cont_, nullptr);
+        if (old_tstp_.sa_handler != SIG_IGN) sigaction(SIGTSTP, &old_tstp_, nullptr);
     }
 
     int fd_;
     bool own_fd_;
     int restore_flags_; // the descriptor's flags to put back, -1 when it is our own
     termios saved_;
-    std::unique_ptr<cells::Painter> painter_;
-    double period_;
+    termios raw_{};
+    std::string begin_;
+    std::string end_;
     bool ask_sync_;
+    bool synchronized_ = false; // the terminal said it has synchronized updates
     bool on_ = false;
     bool broken_ = false;
+    bool hung_up_ = false;
     std::string pending_;
     std::size_t written_ = 0;
-    double rest_until_ = 0;
-    bool stale_ = false; // the terminal does not show later_ yet
-    FrameCopy later_;    // a frame that could not be painted when it came
-    bool kept_ = false;
     KeyReader keys_;
     struct sigaction old_winch_ {};
+    struct sigaction old_cont_ {};
+    struct sigaction old_tstp_ {};
+    Painting painting_; // last: its thread stops before the rest goes
 };
 
 } // namespace
