@@ -215,7 +215,15 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     }
     if (pc::Status wrong = music::check_music(settings.music); !wrong.ok())
         return usage_error(wrong.error);
+    if (!settings.music.file.empty() && settings.host != nullptr &&
+        settings.host == find_host("frames"))
+        return usage_error("option '--music' goes with " + viewer_hosts() +
+                           " or '--video', not with '--frames'");
     settings.music.loop = settings.loop;
+    // The recorder puts the music into its file itself; the program plays it along with a
+    // live host.
+    if (settings.host != nullptr && settings.host == find_host("video"))
+        std::swap(settings.music, settings.video.music);
     return settings;
 }
 

@@ -159,7 +159,7 @@ std::vector<OptionEntry> gather_common() {
                        [apply = o.apply](Settings& s, std::string_view value) {
                            return with_music(s, value, apply);
                        },
-                       nullptr, "--frames", nullptr, true});
+                       nullptr, nullptr, nullptr, false});
     all.insert(all.end(), std::begin(last_rows), std::end(last_rows));
     return all;
 }

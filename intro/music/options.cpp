@@ -44,8 +44,10 @@ pc::Status set_volume(MusicSettings& s, std::string_view value) {
 
 constexpr hosts::Option<MusicSettings> options[] = {
     {"--music", "FILE",
-     "play FILE along with the show in the window or the terminal (any\n"
-     "audio file FFmpeg reads, or the audio of a video file); M mutes it",
+     "play FILE along with the show in the window or the terminal, or\n"
+     "put it in --video's file (FLAC in .mkv, ALAC in .mov, AAC in\n"
+     ".mp4); any audio file FFmpeg reads, or the audio of a video\n"
+     "file; M mutes it",
      set_file},
     {"--music-start", "SECONDS", "start the music SECONDS into its file (default 0)", set_start},
     {"--volume", "PERCENT", "the music's volume, 0 to 200 (default 100)", set_volume},

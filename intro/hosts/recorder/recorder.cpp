@@ -3,7 +3,9 @@
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/common/workers.h"
+#include "intro/hosts/recorder/soundtrack.h"
 #include "intro/hosts/recorder/video_writer.h"
+#include "intro/music/music.h"
 #include "intro/pc/message.h"
 
 #include <algorithm>
@@ -41,9 +43,10 @@ namespace {
 constexpr double tick_seconds = 1.0 / pc::refresh_hz;
 
 constexpr VideoFormat formats[] = {
-    {".mkv", "lossless archive", "matroska", "ffv1", true, 1, 1},
-    {".mov", "lossless archive with exact timestamps", "mov", "ffv1", true, 1, 1},
-    {".mp4", "H.264 for sharing", "mp4", "libx264", false, 5, 6},
+    {".mkv", "lossless archive", "matroska", "ffv1", true, 1, 1, "flac"},
+    // ALAC: lossless, and what QuickTime's players decode (they take no FLAC in a .mov).
+    {".mov", "lossless archive with exact timestamps", "mov", "ffv1", true, 1, 1, "alac"},
+    {".mp4", "H.264 for sharing", "mp4", "libx264", false, 5, 6, "aac"},
 };
 
 // Slots in flight hold at most about this many bytes of video pixels.
@@ -126,7 +129,8 @@ class VideoRecorder final : public pc::Host {
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
     // Opens the writer on the temporary file and starts the workers.
-    pc::Status start(const VideoFormat& format, int scale_x, int scale_y);
+    pc::Status start(const VideoFormat& format, int scale_x, int scale_y,
+                     std::unique_ptr<Soundtrack> sound);
 
     pc::Status display_on() override {
         progress_.start();
@@ -178,8 +182,10 @@ class VideoRecorder final : public pc::Host {
     Workers workers_; // last, so that they end before what they use goes
 };
 
-pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y) {
-    if (pc::Status s = writer_->open(file_->fd(), format, scale_x, scale_y); !s.ok())
+pc::Status VideoRecorder::start(const VideoFormat& format, int scale_x, int scale_y,
+                                std::unique_ptr<Soundtrack> sound) {
+    if (pc::Status s = writer_->open(file_->fd(), format, scale_x, scale_y, std::move(sound));
+        !s.ok())
         return pc::failed(cannot_write(s.error));
     const int workers = writer_->workers();
     const double frame_bytes =
@@ -277,7 +283,10 @@ pc::Status VideoRecorder::show(const pc::Frame& frame) {
     }
     pc::Frame timed = frame;
     if (clip_) {
-        if (presented_ == 0) first_refresh_ = frame.refresh;
+        if (presented_ == 0) {
+            first_refresh_ = frame.refresh;
+            writer_->skip_music(first_refresh_);
+        }
         timed.refresh -= first_refresh_;
     }
     if (pending_ && timed.refresh > pending_->shown.refresh()) {
@@ -396,6 +405,18 @@ pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions
     if (pc::Status s = check_target(target, settings.force); !s.ok()) return s;
     if (pc::Status s = missing_library(format); !s.ok())
         return pc::failed("cannot write '" + target + "': " + s.error);
+    // The music is opened before the file is made, so that one that cannot be played leaves
+    // nothing behind.
+    std::unique_ptr<Soundtrack> sound;
+    if (!settings.music.file.empty()) {
+        const music::MusicModule* player = nullptr;
+        std::unique_ptr<music::Source> music;
+        pc::Status s = music::load_music(player);
+        if (s.ok()) s = player->open(settings.music, music);
+        if (!s.ok()) return s;
+        sound = std::make_unique<Soundtrack>(std::move(music), settings.music.start,
+                                             float(settings.music.volume));
+    }
     const std::filesystem::path path(target);
     const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
     auto file = std::make_unique<PendingFile>();
@@ -411,7 +432,8 @@ pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions
                                                     machine.shown_from > 1);
     const int scale_x = settings.scale_x > 0 ? settings.scale_x : format.scale_x;
     const int scale_y = settings.scale_y > 0 ? settings.scale_y : format.scale_y;
-    if (pc::Status s = recorder->start(format, scale_x, scale_y); !s.ok()) return s;
+    if (pc::Status s = recorder->start(format, scale_x, scale_y, std::move(sound)); !s.ok())
+        return s;
     host = std::move(recorder);
     return {};
 }

@@ -10,6 +10,7 @@ struct VideoFormat {
     const char* encoder;  // FFmpeg's name of the encoder
     bool lossless;        // RGB exactly as the DAC gives it; else 4:2:0 YUV
     int scale_x, scale_y; // the default video pixels a screen pixel
+    const char* audio_encoder = nullptr; // FFmpeg's name of the music's encoder
 };
 
 } // namespace hosts

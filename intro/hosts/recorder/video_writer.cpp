@@ -2,6 +2,7 @@
 #include "intro/hosts/recorder/video_writer.h"
 
 #include "intro/hosts/common/workers.h"
+#include "intro/hosts/recorder/soundtrack.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,6 +28,12 @@ namespace {
 
 constexpr AVRational tick{pc::refresh_rate_denominator, pc::refresh_rate_numerator};
 constexpr AVRational refresh_rate{pc::refresh_rate_numerator, pc::refresh_rate_denominator};
+constexpr AVRational sample_time{1, music::sample_rate};
+
+// A time in ticks as one in samples.
+std::int64_t samples_at(long long ticks) {
+    return av_rescale_q(ticks, tick, sample_time);
+}
 
 // H.264: near-transparent quality (every frame above 40 dB) at three times real time on a
 // machine of many cores; "veryfast" makes files a quarter smaller at two thirds of the speed.
@@ -187,6 +194,7 @@ struct VideoWriter::Codecs {
     // The frames' pixel buffers, taken again once the encoders let go of them: the same few
     // go round for the whole show, rather than new pages every frame.
     AVBufferPool* pixels = nullptr;
+    std::unique_ptr<Soundtrack> sound; // with --music
 };
 
 pc::Status missing_library(const VideoFormat& format) {
@@ -264,7 +272,8 @@ void chroma_sources(int samples, int scale, std::vector<int>& first, std::vector
 
 } // namespace
 
-pc::Status VideoWriter::open(int fd, const VideoFormat& format, int scale_x, int scale_y) {
+pc::Status VideoWriter::open(int fd, const VideoFormat& format, int scale_x, int scale_y,
+                             std::unique_ptr<Soundtrack> sound) {
     av_log_set_level(AV_LOG_QUIET); // failures come back as one line of ours
     Codecs& c = *codecs_;
     c.lossless = format.lossless;
@@ -316,6 +325,10 @@ pc::Status VideoWriter::open(int fd, const VideoFormat& format, int scale_x, int
     c.stream->time_base = {1, pc::refresh_rate_numerator};
     c.stream->sample_aspect_ratio = encoder.sample_aspect_ratio;
     c.stream->avg_frame_rate = refresh_rate;
+    if (sound) {
+        c.sound = std::move(sound);
+        if (pc::Status s = c.sound->add_to(*c.format, format.audio_encoder); !s.ok()) return s;
+    }
 
     AVDictionary* options = nullptr;
     if (std::strcmp(format.muxer, "mp4") == 0)
@@ -419,8 +432,13 @@ pc::Status VideoWriter::prepare(int worker, VideoSlot& slot) {
     return {};
 }
 
+void VideoWriter::skip_music(long long ticks) {
+    if (codecs_->sound) codecs_->sound->skip(samples_at(ticks));
+}
+
 pc::Status VideoWriter::write(VideoSlot& slot) {
     Codecs& c = *codecs_;
+    if (c.sound && !c.sound->started()) c.sound->start_at(samples_at(slot.shown.refresh()));
     if (c.apart) {
         pc::Status status;
         for (AVPacket*& packet : slot.packets) {
@@ -465,6 +483,8 @@ pc::Status VideoWriter::mux(AVPacket* packet, long long duration) {
         return pc::failed(av_error(r));
     ++frames_written_;
     ticks_written_ = std::max<long long>(ticks_written_, end);
+    // The music as far as the video has come, so that the two interleave.
+    if (c.sound) return c.sound->write_until(samples_at(ticks_written_), false);
     return {};
 }
 
@@ -472,6 +492,10 @@ pc::Status VideoWriter::finish() {
     Codecs& c = *codecs_;
     if (!c.apart) {
         if (pc::Status s = drain(true); !s.ok()) return s;
+    }
+    if (c.sound) {
+        if (pc::Status s = c.sound->write_until(samples_at(ticks_written_), true); !s.ok())
+            return s;
     }
     if (int r = av_write_trailer(c.format.get()); r < 0) return pc::failed(av_error(r));
     avio_flush(c.format->pb);

@@ -18,6 +18,8 @@ struct AVPacket;
 
 namespace hosts {
 
+class Soundtrack;
+
 // One presentation on its way into the file, and what has been made of it so far.
 struct VideoSlot {
     VideoSlot();
@@ -44,7 +46,11 @@ class VideoWriter {
     // Sets up the encoders and writes the file's header to the file open for reading and
     // writing on `fd`, which stays open until the writer is gone. FFmpeg is never given a name
     // to open, so no name is ever taken for a protocol's (pipe:, file:, http:...).
-    pc::Status open(int fd, const VideoFormat& format, int scale_x, int scale_y);
+    // With `sound`, the music is the file's sound, in the format's audio encoding.
+    pc::Status open(int fd, const VideoFormat& format, int scale_x, int scale_y,
+                    std::unique_ptr<Soundtrack> sound = nullptr);
+    // A clip's first frame is `ticks` into the show: so is its music. Before the first write.
+    void skip_music(long long ticks);
     // How many threads may prepare slots at once, each with its own number.
     int workers() const;
     // Converts the slot's pixels and, where every frame stands alone, encodes them with the
