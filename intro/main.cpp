@@ -7,6 +7,7 @@
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
+#include "intro/run/lab.h"
 #include "intro/run/run.h"
 
 #include <cstdio>
@@ -41,6 +42,15 @@ int play(int argc, char** argv) {
     if (music) player->play_along(std::move(music), settings.music, host, control);
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
+    if (settings.window.lab) {
+        pc::LabScreen* screen = run.host().lab_screen();
+        if (screen == nullptr) {
+            pc::report("the lab needs a window, and none could be opened");
+            return 1;
+        }
+        run::Lab lab(run, *screen, settings.machine.shown_from);
+        return lab.play();
+    }
     return settings.loop || settings.window.saver ? run.loop()
                                                   : run.play(settings.machine.shown_from);
 }

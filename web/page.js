@@ -1,7 +1,7 @@
 // The page around the program: starts a run on a click or tap, draws the newest presented
 // frame on every animation frame, turns keys, clicks and taps into the PC's keystrokes, and
-// shows the text screen when the show is over. With ?test the show steps frame by frame on a
-// virtual clock, as a test asks (window.introTest).
+// shows the text screen when the show is over, and plays a soundtrack of the viewer's with it.
+// With ?test the show steps frame by frame on a virtual clock, as a test asks (window.introTest).
 'use strict';
 
 (function () {
@@ -21,6 +21,10 @@
   const again = document.getElementById('again');
   const play = document.getElementById('play');
   const fullButton = document.getElementById('full');
+  const musicButton = document.getElementById('music');
+  const musicInput = document.getElementById('music-file');
+  const musicName = document.getElementById('music-name');
+  const audio = document.getElementById('soundtrack');
   const line = document.getElementById('line');
   // A viewer who asks for less motion starts the show with its button alone, past the warning.
   const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
@@ -42,6 +46,12 @@
     readyMs: null, // from the navigation to the program compiled and the picture fetched
     startedAt: null, // performance.now() of the click that started the run
     firstFrameMs: null, // from that click to the first frame on the canvas
+    showSeconds: null, // the newest frame's time on the show's clock, from the first frame's
+    shownAt: null, // performance.now() when it was presented
+    music: '', // the name of the soundtrack's file, '' for none
+    muted: false,
+    sound: null, // the state of the page's AudioContext once music played: running, suspended...
+    level: 0, // the soundtrack's gain: 1, 0 muted or quiet, between them in a fade
   };
   window.introPage = status;
 
@@ -70,6 +80,7 @@
 
   // The current run's memory and where its frame lies in it.
   let frameData = null;
+  let firstTime = 0; // the first frame's time on the show's clock
   let pendingClick = null;
 
   // Stepping: the show holds at every frame from `holdFrom` on, until runTo() moves it on.
@@ -126,12 +137,19 @@
       canvas.style.visibility = 'visible';
     },
     displayOff() {
+      soundtrack.end();
       canvas.style.visibility = 'hidden';
       textScreen.style.display = 'block';
     },
-    frame(heap, rgba, indices, palette, number) {
+    frame(heap, rgba, indices, palette, number, time) {
       frameData = { heap, rgba, indices, palette };
       status.shown = number;
+      if (number >= 1) {
+        if (number === 1) firstTime = time;
+        status.showSeconds = time - firstTime;
+        status.shownAt = performance.now();
+        soundtrack.presented(number, status.showSeconds);
+      }
       if (stepping) draw();
     },
     takeKeys() {
@@ -143,8 +161,12 @@
       return stepping && number >= holdFrom;
     },
     hold() {
+      soundtrack.hold(status.showSeconds);
       return new Promise((resolve) => {
-        releaseHold = resolve;
+        releaseHold = () => {
+          soundtrack.resume();
+          resolve();
+        };
         notifyWaiter();
       });
     },
@@ -176,8 +198,9 @@
     if (status.state === 'playing') return;
     Object.assign(status, {
       state: 'playing', shown: -1, drawn: -1, keys: 0, exitStatus: null, text: '',
-      startedAt: performance.now(), firstFrameMs: null,
+      startedAt: performance.now(), firstFrameMs: null, showSeconds: null, shownAt: null,
     });
+    soundtrack.arm(); // still in the click, key or tap that may let sound start
     frameData = null;
     holdFrom = 1;
     textScreen.textContent = '';
@@ -222,6 +245,7 @@
   }
 
   function ended(exitStatus) {
+    soundtrack.end();
     status.exitStatus = exitStatus;
     status.state = 'ended';
     if (pendingClick !== null) clearTimeout(pendingClick); // a key for no show
@@ -232,6 +256,186 @@
     again.focus();
     notifyWaiter();
   }
+
+  // The soundtrack: a local file of the viewer's choosing, played from a blob: URL through the
+  // <audio> element, which streams it (a long file is never decoded whole), and Web Audio's
+  // gain, for the fades and the mute. It starts with the first frame of the next run and keeps
+  // to the show's clock: the element's position is compared with the show's at every frame, a
+  // small drift closed by playing a little faster or slower, a large one jumped. Nothing of
+  // the file leaves the page.
+  const soundtrack = (() => {
+    const fadeSeconds = 0.02; // in and out without a click
+    const jumpAfter = 0.03; // seconds adrift that are jumped rather than closed
+    const closeAfter = 0.007; // seconds adrift left alone: half a frame, about what currentTime
+    // itself wavers by
+    const mostRate = 0.02; // closing a drift plays at most 2 % faster or slower
+    const closeIn = 0.5; // seconds in which a drift is closed, at that most
+    let chosen = null; // { name, url }
+    let playingUrl = null; // the file of the run under way
+    let context = null;
+    let gain = null;
+    let on = false; // the run under way has music
+    let held = false;
+    let ahead = 0; // how far a jump lands ahead of its target, for the time the seek takes
+    let jumped = false; // measure the next drift for `ahead`
+    let stopTimer = null;
+
+    audio.loop = looping;
+    Object.defineProperty(status, 'level', {
+      enumerable: true,
+      get: () => (gain ? gain.gain.value : audio.volume),
+    });
+    audio.preservesPitch = false; // a drift closed is a resampling, not a stretch
+
+    function choose(file) {
+      if (chosen && chosen.url !== playingUrl) URL.revokeObjectURL(chosen.url);
+      chosen = { name: file.name, url: URL.createObjectURL(file) };
+      status.music = file.name;
+      musicName.textContent = 'Music: ' + file.name + (status.muted ? ' (muted, M)' : '');
+      // Refused before the next run if this browser cannot play it.
+      const probe = new Audio();
+      const mine = chosen;
+      probe.preload = 'metadata';
+      probe.addEventListener('error', () => {
+        if (chosen !== mine) return;
+        if (mine.url !== playingUrl) URL.revokeObjectURL(mine.url);
+        chosen = null;
+        status.music = '';
+        musicName.textContent = file.name + ': this browser cannot play it; the show plays silent';
+      });
+      probe.src = chosen.url;
+    }
+
+    function fadeTo(level) {
+      if (!gain) {
+        audio.volume = level;
+        return;
+      }
+      const now = context.currentTime;
+      gain.gain.cancelScheduledValues(now);
+      gain.gain.setValueAtTime(gain.gain.value, now);
+      gain.gain.linearRampToValueAtTime(level, now + fadeSeconds);
+    }
+    const loudness = () => (status.muted ? 0 : 1);
+
+    // Quiet in a fade, then paused; at `at` seconds into the file, if given, to go on from there.
+    function stopAfterFade(at = null) {
+      fadeTo(0);
+      if (stopTimer !== null) clearTimeout(stopTimer);
+      stopTimer = setTimeout(() => {
+        stopTimer = null;
+        audio.pause();
+        if (at !== null) audio.currentTime = at;
+      }, fadeSeconds * 1000 + 30);
+    }
+
+    // At the start of a run, inside the viewer's gesture: the audio graph made or woken, the
+    // chosen file put in place from its beginning.
+    function arm() {
+      on = chosen !== null;
+      held = false;
+      if (!on) return;
+      if (stopTimer !== null) clearTimeout(stopTimer);
+      stopTimer = null;
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!context && Context) {
+        context = new Context();
+        gain = context.createGain();
+        context.createMediaElementSource(audio).connect(gain).connect(context.destination);
+        const note = () => (status.sound = context.state);
+        context.addEventListener('statechange', note);
+        note();
+      }
+      if (context && context.state !== 'running') context.resume().catch(() => {});
+      if (playingUrl !== chosen.url) {
+        if (playingUrl && playingUrl !== chosen.url) URL.revokeObjectURL(playingUrl);
+        playingUrl = chosen.url;
+        audio.src = playingUrl;
+      }
+      audio.pause();
+      audio.currentTime = 0;
+      if (gain) gain.gain.value = 0;
+    }
+
+    // Where in the file the music is due `seconds` after the first frame.
+    function due(seconds) {
+      const d = audio.duration;
+      return audio.loop && isFinite(d) && d > 0 ? seconds % d : seconds;
+    }
+
+    function start() {
+      if (stopTimer !== null) clearTimeout(stopTimer);
+      stopTimer = null;
+      audio.playbackRate = 1;
+      const p = audio.play();
+      if (p && p.catch) p.catch(() => {}); // refused or interrupted: the show plays on, silent
+      fadeTo(loudness());
+    }
+
+    function presented(number, seconds) {
+      if (!on) return;
+      if (number === 1) {
+        audio.currentTime = 0;
+        ahead = 0;
+        jumped = false;
+        start();
+        return;
+      }
+      if (stepping || held) return; // a stepped show moves on its own clock, not the wall's
+      keep(seconds);
+    }
+
+    function keep(seconds) {
+      if (audio.paused || audio.seeking || audio.ended || audio.readyState < 3) return;
+      const target = due(seconds);
+      const d = audio.duration;
+      let drift = target - audio.currentTime;
+      // Across the loop's seam the nearer way round.
+      if (audio.loop && isFinite(d) && d > 0 && Math.abs(drift) > d / 2) drift -= Math.sign(drift) * d;
+      if (!audio.loop && isFinite(d) && target >= d) return; // over: silence to the end
+      if (jumped) {
+        ahead = Math.min(0.5, Math.max(0, ahead + drift));
+        jumped = false;
+      }
+      if (Math.abs(drift) > jumpAfter) {
+        audio.playbackRate = 1;
+        audio.currentTime = due(seconds + ahead);
+        jumped = true;
+      } else if (Math.abs(drift) > closeAfter) {
+        audio.playbackRate = 1 + Math.max(-mostRate, Math.min(mostRate, drift / closeIn));
+      } else {
+        audio.playbackRate = 1;
+      }
+    }
+
+    // The stepped show waits at a frame: the music too, at that frame's point.
+    function hold(seconds) {
+      if (!on || held) return;
+      held = true;
+      stopAfterFade(due(seconds));
+    }
+
+    function resume() {
+      if (!on || !held) return;
+      held = false;
+      start();
+    }
+
+    // The show is over, played out or cut: a short fade, then quiet.
+    function end() {
+      if (!on) return;
+      on = false;
+      stopAfterFade();
+    }
+
+    function toggleMute() {
+      status.muted = !status.muted;
+      if (chosen) musicName.textContent = 'Music: ' + chosen.name + (status.muted ? ' (muted, M)' : '');
+      if (on && !held) fadeTo(loudness());
+    }
+
+    return { choose, arm, presented, hold, resume, end, toggleMute };
+  })();
 
   // Keys, clicks and taps.
   const notKeystrokes = new Set([
@@ -252,6 +456,12 @@
       return;
     }
     if (onControl(e)) return;
+    // With a soundtrack, M mutes it, and is no key of the show.
+    if (status.music && (e.key === 'm' || e.key === 'M') && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat) soundtrack.toggleMute();
+      return;
+    }
     if (status.state === 'ready' && !lessMotion.matches && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
       run();
@@ -292,6 +502,23 @@
   again.addEventListener('click', () => run());
   play.addEventListener('click', () => run());
   fullButton.addEventListener('click', () => toggleFullscreen());
+  musicButton.addEventListener('click', () => musicInput.click());
+  musicInput.addEventListener('change', () => {
+    if (musicInput.files.length > 0) soundtrack.choose(musicInput.files[0]);
+    musicInput.value = ''; // the same file again is a choice again
+  });
+  // A file dropped anywhere on the page is the soundtrack too, and is not opened in its place.
+  const carriesFiles = (e) => e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files');
+  window.addEventListener('dragover', (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    if (e.dataTransfer.files.length > 0) soundtrack.choose(e.dataTransfer.files[0]);
+  });
 
   function fullscreenElement() {
     return document.fullscreenElement || document.webkitFullscreenElement || null;

@@ -1,6 +1,7 @@
 // Start-up, shutdown, and the reset of the shared state for running the show again.
 #include "intro/driver/intro.h"
 
+#include "intro/driver/passes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/palette/palette.h"
 #include "intro/pc/pc.h"
@@ -13,6 +14,8 @@
 
 namespace intro {
 
+unsigned passes_off = 0;
+
 void reset_globals() {
     if (dbuf == nullptr) dbuf = new std::uint8_t[dbuf_size];
     std::memset(dbuf, 0, dbuf_size);
@@ -24,6 +27,7 @@ void reset_globals() {
     std::memset(sini, 0, sizeof sini);
     std::memset(cosi, 0, sizeof cosi);
     py = 0;
+    passes_off = 0;
     for (int j = 0; j < 8; ++j) box[j] = box2[j]; // nothing writes the reference
     if (fp != nullptr) std::fclose(fp);
     fp = nullptr;
@@ -49,6 +53,10 @@ void start() {
 
 void finish() {
     white_flash();
+    shut_down();
+}
+
+void shut_down() {
     setmode(3);
     delete[] dbuf;
     dbuf = nullptr;

@@ -11,6 +11,8 @@ void main();
 void start();
 // Shutdown: the white flash, text mode, the frame buffer freed, the closing text.
 void finish();
+// Shutdown after the flash: text mode, the frame buffer freed, the closing text.
+void shut_down();
 // Frame all white, presented, 30 ms, then cleared and presented.
 void white_flash();
 // The preparation and the eight scenes.
@@ -19,7 +21,8 @@ void timeline();
 // Every global of the show back to what a new process starts with, for running the show
 // again in one process (tests, benchmarks): the frame buffer allocated and cleared (shutdown
 // frees it), the text layer, glyph tables, shadow palette and trigonometric tables cleared,
-// the pentagram's phase 0, the working cube as its reference, no picture loaded or open.
+// the pentagram's phase 0, every pass on, the working cube as its reference, no picture loaded or
+// open.
 void reset_globals();
 
 } // namespace intro

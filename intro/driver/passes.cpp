@@ -205,16 +205,19 @@ Lanes lanes_in_use() {
 }
 
 void smooth3_bright() {
+    if ((passes_off & pass_smooth3_bright) != 0) return;
     if (on_avx2()) return avx2::smooth3_bright();
     lanes::smooth3_bright<__m128i>();
 }
 
 void smooth3_pair() {
+    if ((passes_off & pass_smooth3_pair) != 0) return;
     if (on_avx2()) return avx2::smooth3_pair();
     lanes::smooth3_pair<__m128i>();
 }
 
 void smooth5_rise() {
+    if ((passes_off & pass_smooth5_rise) != 0) return;
     if (on_avx2()) return avx2::smooth5_rise();
     lanes::smooth5_rise<__m128i>();
 }
@@ -228,26 +231,37 @@ Lanes lanes_in_use() {
 }
 
 void smooth3_bright() {
+    if ((passes_off & pass_smooth3_bright) != 0) return;
     folded_smooth3_bright();
 }
 void smooth3_pair() {
+    if ((passes_off & pass_smooth3_pair) != 0) return;
     folded_smooth3_pair();
 }
 void smooth5_rise() {
+    if ((passes_off & pass_smooth5_rise) != 0) return;
     folded_smooth5_rise();
 }
 
 #endif
 
-void darken(std::int16_t n) {
+namespace {
+
+void darken_by(std::int16_t n) {
     if (n <= 0) return;
     const std::uint8_t step = n >= 255 ? 255 : static_cast<std::uint8_t>(n);
     std::uint8_t* __restrict d = dbuf;
     for (int i = 0; i < 64000; ++i) d[i] = d[i] > step ? d[i] - step : 0;
 }
 
+} // namespace
+
+void darken(std::int16_t n) {
+    if ((passes_off & pass_darken) == 0) darken_by(n);
+}
+
 void blur() {
-    darken(1);
+    if ((passes_off & pass_blur) == 0) darken_by(1);
 }
 
 void palep() {
@@ -256,6 +270,7 @@ void palep() {
 }
 
 void reveal_step(std::uint16_t pk) {
+    if ((passes_off & pass_reveal_step) != 0) return;
     std::uint8_t* __restrict now = pcx;
     const std::uint8_t* __restrict target = pic;
     for (int i = 0; i < pk; ++i) {

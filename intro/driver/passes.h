@@ -34,6 +34,22 @@ void palep();
 // You see: the picture rising out of black, its dim parts lit first, its hottest last.
 void reveal_step(std::uint16_t pk);
 
+// Kinds of pass the lab may turn off, each a bit of passes_off, in the order of its keys 1 to 6.
+enum Pass : unsigned {
+    pass_smooth3_bright = 1U << 0,
+    pass_smooth3_pair = 1U << 1,
+    pass_smooth5_rise = 1U << 2,
+    pass_darken = 1U << 3,
+    pass_blur = 1U << 4,
+    pass_reveal_step = 1U << 5,
+};
+inline constexpr int pass_kinds = 6;
+inline constexpr const char* pass_names[pass_kinds] = {
+    "smooth3_bright", "smooth3_pair", "smooth5_rise", "darken", "blur", "reveal_step"};
+// The passes that do nothing when called, so that a reader sees the show without them. 0 in
+// the show, where each pass pays one test of it.
+extern unsigned passes_off;
+
 // The vectors the three sweeps run on: the widest that both the CPU and the build have, up to
 // `most` (AVX2 by default). The tests and benchmarks limit them to SSE2 to hold each path
 // against the plain loops on any machine; a build without SSE2 runs folded loops (none).

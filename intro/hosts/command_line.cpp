@@ -23,7 +23,9 @@ constexpr const char* keys_text =
     "Any key ends the show early; Ctrl-C ends it at once (status 130). In the window,\n"
     "Alt+Enter or F11 toggles full screen, F12 saves the screen as it looks (4:3,\n"
     "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
-    "the frame itself (320x200, as --frames writes it); none of them is a key of the PC.\n"
+    "the frame itself (320x200, as --frames writes it), Pause holds the show until\n"
+    "Pause again, and with --hold, R at the closing text plays the show again; none of\n"
+    "them is a key of the PC. With --lab, H in the window lists the lab's keys.\n"
     "With --music, M mutes the music and unmutes it, in the window and in the terminal,\n"
     "and is then no key of the PC.\n";
 

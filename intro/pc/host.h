@@ -38,11 +38,14 @@ struct Frame {
 
 // What the host noticed since it was last asked.
 struct Input {
-    int keys = 0;      // keystrokes a PC keyboard would have buffered
-    bool quit = false; // the viewer closed the display
-    int signal = 0;    // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
-    int mutes = 0;     // presses of the key that mutes the music, with a soundtrack
+    int keys = 0;       // keystrokes a PC keyboard would have buffered
+    bool quit = false;  // the viewer closed the display
+    int signal = 0;     // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
+    int mutes = 0;      // presses of the key that mutes the music, with a soundtrack
+    bool again = false; // at the closing text, the viewer asked for the show again (R)
 };
+
+class LabScreen; // lab_screen.h
 
 // The calls a host gets, in the order of a run: display_on at mode 0x13, show for every
 // presentation with poll and idle between them, display_off at mode 3. All on one thread.
@@ -63,6 +66,9 @@ class Host {
     // PC's text screen there and answers true; the machine then waits, polling, until the
     // viewer is done with it (a key, a click, the display closed). The default answers false.
     virtual bool show_text(std::string_view /*text*/) { return false; }
+
+    // The lab's screen, for a host that can show it; null for the others.
+    virtual LabScreen* lab_screen() { return nullptr; }
 
     // A frame was presented. A failure (a file that cannot be written) stops the show as above.
     virtual Status show(const Frame& frame) = 0;

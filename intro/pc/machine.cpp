@@ -81,6 +81,7 @@ void Machine::poll() {
     take_signal();
     Input in = host_->poll();
     for (int i = 0; i < in.keys; ++i) press_key();
+    if (in.again) again_ = true;
     if (in.signal != 0) stop(Stop::signal, in.signal);
     if (in.quit) stop(Stop::closed);
 }
@@ -222,13 +223,15 @@ void Machine::delay(unsigned ms) {
     wait_until(now() + ms / 1000.0);
 }
 
-void Machine::hold(std::string_view text) {
+bool Machine::hold(std::string_view text) {
     take_signal();
-    if (stop_ != Stop::none || !real_time() || !host_->show_text(text)) return;
+    if (stop_ != Stop::none || !real_time() || !host_->show_text(text)) return false;
     keys_ = 0;
+    again_ = false;
     for (;;) {
         poll();
-        if (stop_ != Stop::none || keys_ > 0) return;
+        if (again_) return stop_ == Stop::none;
+        if (stop_ != Stop::none || keys_ > 0) return false;
         host_->idle(longest_sleep);
     }
 }

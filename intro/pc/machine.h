@@ -57,8 +57,9 @@ class Machine {
 
     // After the run, its closing text printed: a host that shows the text (Host::show_text)
     // keeps it on the screen until a fresh key (one waiting since the show is not the
-    // viewer's answer), the display closed or a signal.
-    void hold(std::string_view text);
+    // viewer's answer), the display closed or a signal. True when the viewer asked there for
+    // the show again (Input::again).
+    bool hold(std::string_view text);
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
     // test sees a key so the scenes wind down, and shutdown still runs.
@@ -96,6 +97,7 @@ class Machine {
     Vga vga_;
     int keys_ = 0;
     long keys_pressed_ = 0;
+    bool again_ = false; // the viewer asked for the show again
     long presentations_ = 0;
     double virtual_now_ = 0.0;
     double start_ = 0.0;

@@ -19,11 +19,15 @@ Run::~Run() {
 }
 
 void Run::begin(long from) {
+    pc::MachineOptions options = options_;
+    options.shown_from = from;
+    begin(options);
+}
+
+void Run::begin(const pc::MachineOptions& options) {
     use_.reset();
     machine_.reset();
     intro::reset_globals();
-    pc::MachineOptions options = options_;
-    options.shown_from = from;
     machine_.emplace(*host_, options);
     machine_->watch_presentations(presented_);
     use_.emplace(*machine_);
@@ -31,8 +35,6 @@ void Run::begin(long from) {
 }
 
 int Run::end() {
-    // A host that keeps its display open shows the closing text there until the viewer is done.
-    machine_->hold(intro::closing_text);
     // After a hang-up the closing text has nowhere to go: the status says the hang-up.
     const bool hung_up =
         machine_->stopped() == pc::Stop::signal && machine_->stop_signal() == SIGHUP;
@@ -54,8 +56,29 @@ int Run::end() {
 }
 
 int Run::play(long from) {
-    begin(from);
-    intro::main();
+    // A host that keeps its display open shows the closing text there until the viewer is
+    // done, or asks for the show again: from its start then.
+    do {
+        begin(from);
+        intro::main();
+        from = 1;
+    } while (machine_->hold(intro::closing_text));
+    return end();
+}
+
+int Run::replay(const std::function<bool(pc::MachineOptions& options)>& again) {
+    pc::MachineOptions options = options_;
+    bool played = false;
+    while (again(options)) {
+        begin(options);
+        intro::start();
+        intro::timeline();
+        intro::white_flash();
+        played = true;
+    }
+    if (!played) begin(options);
+    intro::shut_down();
+    machine_->hold(intro::closing_text);
     return end();
 }
 
@@ -72,6 +95,7 @@ int Run::loop() {
         intro::start();
     }
     intro::finish();
+    machine_->hold(intro::closing_text);
     return end();
 }
 

@@ -6,6 +6,7 @@
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,12 @@ class Run {
     // white flash and the closing text, once. Answers as play().
     int loop();
 
+    // Plays the show from its start again and again while `again` answers true, each time on
+    // the machine options it sets, each play with its closing flash; text mode and the closing
+    // text come once, after the last. For a viewer that seeks: a new play is how it goes back.
+    // Answers as play().
+    int replay(const std::function<bool(pc::MachineOptions& options)>& again);
+
     // Called after each presentation the host was shown during a play, with its number; it
     // may block to hold the show (a paused viewer).
     void on_presented(pc::Machine::PresentWatch watch) { presented_ = std::move(watch); }
@@ -41,6 +48,7 @@ class Run {
 
   private:
     void begin(long from);
+    void begin(const pc::MachineOptions& options);
     int end();
 
     std::unique_ptr<pc::Host> host_;

@@ -1,7 +1,7 @@
 // The page in the system's Chromium, served on 127.0.0.1 as scripts/web --serve serves it:
 // the show after a click, canvas pixels against the golden record in the page's stepping mode,
-// keys, clicks and taps cutting the show as the key-press table says, the refusals, and
-// screenshots to look at. Environment: INTRO_SITE, INTRO_GOLDEN, INTRO_SHOTS.
+// keys, clicks and taps cutting the show as the key-press table says, the refusals, a
+// soundtrack of the viewer's in time with the show, and screenshots to look at. Environment: INTRO_SITE, INTRO_GOLDEN, INTRO_SHOTS.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -61,7 +61,7 @@ async function openPage(query = '', options = {}) {
   const requests = [];
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
   page.on('pageerror', (e) => errors.push(e.message));
-  page.on('request', (r) => requests.push(r.url()));
+  page.on('request', (r) => requests.push(r));
   await page.goto(`${origin}/${query}`);
   return { context, page, errors, requests };
 }
@@ -87,6 +87,36 @@ function sampleFrame() {
   const line = `${String(frame.number).padStart(5, '0')} ${fnv1a(frame.indices)} ${fnv1a(frame.palette)}`;
   return { line, differ };
 }
+
+// A WAV file of a 440 Hz tone, `seconds` long, made here: the viewer's soundtrack in the tests.
+function toneWav(seconds, rate = 8000) {
+  const n = Math.round(seconds * rate);
+  const b = Buffer.alloc(44 + 2 * n);
+  b.write('RIFF', 0);
+  b.writeUInt32LE(36 + 2 * n, 4);
+  b.write('WAVEfmt ', 8);
+  b.writeUInt32LE(16, 16); // the format chunk's size
+  b.writeUInt16LE(1, 20); // PCM
+  b.writeUInt16LE(1, 22); // mono
+  b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(2 * rate, 28); // bytes a second
+  b.writeUInt16LE(2, 32); // bytes a sample
+  b.writeUInt16LE(16, 34); // bits a sample
+  b.write('data', 36);
+  b.writeUInt32LE(2 * n, 40);
+  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + 2 * i);
+  return b;
+}
+const wavFile = (name, seconds) => ({ name, mimeType: 'audio/wav', buffer: toneWav(seconds) });
+
+// Runs in the page: the soundtrack's element against the show's clock now.
+function musicNow() {
+  const a = document.getElementById('soundtrack');
+  const s = window.introPage;
+  const show = s.showSeconds + (performance.now() - s.shownAt) / 1000;
+  return { show, at: a.currentTime, duration: a.duration, paused: a.paused, src: a.src, ...s };
+}
+const frame = 1 / 70.086;
 
 const runTo = (page, n) => page.evaluate((to) => window.introTest.runTo(to), n);
 const status = (page) => page.evaluate(() => ({ ...window.introPage }));
@@ -118,9 +148,10 @@ describe('the page', () => {
     await page.screenshot({ path: path.join(shots, 'closing-text.png') });
 
     assert.deepEqual(errors, []);
-    const foreign = requests.filter((u) => !u.startsWith(origin + '/'));
+    const urls = requests.map((r) => r.url());
+    const foreign = urls.filter((u) => !u.startsWith(origin + '/'));
     assert.deepEqual(foreign, [], 'requests beyond the page\'s own files');
-    const files = [...new Set(requests.map((u) => new URL(u).pathname))].sort();
+    const files = [...new Set(urls.map((u) => new URL(u).pathname))].sort();
     assert.deepEqual(files, ['/', '/intro.js', '/intro.pcx', '/intro.wasm', '/page.js']);
     await context.close();
   });
@@ -151,6 +182,7 @@ describe('the page', () => {
     { input: 'key', after: 66, shown: 171 },
     { input: 'click', after: 180, shown: 285 },
     { input: 'tap', after: 559, shown: 561 },
+    { input: 'M key without music', after: 66, shown: 171 },
   ];
   for (const { input, after: at, shown } of cuts) {
     test(`a ${input} after frame ${at} leaves ${shown} frames and the closing text`, async () => {
@@ -160,6 +192,7 @@ describe('the page', () => {
       else await page.click('#stage');
       assert.equal(await runTo(page, at), at);
       if (input === 'key') await page.keyboard.press('Space');
+      if (input === 'M key without music') await page.keyboard.press('m');
       if (input === 'click') await page.mouse.click(480, 300);
       if (input === 'tap') await page.touchscreen.tap(200, 300);
       await page.waitForFunction(() => window.introPage.keys > 0); // a click counts once it is no double click
@@ -241,7 +274,7 @@ describe('the page', () => {
     assert.match(warning, /^Photosensitivity warning: the show flashes the whole screen white\s+twice/);
     assert.ok(await page.isVisible('#warning'));
     assert.match(await page.getAttribute('#screen', 'aria-label'), /\S/);
-    for (const selector of ['#play', '#full']) {
+    for (const selector of ['#play', '#music', '#full']) {
       const b = await size(page, selector);
       assert.ok(b.width >= 44 && b.height >= 44, `${selector}: ${JSON.stringify(b)}`);
     }
@@ -307,9 +340,124 @@ describe('the page', () => {
     assert.equal(await runTo(page, 350), 350);
     const box = await size(page, '#screen');
     assert.ok(Math.abs(box.height - 390) < 1 && Math.abs(box.width - 520) < 1, JSON.stringify(box));
-    const full = await size(page, '#full');
-    assert.ok(await page.isVisible('#full') && full.width >= 44 && full.height >= 44, JSON.stringify(full));
+    for (const selector of ['#music', '#full']) {
+      const b = await size(page, selector);
+      assert.ok(await page.isVisible(selector) && b.width >= 44 && b.height >= 44, `${selector}: ${JSON.stringify(b)}`);
+    }
     await page.screenshot({ path: path.join(shots, 'phone-sideways.png') });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a chosen file plays with the show, in time, M mutes it, and nothing leaves the page', async () => {
+    const { context, page, errors, requests } = await openPage();
+    const music = wavFile('tone.wav', 20);
+    await page.waitForFunction(() => window.introPage); // the input is heard once page.js has run
+    await page.setInputFiles('#music-file', music);
+    await page.waitForFunction(() => window.introPage.music === 'tone.wav');
+    assert.equal(await page.textContent('#music-name'), 'Music: tone.wav');
+    await page.screenshot({ path: path.join(shots, 'music-chosen.png') });
+    await page.click('#stage');
+    await page.waitForFunction(() => window.introPage.shown >= 140);
+    // For a second and a half: the sound running and the file's position the show's time.
+    const drifts = [];
+    for (let i = 0; i < 15; i++) {
+      const m = await page.evaluate(musicNow);
+      assert.equal(m.sound, 'running');
+      assert.equal(m.paused, false);
+      assert.ok(m.src.startsWith('blob:'), m.src);
+      drifts.push(m.show - m.at);
+      await page.waitForTimeout(100);
+    }
+    const worst = Math.max(...drifts.map(Math.abs));
+    assert.ok(worst <= 2 * frame, `the music drifted ${(worst * 1000).toFixed(1)} ms from the show`);
+    assert.equal((await status(page)).level, 1);
+
+    // M mutes and unmutes in a fade, and is no key of the show.
+    await page.keyboard.press('m');
+    await page.waitForFunction(() => window.introPage.level === 0);
+    assert.equal(await page.textContent('#music-name'), 'Music: tone.wav (muted, M)');
+    await page.keyboard.press('M');
+    await page.waitForFunction(() => window.introPage.level === 1);
+    let s = await status(page);
+    assert.equal(s.state, 'playing');
+    assert.equal(s.keys, 0);
+    assert.equal(s.muted, false);
+
+    // A key cuts the show, and the music fades out with it.
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => window.introPage.state === 'ended', null, { timeout: 30000 });
+    await page.waitForFunction(() => document.getElementById('soundtrack').paused);
+    s = await status(page);
+    assert.equal(s.level, 0);
+    assert.equal(s.text, closingText);
+
+    assert.deepEqual(errors, []);
+    const own = (u) => u.startsWith(origin + '/') || u.startsWith('blob:' + origin + '/');
+    assert.deepEqual(requests.filter((r) => !own(r.url())).map((r) => r.url()), [], 'requests beyond the page');
+    assert.deepEqual(requests.filter((r) => r.method() !== 'GET' || r.postData() !== null).map((r) => r.url()), [],
+      'requests that carry something');
+    await context.close();
+  });
+
+  test('stepping, the music holds with the show at its frame; the button and a drop choose it', async () => {
+    const { context, page, errors } = await openPage('?test');
+    // Enter on the focused button opens the file chooser, and a file that is no sound is refused.
+    await page.waitForFunction(() => window.introPage); // the button works once page.js has run
+    await page.focus('#music');
+    // Headless Chromium now and then shows no chooser for a press: asked again, it does.
+    let chooser = null;
+    for (let tries = 0; !chooser && tries < 3; tries++) {
+      const shown = page.waitForEvent('filechooser', { timeout: 3000 }).catch(() => null);
+      await page.keyboard.press('Enter');
+      chooser = await shown;
+    }
+    assert.ok(chooser, 'Enter on the button opened no file chooser');
+    await chooser.setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a sound\n') });
+    await page.waitForFunction(() => /cannot play/.test(document.getElementById('music-name').textContent));
+    assert.equal(await page.textContent('#music-name'), 'notes.txt: this browser cannot play it; the show plays silent');
+    assert.equal((await status(page)).music, '');
+    // A file dropped on the page.
+    await page.evaluate((bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], 'dropped.wav', { type: 'audio/wav' }));
+      document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, [...toneWav(20)]);
+    assert.equal((await status(page)).music, 'dropped.wav');
+
+    await page.click('#stage');
+    for (const n of [350, 600]) {
+      assert.equal(await runTo(page, n), n);
+      await page.waitForFunction(() => document.getElementById('soundtrack').paused);
+      const m = await page.evaluate(musicNow);
+      assert.ok(Math.abs(m.at - m.showSeconds) < 0.001, `held at ${m.showSeconds} s, the music at ${m.at} s`);
+      assert.ok(m.showSeconds > (n - 1.5) * frame, `frame ${n} at ${m.showSeconds} s`);
+    }
+    assert.equal((await status(page)).keys, 0);
+    assert.equal(await runTo(page, Infinity), 795);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('?loop plays a shorter file on, looping, in time with the show, until a key', async () => {
+    const { context, page, errors } = await openPage('?loop');
+    await page.waitForFunction(() => window.introPage); // the input is heard once page.js has run
+    await page.setInputFiles('#music-file', wavFile('short.wav', 1.5));
+    await page.waitForFunction(() => window.introPage.music === 'short.wav');
+    await page.click('#stage');
+    await page.waitForFunction(() => window.introPage.shown >= 70 * 4);
+    for (let i = 0; i < 5; i++) {
+      const m = await page.evaluate(musicNow);
+      assert.equal(m.paused, false);
+      // The two apart the nearer way round the loop.
+      let apart = (((m.show - m.at) % m.duration) + m.duration) % m.duration;
+      if (apart > m.duration / 2) apart -= m.duration;
+      assert.ok(Math.abs(apart) <= 2 * frame, `at ${m.show} s of the show, ${m.at} s into the file`);
+      await page.waitForTimeout(150);
+    }
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => window.introPage.state === 'ended', null, { timeout: 30000 });
+    await page.waitForFunction(() => document.getElementById('soundtrack').paused);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -12,7 +12,8 @@
 
 // How a frame reaches the screen:
 //  1. show() turns its colour indices through its palette into `rgba_`, the canvas's own pixel
-//     layout, and tells the page the newest frame's number.
+//     layout, and tells the page the newest frame's number and its time on the show's clock
+//     (which the page's music keeps to).
 //  2. The page draws `rgba_` on its next animation frame if the number moved on, so a 60 Hz and
 //     a 120 Hz screen both show the newest presented frame and the show keeps its 70.086 Hz.
 //  3. Between frames the machine waits in idle(); emscripten_sleep() unwinds the show to the
@@ -28,8 +29,8 @@ EM_JS(int, page_stepping, (), { return Module.page.stepping ? 1 : 0; });
 EM_JS(void, page_display_on, (), { Module.page.displayOn(); });
 EM_JS(void, page_display_off, (), { Module.page.displayOff(); });
 EM_JS(void, page_frame, (const std::uint8_t* rgba, const std::uint8_t* indices,
-                         const std::uint8_t* palette, int number), {
-    Module.page.frame(Module.HEAPU8, rgba, indices, palette, number);
+                         const std::uint8_t* palette, int number, double time), {
+    Module.page.frame(Module.HEAPU8, rgba, indices, palette, number, time);
 });
 EM_JS(int, page_keys, (), { return Module.page.takeKeys(); });
 EM_JS(int, page_holds, (int number), { return Module.page.holds(number) ? 1 : 0; });
@@ -49,7 +50,7 @@ class Page final : public pc::Host {
         indices_.fill(0);
         palette_.fill(0);
         page_display_on();
-        page_frame(bytes(rgba_), indices_.data(), palette_.data(), 0);
+        page_frame(bytes(rgba_), indices_.data(), palette_.data(), 0, 0.0);
         return {};
     }
 
@@ -75,7 +76,7 @@ class Page final : public pc::Host {
             rgba_[i] = colours[frame.pixels[i]];
         }
         const int number = static_cast<int>(frame.number);
-        page_frame(bytes(rgba_), indices_.data(), palette_.data(), number);
+        page_frame(bytes(rgba_), indices_.data(), palette_.data(), number, frame.time);
         // The show goes on once the page lets this frame through; a key pressed meanwhile
         // arrives right after it.
         if (stepping_ && page_holds(number) != 0) page_hold(number);

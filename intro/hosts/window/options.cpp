@@ -41,6 +41,11 @@ pc::Status set_hold(WindowSettings& s, std::string_view /*value*/) {
     return {};
 }
 
+pc::Status set_lab(WindowSettings& s, std::string_view /*value*/) {
+    s.lab = true;
+    return {};
+}
+
 pc::Status set_aspect(WindowSettings& s, std::string_view value) {
     if (value != "4:3" && value != "square") return pc::failed("expected 4:3 or square");
     s.square = value == "square";
@@ -113,9 +118,14 @@ constexpr Option<WindowSettings> options[] = {
     {"--hold", nullptr,
      "after the show, the window shows the closing text as the PC's 80x25\n"
      "text screen does (grey on black), until a key, a click or closing\n"
-     "it; the text still goes to standard output (the desktop entry\n"
-     "passes it, since nobody sees its standard output)",
+     "it, or R plays the show again; the text still goes to standard\n"
+     "output (the desktop entry passes it, since nobody sees its standard\n"
+     "output)",
      set_hold},
+    {"--lab", nullptr,
+     "open the show paused at its first frame (or at --at) to step, seek\n"
+     "and look inside each frame; H in the window lists the keys",
+     set_lab},
     {"--renderer", "NAME",
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",

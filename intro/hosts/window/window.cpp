@@ -1,7 +1,8 @@
 // The window host (SDL2): the screen at 4:3 with sharp pixels, letterboxed in a resizable
 // window, presented at the display's refreshes. Keys become the PC's keystrokes; closing the
-// window or Ctrl+C ends the show. With --hold the window stays after the show, showing the
-// closing text on the PC's text screen until a key or a click.
+// window or Ctrl+C ends the show, Pause holds it. With --hold the window stays after the show,
+// showing the closing text on the PC's text screen until a key or a click, or R plays it again.
+// With --lab it shows the lab instead (intro/run/lab.h): what the lab draws, and its keys.
 #include "intro/hosts/window/window.h"
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/last_words.h"
@@ -11,7 +12,9 @@
 #include "intro/hosts/window/sharp_scaler.h"
 #include "intro/hosts/window/text_screen.h"
 #include "intro/pc/host.h"
+#include "intro/pc/lab_screen.h"
 #include "intro/pc/message.h"
+#include "intro/pc/process.h"
 #include "window_icon.h"
 
 #include <SDL.h>
@@ -52,6 +55,7 @@ using pc::screen_width;
 using pc::wall_seconds;
 
 constexpr int default_width = 960;
+constexpr int lab_panel_room = 100; // panel pixels the lab's window has room for under the picture
 constexpr int smallest_width = 160;
 constexpr int smallest_height = 120;
 
@@ -251,7 +255,60 @@ bool has_graphics_device() {
     return false;
 }
 
-class Window final : public pc::Host {
+// The lab's keys; true when `key` is one.
+bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
+    using pc::LabCommand;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    auto add = [&](LabCommand c) {
+        input.commands.push_back(c);
+        return true;
+    };
+    switch (key.sym) {
+    case SDLK_SPACE:
+        return add(LabCommand::play);
+    case SDLK_RIGHT:
+        return add(shift ? LabCommand::second_on : LabCommand::next);
+    case SDLK_LEFT:
+        return add(shift ? LabCommand::second_back : LabCommand::previous);
+    case SDLK_PAGEDOWN:
+        return add(LabCommand::next_scene);
+    case SDLK_PAGEUP:
+        return add(LabCommand::previous_scene);
+    case SDLK_HOME:
+        return add(LabCommand::first);
+    case SDLK_END:
+        return add(LabCommand::last);
+    case SDLK_DOWN:
+        return add(LabCommand::next_step);
+    case SDLK_UP:
+        return add(LabCommand::previous_step);
+    case SDLK_k:
+        return add(LabCommand::key);
+    case SDLK_LEFTBRACKET:
+        return add(LabCommand::slower);
+    case SDLK_RIGHTBRACKET:
+        return add(LabCommand::faster);
+    case SDLK_p:
+        return add(LabCommand::palette);
+    case SDLK_h:
+    case SDLK_QUESTION:
+        return add(LabCommand::help);
+    case SDLK_SLASH:
+        return shift && add(LabCommand::help);
+    case SDLK_c:
+        return add(LabCommand::copy);
+    case SDLK_ESCAPE:
+        return add(LabCommand::leave);
+    default:
+        if (key.sym >= SDLK_1 && key.sym <= SDLK_6) {
+            input.passes.push_back(static_cast<int>(key.sym - SDLK_1));
+            return add(LabCommand::toggle_pass);
+        }
+        return false;
+    }
+}
+
+class Window final : public pc::Host, public pc::LabScreen {
   public:
     Window(std::unique_ptr<SdlVideo> video, const WindowSettings& options)
         : video_(std::move(video)), options_(options),
@@ -270,6 +327,8 @@ class Window final : public pc::Host {
                 return s;
             }
         }
+        text_mode_ = false;          // played again after the text screen
+        if (options_.lab) return {}; // the lab shows what it draws, not the show's frames
         // A mode set blanks the screen.
         newest_ = FrameCopy{};
         present();
@@ -296,7 +355,8 @@ class Window final : public pc::Host {
     }
 
     pc::Status show(const pc::Frame& frame) override {
-        if (window_ == nullptr || text_mode_) return {}; // nothing of this reaches the window
+        if (window_ == nullptr || text_mode_ || options_.lab)
+            return {}; // nothing of this reaches the window
         newest_.take(frame);
         const int refreshes = presenter_.presented(frame.number, frame.refresh);
         if (presenter_.pace() == Pace::display) {
@@ -318,7 +378,8 @@ class Window final : public pc::Host {
     }
 
     void idle(double seconds) override {
-        if (window_ == nullptr || text_mode_ || !timed_ || presenter_.pace() == Pace::display) {
+        if (window_ == nullptr || text_mode_ || options_.lab || !timed_ ||
+            presenter_.pace() == Pace::display) {
             Host::idle(seconds);
             return;
         }
@@ -334,6 +395,7 @@ class Window final : public pc::Host {
 
     pc::Input poll() override {
         pc::Input input;
+        if (options_.lab) return input; // the lab asks for what the viewer does itself
         bool redraw = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -357,6 +419,10 @@ class Window final : public pc::Host {
                     redraw = true;
                 } else if (is_screenshot_key(event.key.keysym)) {
                     if (!text_mode_) screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                } else if (event.key.keysym.sym == SDLK_PAUSE && !text_mode_) {
+                    pause(input);
+                } else if (text_mode_ && event.key.keysym.sym == SDLK_r) {
+                    input.again = true; // at the closing text: the show again
                 } else if (options_.mute_key && event.key.keysym.sym == SDLK_m) {
                     ++input.mutes;
                 } else if (!is_modifier(event.key.keysym.sym)) {
@@ -382,9 +448,148 @@ class Window final : public pc::Host {
         return input;
     }
 
-    bool real_time() const override { return presenter_.pace() == Pace::show; }
+    bool real_time() const override { return !options_.lab && presenter_.pace() == Pace::show; }
+
+    pc::LabScreen* lab_screen() override { return options_.lab ? this : nullptr; }
+
+    void show_lab(const pc::LabPicture& shown) override {
+        if (window_ == nullptr) return;
+        shown_.take(shown.picture);
+        if (shown.panel_height != panel_height_) framebuffer_ = nullptr; // the picture moves
+        panel_ = *shown.panel;
+        panel_height_ = shown.panel_height;
+        draw_current();
+    }
+
+    pc::LabInput lab_input(double seconds) override {
+        pc::LabInput input;
+        SDL_Event event;
+        const int wait_ms = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000);
+        bool got = SDL_WaitEventTimeout(&event, wait_ms) != 0;
+        bool redraw = false;
+        for (; got; got = SDL_PollEvent(&event) != 0) {
+            switch (event.type) {
+            case SDL_QUIT:
+                input.commands.push_back(pc::LabCommand::leave);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                    input.commands.push_back(pc::LabCommand::leave);
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw = true;
+                break;
+            case SDL_KEYDOWN:
+                if (is_interrupt(event.key.keysym)) {
+                    input.commands.push_back(pc::LabCommand::leave);
+                } else if (is_fullscreen_toggle(event.key.keysym)) {
+                    if (event.key.repeat == 0) toggle_fullscreen();
+                    redraw = true;
+                } else if (is_screenshot_key(event.key.keysym)) {
+                    if (event.key.repeat == 0) screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                } else {
+                    lab_command(event.key.keysym, input); // held keys repeat: a step a repeat
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                input.pointer = picture_pixel(event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                input.pointer = picture_pixel(event.button.x, event.button.y);
+                input.clicked = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (redraw && window_ != nullptr) {
+            framebuffer_ = nullptr;
+            draw_current();
+        }
+        return input;
+    }
+
+    void copy_text(const std::string& text) override {
+        SDL_SetClipboardText(text.c_str());
+        pc::report("copied: " + text);
+    }
 
   private:
+    // The Pause key, which is no key of the PC: the show waits, its picture held, until Pause
+    // again, Ctrl+C or a signal, or the window is closed. F12 still takes screenshots.
+    void pause(pc::Input& input) {
+        SDL_Event event;
+        for (;;) {
+            if (SDL_WaitEventTimeout(&event, 100) == 0) {
+                if (pc::waiting_stop_signal() != 0) return;
+                continue;
+            }
+            switch (event.type) {
+            case SDL_QUIT:
+                input.quit = true;
+                return;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    input.quit = true;
+                    return;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    framebuffer_ = nullptr;
+                    draw_current();
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (is_screenshot_key(event.key.keysym)) {
+                    screenshot((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                } else if (event.key.keysym.sym == SDLK_PAUSE) {
+                    return;
+                } else if (is_interrupt(event.key.keysym)) {
+                    input.signal = SIGINT;
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The picture's pixel at a point of the window, (-1, -1) off the picture.
+    std::pair<int, int> picture_pixel(int x, int y) const {
+        int w = 0, h = 0, out_w = 0, out_h = 0;
+        SDL_GetWindowSize(window_.get(), &w, &h);
+        if (renderer_ != nullptr) {
+            SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
+        } else if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
+            out_w = surface->w;
+            out_h = surface->h;
+        }
+        if (w <= 0 || h <= 0 || picture_.w <= 0 || picture_.h <= 0) return {-1, -1};
+        const long px = (long(x) * out_w / w - picture_.x) * screen_width / picture_.w;
+        const long py = (long(y) * out_h / h - picture_.y) * screen_height / picture_.h;
+        const bool inside = long(x) * out_w / w >= picture_.x &&
+                            long(y) * out_h / h >= picture_.y && px < screen_width &&
+                            py < screen_height;
+        return inside ? std::pair<int, int>(int(px), int(py)) : std::pair<int, int>(-1, -1);
+    }
+
+    // Where the picture goes in an output of w x h pixels; in the lab, with the panel under it
+    // at its width.
+    SDL_Rect place_picture(int w, int h) {
+        if (!options_.lab || text_mode_) {
+            picture_ = layout(w, h, options_);
+            return picture_;
+        }
+        const double height_a_width = 0.75 + double(panel_height_) / pc::lab_panel_width;
+        const int pw = std::min(w, static_cast<int>(h / height_a_width));
+        const int ph = pw * 3 / 4;
+        const int band = pw * panel_height_ / pc::lab_panel_width;
+        picture_ = {(w - pw) / 2, (h - ph - band) / 2, pw, ph};
+        panel_rect_ = {picture_.x, picture_.y + ph, pw, band};
+        return picture_;
+    }
+
     pc::Status open() {
         if (options_.saver) return open_saver_window();
         int width = options_.width;
@@ -406,6 +611,7 @@ class Window final : public pc::Host {
                 height = static_cast<int>(height * fit);
             }
         }
+        if (options_.lab) height += width * lab_panel_room / pc::lab_panel_width;
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_.reset(SDL_CreateWindow("VELMORAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -521,6 +727,7 @@ class Window final : public pc::Host {
         upscale_ = {0, 0};
         screen_.reset();
         screen_size_ = {0, 0};
+        panel_texture_.reset();
         renderer_.reset();
         window_.reset();
     }
@@ -636,7 +843,7 @@ class Window final : public pc::Host {
     void draw_in_framebuffer(const std::uint32_t* colours, int source_w, int source_h) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-        const SDL_Rect shown = layout(surface->w, surface->h, options_);
+        const SDL_Rect shown = place_picture(surface->w, surface->h);
         report(surface->w, surface->h, shown);
         const bool whole =
             surface != framebuffer_ || surface->w != framebuffer_w_ || surface->h != framebuffer_h_;
@@ -664,8 +871,9 @@ class Window final : public pc::Host {
             SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_ARGB8888, scaled_.data(),
                               shown.w * 4, surface->format->format, base, surface->pitch);
         }
+        if (options_.lab && !text_mode_) draw_panel_into(surface);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (whole) {
+        if (whole || options_.lab) {
             SDL_UpdateWindowSurface(window_.get());
         } else {
             SDL_UpdateWindowSurfaceRects(window_.get(), &shown, 1);
@@ -715,7 +923,7 @@ class Window final : public pc::Host {
         int out_w = 0;
         int out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
-        SDL_Rect shown = layout(out_w, out_h, options_);
+        SDL_Rect shown = place_picture(out_w, out_h);
         report(out_w, out_h, shown);
         bool blocks = prepare_upscaled(shown, source_w, source_h) &&
                       SDL_SetRenderTarget(r, upscaled_.get()) == 0;
@@ -727,7 +935,41 @@ class Window final : public pc::Host {
         SDL_RenderClear(r);
         // Without render targets the pixels are scaled straight, rows a line uneven at worst.
         SDL_RenderCopy(r, blocks ? upscaled_.get() : screen_.get(), nullptr, &shown);
+        if (options_.lab && !text_mode_ && panel_height_ > 0) {
+            if (panel_texture_ == nullptr || panel_texture_height_ != panel_height_) {
+                panel_texture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                                       SDL_TEXTUREACCESS_STREAMING,
+                                                       pc::lab_panel_width, panel_height_));
+                panel_texture_height_ = panel_height_;
+                if (panel_texture_ != nullptr)
+                    SDL_SetTextureScaleMode(panel_texture_.get(), SDL_ScaleModeNearest);
+            }
+            if (panel_texture_ != nullptr) {
+                SDL_UpdateTexture(panel_texture_.get(), nullptr, panel_.data(),
+                                  pc::lab_panel_width * int(sizeof(std::uint32_t)));
+                SDL_RenderCopy(r, panel_texture_.get(), nullptr, &panel_rect_);
+            }
+        }
         SDL_RenderPresent(r);
+    }
+
+    // The lab's panel into its place in the window's framebuffer, nearest neighbours.
+    void draw_panel_into(SDL_Surface* surface) {
+        const SDL_Rect& to = panel_rect_;
+        if (panel_height_ <= 0 || to.w <= 0 || to.h <= 0 || surface->format->BytesPerPixel != 4)
+            return;
+        if (to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h) return;
+        scaled_.resize(std::size_t(to.w) * to.h);
+        for (int y = 0; y < to.h; ++y) {
+            const std::uint32_t* in =
+                panel_.data() + std::size_t(y * panel_height_ / to.h) * pc::lab_panel_width;
+            std::uint32_t* out = scaled_.data() + std::size_t(y) * to.w;
+            for (int x = 0; x < to.w; ++x) out[x] = in[x * pc::lab_panel_width / to.w];
+        }
+        auto* base = static_cast<std::uint8_t*>(surface->pixels) +
+                     std::size_t(to.y) * surface->pitch + std::size_t(to.x) * 4;
+        SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_ARGB8888, scaled_.data(), to.w * 4,
+                          surface->format->format, base, surface->pitch);
     }
 
     // Destroyed last: the SDL objects below need the video subsystem.
@@ -752,9 +994,14 @@ class Window final : public pc::Host {
     FrameCopy newest_;   // presented by the show last (number 0: the mode set's blank)
     FrameCopy shown_;    // on the screen
     int next_shot_ = 1;
-    std::vector<std::uint8_t> shot_;  // a screenshot's pixels at 4:3
-    bool text_mode_ = false;          // held open after the show, showing the text screen
-    std::vector<std::uint32_t> text_; // the text screen's colours
+    std::vector<std::uint8_t> shot_;   // a screenshot's pixels at 4:3
+    bool text_mode_ = false;           // held open after the show, showing the text screen
+    std::vector<std::uint32_t> text_;  // the text screen's colours
+    std::vector<std::uint32_t> panel_; // the lab's, under the picture
+    int panel_height_ = 0;
+    SDL_Rect picture_{0, 0, 0, 0}, panel_rect_{0, 0, 0, 0}; // where they were last drawn
+    SdlPtr<SDL_Texture> panel_texture_;
+    int panel_texture_height_ = 0;
     std::array<std::uint32_t, screen_width * screen_height> argb_{};
 };
 

@@ -1,0 +1,74 @@
+// The lab: the live show paused at any presentation, stepped through the calls that make a
+// frame, with kinds of pass turned off, a key pressed, the palette and the history of one
+// pixel on show. It runs the show on the virtual clock and paces it itself, so every picture
+// it shows as the show is the exact one; a screen (the window, the page) shows what it draws
+// and hands it what the viewer does.
+#pragma once
+
+#include "intro/pc/lab_screen.h"
+#include "intro/run/run.h"
+#include "intro/run/steps.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace run {
+
+using pc::lab_panel_width;
+using pc::LabCommand;
+using pc::LabInput;
+using pc::LabPicture;
+using pc::LabScreen;
+
+class Lab {
+  public:
+    Lab(Run& run, LabScreen& screen, long at);
+    // Until the viewer leaves; answers as Run::play().
+    int play();
+
+    // Where the lab is: scene, frame, presentation and step.
+    std::string status() const;
+    // The command that opens the lab here: "velmoran --lab --at 5:40".
+    static std::string command_for(long presentation);
+
+  private:
+    bool again(pc::MachineOptions& options);
+    void done(FrameSteps& frame);
+    void begins(long number);
+    // Holds at the frame shown until the viewer moves on.
+    void hold();
+    void pace();
+    bool take(const LabInput& input); // true: the show is to move on from this frame
+    void go(long presentation);
+    void restart_at(long presentation);
+    void draw();
+    unsigned mask_for(long number) const;
+    bool changed() const { return !masks_.empty() || key_at_.has_value(); }
+    long shown_number() const { return frame_ ? frame_->number : 0; }
+
+    Run& run_;
+    LabScreen& screen_;
+    long target_; // the presentation to arrive at
+    bool playing_ = false;
+    int speed_ = 6; // an index into the speeds; 6 is the show's own rate
+    double next_beat_ = 0;
+    bool restart_ = false; // the play under way is abandoned for a new one from the start
+    bool leave_ = false;
+    bool ended_ = false;             // the play under way has ended
+    long last_seen_ = 0;             // the last presentation of the play under way
+    std::map<long, unsigned> masks_; // from each presentation on, the passes off
+    std::optional<long> key_at_;     // the PC's key, right after this presentation
+    std::optional<FrameSteps> frame_;
+    std::size_t step_ = 0;
+    bool palette_ = false, help_ = false;
+    std::pair<int, int> pointer_{-1, -1};
+    bool pinned_ = false;
+    std::vector<std::uint32_t> panel_;
+    std::vector<std::string> lines_;
+    int panel_height_ = 0;
+};
+
+} // namespace run

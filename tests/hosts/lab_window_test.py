@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The lab and --at in a window under a virtual X server, as a reader drives them: each key
+lands on the presentation it names, and the exact screenshot (Shift+F12) of what the window
+shows is the golden record's frame there, pixels and palette. In the normal show --at starts
+at its frame and the Pause key holds it; with --hold, R at the closing text plays it again."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
+GOLDEN = open(os.path.join(SOURCE_DIR, "tests/driver/show_frames.txt")).read().split("\n")
+failures = []
+
+
+def fail(what):
+    print("FAIL:", what)
+    failures.append(what)
+
+
+def fnv1a(data):
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def indexed_png(path):
+    """The pixels and the palette of an 8-bit indexed PNG file."""
+    data = open(path, "rb").read()
+    at, idat, palette, width, height = 8, b"", b"", 0, 0
+    while at < len(data):
+        (n,) = struct.unpack(">I", data[at:at + 4])
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
+        at += 12 + n
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    raw, pixels, previous, p = zlib.decompress(idat), bytearray(), bytearray(width), 0
+    for _ in range(height):
+        kind, row = raw[p], bytearray(raw[p + 1:p + 1 + width])
+        p += 1 + width
+        for x in range(width):
+            a = row[x - 1] if x else 0
+            b = previous[x]
+            c = previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        pixels += row
+        previous = row
+    return bytes(pixels), palette
+
+
+def record_line(number, path):
+    pixels, palette = indexed_png(path)
+    return "%05d %016x %016x" % (number, fnv1a(pixels), fnv1a(palette))
+
+
+class Show:
+    def __init__(self, args, env, work):
+        self.env, self.work = env, work
+        self.err_path = os.path.join(work, "err")
+        self.process = subprocess.Popen([INTRO] + args, cwd=work, env=env,
+                                        stdout=subprocess.PIPE, stderr=open(self.err_path, "w"),
+                                        text=True)
+        self.window = None
+        for _ in range(300):
+            found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                self.window = found[0]
+                break
+            time.sleep(0.1)
+        if self.window is None:
+            fail(f"{args}: no window appeared")
+        self.shots = 0
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--window", self.window or "0", *keys], env=self.env,
+                       capture_output=True)
+
+    def shot(self):
+        """The exact screenshot of what the window shows: its presentation and record line."""
+        self.shots += 1
+        self.key("shift+F12")
+        said = f"screenshot-{self.shots:04d}.png holds frame "
+        for _ in range(300):
+            for line in open(self.err_path).read().split("\n"):
+                if said in line:
+                    number = int(line.split(said)[1].split()[0])
+                    name = os.path.join(self.work, f"screenshot-{self.shots:04d}.png")
+                    return number, record_line(number, name)
+            time.sleep(0.05)
+        fail(f"no screenshot {self.shots}: {open(self.err_path).read()}")
+        return 0, ""
+
+    def end(self):
+        self.key("Escape")
+        try:
+            out, _ = self.process.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, _ = self.process.communicate()
+            fail("did not end on Esc")
+        return self.process.returncode, out
+
+
+def in_the_lab(env):
+    work = tempfile.mkdtemp()
+    try:
+        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+        show = Show(["--window", "--lab", "--at", "5:40"], env, work)
+        moves = [(None, 436), ("Right", 437), ("Left", 436), ("shift+Right", 506),
+                 ("Next", 559), ("Home", 1), ("End", 795), ("Prior", 759)]
+        for key, expected in moves:
+            if key:
+                show.key(key)
+            number, line = show.shot()
+            if number != expected:
+                fail(f"lab: {key} landed on {number}, not {expected}")
+            elif line != GOLDEN[expected - 1]:
+                fail(f"lab: {key}: frame {expected} is not the record's: {line}")
+        status, out = show.end()
+        if status != 0 or "-=VELMORAN=-" not in out:
+            fail(f"lab: Esc ended with status {status}, printing {out!r}")
+    finally:
+        shutil.rmtree(work)
+
+
+def at_in_the_show(env):
+    work = tempfile.mkdtemp()
+    try:
+        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+        # Two seconds a frame: the first is still shown when the Pause key comes.
+        show = Show(["--window", "--at", "5:40", "--fps", "0.5"], env, work)
+        number, line = show.shot()
+        while number == 0 and show.shots < 20:  # the mode set's blank screen, before it
+            time.sleep(0.1)
+            number, line = show.shot()
+        show.key("Pause")
+        if number != 436 or line != GOLDEN[435]:
+            fail(f"--at 5:40: the window showed {line}")
+        time.sleep(2.5)
+        if show.shot()[0] != 436:
+            fail("the Pause key did not hold the show")
+        show.key("Pause")
+        status, out = show.end()
+        if status != 0 or "-=VELMORAN=-" not in out:
+            fail(f"--at: a key ended it with status {status}, printing {out!r}")
+    finally:
+        shutil.rmtree(work)
+
+
+def play_again(env):
+    work = tempfile.mkdtemp()
+    try:
+        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+        show = Show(["--window", "--hold", "--at", "795"], env, work)
+        time.sleep(1.5)  # the closing text on the text screen
+        show.key("r")
+        number = 0
+        while number == 0 and show.shots < 20:
+            time.sleep(0.2)
+            number = show.shot()[0]
+        if not 0 < number < 200:
+            fail(f"R at the closing text: the window showed frame {number}, not the show again")
+        show.key("space")  # cuts the show (scene 4, which tests no key, still runs its 1.4 s)
+        time.sleep(3.0)  # then its closing text, which waits for a fresh key
+        status, out = show.end()
+        if status != 0 or out.count("-=VELMORAN=-") != 2:
+            fail(f"R: ended with status {status}, printing {out!r}")
+    finally:
+        shutil.rmtree(work)
+
+
+def main():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = ":" + f.readline().strip()
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["DISPLAY"] = display
+    try:
+        in_the_lab(env)
+        at_in_the_show(env)
+        play_again(env)
+    finally:
+        server.terminate()
+        server.wait()
+    if failures:
+        sys.exit(1)
+    print("lab and --at in the window: every frame the record's")
+
+
+main()

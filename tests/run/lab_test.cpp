@@ -1,0 +1,238 @@
+// The lab on a screen that plays a viewer's script: every picture it shows as the show is the
+// golden record's frame of that presentation, however it got there; the steps of a frame lead
+// to the next; a pass turned off changes what follows until it is on again; the PC's key cuts
+// the show as a key does; and the readout is the frame's own index and colour.
+#include "intro/run/lab.h"
+
+#include "../driver/show_recording.h"
+#include "intro/driver/scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using pc::LabCommand;
+
+struct Shown {
+    long number;
+    std::string line; // as the golden record has it
+    std::vector<std::uint8_t> pixels;
+    pc::Palette palette;
+    std::vector<std::string> lines;
+};
+
+// Each call for input takes the next of the script; an empty one waits as asked. After the
+// script the viewer leaves.
+class ScriptedScreen final : public pc::LabScreen {
+  public:
+    explicit ScriptedScreen(std::deque<pc::LabInput> script) : script_(std::move(script)) {}
+    void show_lab(const pc::LabPicture& p) override {
+        const std::uint8_t* px = p.picture.pixels;
+        shown.push_back({p.picture.number,
+                         show_recording::line(std::size_t(p.picture.number),
+                                              show_recording::hashes_of(p.picture)),
+                         {px, px + pc::video_memory_size},
+                         p.picture.palette,
+                         *p.lines});
+        marks.push_back(script_.size());
+    }
+    pc::LabInput lab_input(double seconds) override {
+        if (script_.empty()) return command(LabCommand::leave);
+        pc::LabInput next = std::move(script_.front());
+        script_.pop_front();
+        if (next.commands.empty() && !next.pointer)
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return next;
+    }
+    // What was shown last before the script's entry `left` entries from its end was taken.
+    const Shown& after(std::size_t left) const {
+        for (std::size_t i = marks.size(); i-- > 0;)
+            if (marks[i] == left) return shown[i];
+        return shown.front();
+    }
+
+    static pc::LabInput command(LabCommand c, int pass = 0) {
+        pc::LabInput in;
+        in.commands.push_back(c);
+        if (c == LabCommand::toggle_pass) in.passes.push_back(pass);
+        return in;
+    }
+
+    std::vector<Shown> shown;
+    std::vector<std::size_t> marks; // the script's entries left at each picture
+
+  private:
+    std::deque<pc::LabInput> script_;
+};
+
+std::vector<std::string> golden() {
+    std::ifstream in(INTRO_GOLDEN);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The lab played at `at` on `script`; the pictures it showed, in order.
+std::vector<Shown> lab_on(long at, std::deque<pc::LabInput> script) {
+    show_recording::ScratchDirectory here(INTRO_PICTURE);
+    show_recording::CapturedStdout out;
+    ScriptedScreen screen(std::move(script));
+    run::Run run(pc::make_null_host(), {});
+    run::Lab lab(run, screen, at);
+    EXPECT_EQ(lab.play(), 0);
+    EXPECT_NE(out.take().find("VELMORAN"), std::string::npos) << "the closing text once";
+    return screen.shown;
+}
+
+bool has_line(const Shown& s, const std::string& start) {
+    for (const std::string& l : s.lines)
+        if (l.starts_with(start)) return true;
+    return false;
+}
+
+// Each move lands on the presentation it names, and its picture is the show's there.
+TEST(Lab, EveryMoveLandsOnThePresentationItNamesExactly) {
+    const auto record = golden();
+    using C = LabCommand;
+    const struct {
+        LabCommand move;
+        long lands_on;
+    } moves[] = {{C::next, 437},        {C::previous, 436}, {C::second_on, 506},
+                 {C::next_scene, 559},  {C::previous, 558}, {C::previous_scene, 397},
+                 {C::second_back, 327}, {C::first, 1},      {C::previous, 1},
+                 {C::last, 795},        {C::next, 795},     {C::previous, 794}};
+    std::deque<pc::LabInput> script;
+    for (const auto& m : moves) script.push_back(ScriptedScreen::command(m.move));
+    const auto shown = lab_on(436, script);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().number, 436);
+    EXPECT_EQ(shown.front().line, record[435]);
+    std::vector<long> landed;
+    for (const Shown& s : shown) {
+        ASSERT_EQ(s.line, record[std::size_t(s.number) - 1]) << "presentation " << s.number;
+        if (landed.empty() || landed.back() != s.number) landed.push_back(s.number);
+    }
+    std::vector<long> expected{436};
+    for (const auto& m : moves)
+        if (expected.back() != m.lands_on) expected.push_back(m.lands_on);
+    EXPECT_EQ(landed, expected);
+    EXPECT_TRUE(has_line(shown.front(), "scene 5, frame 40 (5:40), presentation 436 of 795; "
+                                        "step 3 of 5: p (presented)"));
+    EXPECT_TRUE(has_line(shown.front(), "velmoran --lab --at 5:40"));
+}
+
+// Down walks the frame's calls by name; the last step is the buffer the next frame starts on.
+TEST(Lab, TheStepsOfAFrameLeadToTheNextFramesStart) {
+    std::deque<pc::LabInput> script;
+    for (int i = 0; i < 10; ++i) script.push_back(ScriptedScreen::command(LabCommand::next_step));
+    script.push_back(ScriptedScreen::command(LabCommand::next));
+    for (int i = 0; i < 10; ++i)
+        script.push_back(ScriptedScreen::command(LabCommand::previous_step));
+    const auto shown = lab_on(intro::presentation_of({1, 67}), script);
+    std::vector<std::string> steps;
+    for (const Shown& s : shown)
+        for (const std::string& l : s.lines)
+            if (l.starts_with("scene 1, frame 67 ")) {
+                const std::string name = l.substr(l.find(": ") + 2);
+                if (steps.empty() || steps.back() != name) steps.push_back(name);
+            }
+    EXPECT_EQ(steps, (std::vector<std::string>{"p (presented)", "smooth3_bright", "smooth3_pair",
+                                               "darken(6)"}));
+    const Shown* last_of_67 = nullptr;
+    const Shown* start_of_68 = nullptr;
+    for (const Shown& s : shown) {
+        if (s.number == 67) last_of_67 = &s;
+        if (s.number == 68 && has_line(s, "scene 1, frame 68 (1:68), presentation 68 of 795; "
+                                          "step 1 of 8: start"))
+            start_of_68 = &s;
+    }
+    ASSERT_NE(last_of_67, nullptr);
+    ASSERT_NE(start_of_68, nullptr);
+    EXPECT_EQ(last_of_67->pixels, start_of_68->pixels);
+}
+
+// smooth5_rise off changes the frames after it; on again, the frames are the exact show's.
+TEST(Lab, APassOffChangesWhatFollowsUntilItIsOnAgain) {
+    const auto record = golden();
+    using S = ScriptedScreen;
+    const auto shown =
+        lab_on(436, {S::command(LabCommand::toggle_pass, 2), S::command(LabCommand::next),
+                     S::command(LabCommand::next), S::command(LabCommand::toggle_pass, 2),
+                     S::command(LabCommand::next), S::command(LabCommand::first)});
+    std::vector<const Shown*> at_438;
+    for (const Shown& s : shown)
+        if (s.number == 438) at_438.push_back(&s);
+    ASSERT_GE(at_438.size(), 2u);
+    EXPECT_NE(at_438.front()->line, record[437]);
+    EXPECT_TRUE(has_line(*at_438.front(), "CHANGED: smooth5_rise off from 437"));
+    EXPECT_EQ(at_438.back()->line, record[437]) << "on again: the exact show, sought again";
+    EXPECT_TRUE(has_line(*at_438.back(), "the exact show"));
+    EXPECT_EQ(shown.back().number, 1);
+    EXPECT_EQ(shown[shown.size() - 2].number, 439);
+    EXPECT_EQ(shown[shown.size() - 2].line, record[438]);
+}
+
+// K at a presentation is a key pressed right after it: the show ends as --key-after ends it.
+TEST(Lab, ThePCsKeyCutsTheShowAsAKeyDoes) {
+    using S = ScriptedScreen;
+    const auto shown = lab_on(1, {S::command(LabCommand::key), S::command(LabCommand::last)});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().number, 106) << "as --key-after 1 cuts it";
+    EXPECT_TRUE(has_line(shown.back(), "CHANGED: the PC's key after 1"));
+}
+
+// Under the pointer: the pixel's index and its colour in the DAC's six bits and the monitor's
+// eight, as the frame has them, and its index after each step.
+TEST(Lab, TheReadoutIsTheFramesOwnIndexAndColour) {
+    const std::pair<int, int> points[] = {{160, 100}, {0, 0}, {319, 199}, {200, 40}};
+    std::deque<pc::LabInput> script;
+    for (const auto& p : points) {
+        pc::LabInput in;
+        in.pointer = p;
+        script.push_back(in);
+    }
+    const auto shown = lab_on(436, script);
+    ASSERT_EQ(shown.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Shown& s = shown[i + 1];
+        const auto [x, y] = points[i];
+        const int index = s.pixels[std::size_t(y) * 320 + std::size_t(x)];
+        const pc::Rgb c = s.palette[std::size_t(index)];
+        const std::string expected = "pixel " + std::to_string(x) + "," + std::to_string(y) +
+                                     ": index " + std::to_string(index) + ", DAC " +
+                                     std::to_string(c.r >> 2) + "," + std::to_string(c.g >> 2) +
+                                     "," + std::to_string(c.b >> 2) +
+                                     " (6-bit) = " + std::to_string(c.r) + "," +
+                                     std::to_string(c.g) + "," + std::to_string(c.b) + " (8-bit)";
+        EXPECT_TRUE(has_line(s, expected)) << expected;
+        EXPECT_TRUE(has_line(s, "its index after each step: start "));
+    }
+}
+
+// Played, the lab shows every presentation in turn, each the show's own.
+TEST(Lab, PlayedItShowsEveryPresentationInTurn) {
+    const auto record = golden();
+    std::deque<pc::LabInput> script;
+    script.push_back(ScriptedScreen::command(LabCommand::faster));
+    script.push_back(ScriptedScreen::command(LabCommand::faster));
+    script.push_back(ScriptedScreen::command(LabCommand::play));
+    for (int i = 0; i < 8; ++i) script.emplace_back(); // beats at 4x, then held at the end
+    const auto shown = lab_on(790, script);
+    long last = 0;
+    for (const Shown& s : shown) {
+        ASSERT_EQ(s.line, record[std::size_t(s.number) - 1]);
+        ASSERT_TRUE(s.number == last || s.number == last + 1 || last == 0) << s.number;
+        last = s.number;
+    }
+    EXPECT_EQ(last, 795) << "played to the end, where it holds";
+}
+
+} // namespace
