@@ -22,6 +22,8 @@ int play(int argc, char** argv) {
     auto parsed = hosts::parse_command_line(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     const auto& settings = std::get<hosts::Settings>(parsed);
+    // A screensaver is stopped with SIGTERM, and plays until then.
+    if (settings.window.saver) pc::end_quietly_on_sigterm();
     hosts::set_last_words(intro::closing_text);
     // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;
@@ -49,7 +51,8 @@ int play(int argc, char** argv) {
         run::Lab lab(run, *screen, settings.machine.shown_from);
         return lab.play();
     }
-    return settings.loop ? run.loop() : run.play(settings.machine.shown_from);
+    return settings.loop || settings.window.saver ? run.loop()
+                                                  : run.play(settings.machine.shown_from);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // (the table of hosts and the options each host declares). Between their markers, the two
 // files hold exactly what this writes: `check` fails naming the file that says otherwise,
 // `write` rewrites them (cmake --build build --target option-docs).
+#include "intro/hosts/command_line.h"
 #include "intro/hosts/host_table.h"
 #include "intro/pc/message.h"
 #include "tools/tool_args.h"
@@ -63,15 +64,13 @@ std::vector<Group> groups() {
     out.push_back(where);
     Group common{"Options", {}};
     for (const hosts::OptionEntry& o : hosts::common_options())
-        common.rows.push_back(
-            row(o.short_form ? std::string(o.short_form) + ", " + o.option : o.option, o.value,
-                o.value_optional, o.help));
+        common.rows.push_back(row(hosts::option_names(o), o.value, o.value_optional, o.help));
     out.push_back(common);
     for (const hosts::HostEntry& h : hosts::host_table()) {
         if (h.options.empty()) continue;
         Group g{h.options_title, {}};
         for (const hosts::OptionEntry& o : h.options)
-            g.rows.push_back(row(o.option, o.value, o.value_optional, o.help));
+            g.rows.push_back(row(hosts::option_names(o), o.value, o.value_optional, o.help));
         out.push_back(g);
     }
     return out;

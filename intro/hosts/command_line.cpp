@@ -50,6 +50,10 @@ void append_help_row(std::string& out, const std::string& option, const std::str
 
 } // namespace
 
+std::string option_names(const OptionEntry& o) {
+    return o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
+}
+
 std::string help_text() {
     std::string out = std::string("Usage: ") + pc::program_name +
                       " [OPTION]...\n"
@@ -59,16 +63,13 @@ std::string help_text() {
     for (const HostEntry& h : host_table())
         append_help_row(out, h.option, shown_value(h.value, h.value_optional), h.help);
     out += "\nOptions:\n";
-    for (const OptionEntry& o : common_options()) {
-        const std::string option =
-            o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
-        append_help_row(out, option, shown_value(o.value, o.value_optional), o.help);
-    }
+    for (const OptionEntry& o : common_options())
+        append_help_row(out, option_names(o), shown_value(o.value, o.value_optional), o.help);
     for (const HostEntry& h : host_table()) {
         if (h.options.empty()) continue;
         out += std::string("\n") + h.options_title + ":\n";
         for (const OptionEntry& o : h.options)
-            append_help_row(out, o.option, shown_value(o.value, o.value_optional), o.help);
+            append_help_row(out, option_names(o), shown_value(o.value, o.value_optional), o.help);
     }
     out += "\n" + std::string(keys_text);
     return out;
@@ -88,7 +89,7 @@ const OptionEntry* find_option(std::string_view name) {
         if (name == o.option || (o.short_form != nullptr && name == o.short_form)) return &o;
     for (const HostEntry& h : host_table())
         for (const OptionEntry& o : h.options)
-            if (name == o.option) return &o;
+            if (name == o.option || (o.short_form != nullptr && name == o.short_form)) return &o;
     return nullptr;
 }
 
@@ -192,6 +193,9 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         settings.host->option == std::string_view(no_effect->not_with))
         return usage_error("option '" + std::string(no_effect->option) + "' has no effect with '" +
                            no_effect->not_with + "', which writes every frame as it is drawn");
+    // An option that picks its host stands for its host option when none is given.
+    for (const OptionEntry* o : bound)
+        if (o->picks_host && settings.host == nullptr) settings.host = o->host;
     // A default host's options also go with no host option, which tries the default hosts,
     // unless one before it is there to open (the terminal's, where there is a display).
     for (const OptionEntry* o : bound) {

@@ -12,6 +12,11 @@ namespace hosts {
 // error, which has been reported in one line with a hint).
 std::variant<Settings, int> parse_command_line(int argc, char** argv);
 
+struct OptionEntry;
+
+// An option's names as --help and the documents show them: "-h, --help", "--fps".
+std::string option_names(const OptionEntry& option);
+
 // What --help prints: the hosts, the options every host takes, each host's own, and the keys.
 std::string help_text();
 

@@ -41,11 +41,15 @@ HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) 
     if (row.check)
         e.check = [part, check = row.check](const Settings& s) { return check(s.*part); };
     for (const Option<HostSettings>& o : row.options)
-        e.options.push_back({o.name, o.value, o.help,
-                             [part, apply = o.apply](Settings& s, std::string_view value) {
-                                 return apply(s.*part, value);
-                             },
-                             nullptr, nullptr, nullptr, false, o.value_optional});
+        e.options.push_back(
+            {.option = o.name,
+             .value = o.value,
+             .help = o.help,
+             .apply = [part, apply = o.apply](
+                          Settings& s, std::string_view value) { return apply(s.*part, value); },
+             .short_form = o.short_form,
+             .value_optional = o.value_optional,
+             .picks_host = o.picks_host});
     e.available = row.available;
     return e;
 }

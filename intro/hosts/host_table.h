@@ -26,6 +26,7 @@ struct OptionEntry {
     const char* short_form = nullptr; // "-h" for "--help"
     bool viewers_only = false;        // only with the hosts a viewer watches, those by default
     bool value_optional = false;      // "--integer-scale" or "--integer-scale both"
+    bool picks_host = false;          // given without a host option, it picks its host
 };
 
 // One row of the table of hosts.

@@ -176,6 +176,19 @@ void install_stop_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+extern "C" void end_quietly(int /*sig*/) {
+    ::_exit(0);
+}
+} // namespace
+
+void end_quietly_on_sigterm() {
+    struct sigaction action {};
+    action.sa_handler = end_quietly;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 void set_sudden_end(void (*put_back)()) {
     sudden_end = put_back;
 }

@@ -23,6 +23,11 @@ void hold_standard_descriptors();
 // past the file size limit fails where it is made, with EFBIG.
 void install_stop_signals();
 
+// For a screensaver, which its daemon stops with SIGTERM whenever the user comes back: SIGTERM
+// then ends the process at once with status 0, printing nothing. The daemon's window is its
+// own to clear, and the connection to it closes with the process.
+void end_quietly_on_sigterm();
+
 // What a host puts back before a signal ends the process at once (a terminal's modes): run
 // inside the signal handler, so only async-signal-safe calls. Null: nothing.
 void set_sudden_end(void (*put_back)());

@@ -221,6 +221,34 @@ TEST(CommandLine, TerminalOptionsWithADisplayAreRefused) {
         << p.err;
 }
 
+// As a screensaver: the spellings its daemon and older hacks use, each picking the window
+// (never the terminal after it), with the window's id as given, in hex or decimal.
+TEST(CommandLine, TheScreensaversOptions) {
+    const struct {
+        std::vector<std::string> args;
+        unsigned long window_id;
+    } cases[] = {
+        {{"--root"}, 0},
+        {{"-root"}, 0},
+        {{"-window-id", "0x1a00004"}, 0x1a00004},
+        {{"--window-id=0X1A00004"}, 0x1a00004},
+        {{"--root", "--window-id", "27262980"}, 27262980}, // xscreensaver-settings' preview
+        {{"--window", "-root", "--fps", "35"}, 0},
+        {{"-window-id", "0x1fffffff"}, 0x1fffffff},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        const auto* o = std::get_if<hosts::Settings>(&p.result);
+        ASSERT_NE(o, nullptr) << c.args[0] << ": " << p.err;
+        ASSERT_NE(o->host, nullptr) << c.args[0];
+        EXPECT_EQ(std::string_view(o->host->name), "window");
+        EXPECT_TRUE(o->window.saver);
+        EXPECT_EQ(o->window.window_id, c.window_id);
+    }
+    EXPECT_FALSE(std::get<hosts::Settings>(parse({"--window"}).result).window.saver);
+    EXPECT_NE(parse({"-h"}).out.find("  -root, --root "), std::string::npos);
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero) {
     for (const char* option : {"--help", "--version"}) {
         Parsed p = parse({option, "--no-such-option"});
@@ -300,6 +328,20 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--video", "v.mp4", "--scale", "2x-2"}, "invalid value '2x-2' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "2x2x2"}, "invalid value '2x2x2' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "x"}, "invalid value 'x' for '--scale'"},
+        {{"--root=yes"}, "option '--root' takes no value"},
+        {{"-root=yes"}, "unknown option '-root=yes'"},
+        {{"-window-id"}, "option '--window-id' needs a value"},
+        {{"-window-id", "0"}, "invalid value '0' for '--window-id': expected an X window's id"},
+        {{"--window-id", "0x"}, "invalid value '0x' for '--window-id'"},
+        {{"--window-id", "-5"}, "invalid value '-5' for '--window-id'"},
+        {{"--window-id", "0x20000000"}, "invalid value '0x20000000' for '--window-id'"},
+        {{"--window-id", "12ab"}, "invalid value '12ab' for '--window-id'"},
+        {{"-fullscreen"}, "unknown option '-fullscreen'"},
+        {{"--frames", "d", "--root"}, "option '--root' goes with '--window'"},
+        {{"--terminal", "-window-id", "5"}, "option '--window-id' goes with '--window'"},
+        {{"--root", "--window", "800x600"},
+         "options '--root' and '--window-id' draw on a window of the size it has"},
+        {{"--root", "--fullscreen"}, "options '--root' and '--window-id' draw on a window"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);

@@ -4,7 +4,9 @@
 # the installed program moved to another prefix (its hosts' modules with it, one missing
 # refused in one line), the picture looked for in the current folder first (a link to nothing
 # refused, not passed over) and the original's message when there is none anywhere, its
-# messages in its own name; the manual page and the desktop entry checked with their tools.
+# messages in its own name; the screensaver's link and description in the saver's folders, the
+# hack finding the picture and the modules through its link; the manual page and the desktop
+# entry checked with their tools.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -24,6 +26,13 @@ page=$prefix/share/man/man6/velmoran.6
 entry=$prefix/share/applications/velmoran.desktop
 [ -f "$page" ] || fail "no manual page at share/man/man6/velmoran.6"
 [ -f "$entry" ] || fail "no desktop entry at share/applications/velmoran.desktop"
+hack=$prefix/libexec/xscreensaver/velmoran
+[ "$(readlink "$hack")" = ../../bin/velmoran ] || fail "libexec/xscreensaver/velmoran is not a relative link to the program"
+config=$prefix/share/xscreensaver/config/velmoran.xml
+python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot()
+assert r.tag == "screensaver" and r.get("name") == "velmoran", r.attrib
+assert r.find("command").get("arg") == "--root" and r.find("_description").text.strip()' "$config" ||
+    fail "share/xscreensaver/config/velmoran.xml is not the hack's description"
 
 # The show from the install, in an empty folder, is the show from the source tree.
 mkdir "$work/elsewhere" "$work/reference"
@@ -57,6 +66,11 @@ status=0
     fail "a missing module ended with status $status, saying: $(cat "$work/elsewhere/err")"
 [ ! -e "$work/elsewhere/none.mkv" ] || fail "a missing module left a video behind"
 mv "$work/recorder.so" "$work/moved/lib/velmoran/recorder.so"
+
+# The hack, run from the saver's folder through its link, finds the picture and the modules.
+(cd "$work/elsewhere" && "$work/moved/libexec/xscreensaver/velmoran" --video hack.mkv --key-after 0 >/dev/null 2>err) ||
+    fail "the hack did not play: $(cat "$work/elsewhere/err")"
+[ -s "$work/elsewhere/hack.mkv" ] || fail "the hack wrote no video"
 
 # The current folder's picture comes first, even a broken one.
 mkdir "$work/broken"
@@ -100,7 +114,7 @@ page=$work/moved/share/man/man6/velmoran.6
 lint=$(mandoc -Tlint -Wall "$page" 2>&1) || fail "mandoc: $lint"
 lint=$(groff -ww -man -z "$page" 2>&1) && [ -z "$lint" ] || fail "groff: $lint"
 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "man -l shows no NAME section"
-for option in $("$program" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+for option in $("$program" --help | grep -oE '^  (-[a-zA-Z-]+, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
     grep -qF -- "${option//-/\\-}" "$page" || fail "the manual page does not describe $option"
 done
 

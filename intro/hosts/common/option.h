@@ -22,7 +22,9 @@ template <class HostSettings> struct Option {
     const char* value; // what it takes ("HOW"), or null when it takes nothing
     const char* help;
     pc::Status (*apply)(HostSettings& settings, std::string_view value);
-    bool value_optional = false; // "--integer-scale" or "--integer-scale both"
+    bool value_optional = false;      // "--integer-scale" or "--integer-scale both"
+    bool picks_host = false;          // given without a host option, it picks its host
+    const char* short_form = nullptr; // an older spelling it is also given under: "-root"
 };
 
 // A host's row: its name, the option that picks it, its opener and its options.

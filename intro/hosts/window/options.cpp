@@ -1,6 +1,7 @@
 // The window's options: what each says in --help and what it sets.
 #include "intro/hosts/window/options.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace hosts {
@@ -69,10 +70,27 @@ pc::Status set_renderer(WindowSettings& s, std::string_view value) {
     return {};
 }
 
-pc::Status one_size(const WindowSettings& s) {
+pc::Status set_root(WindowSettings& s, std::string_view /*value*/) {
+    s.saver = true;
+    return {};
+}
+
+pc::Status set_window_id(WindowSettings& s, std::string_view value) {
+    auto id = parse_window_id(value);
+    if (!id) return pc::failed("expected an X window's id, such as 0x1a00004");
+    s.saver = true;
+    s.window_id = *id;
+    return {};
+}
+
+pc::Status together(const WindowSettings& s) {
     if (s.scale != 0 && s.width != 0)
         return pc::failed("options '--window WxH' and '--window-scale N' both set the window's "
                           "size; choose one");
+    if (s.saver && (s.scale != 0 || s.width != 0 || s.fullscreen))
+        return pc::failed("options '--root' and '--window-id' draw on a window of the size it "
+                          "has; '--window WxH', '--window-scale' and '--fullscreen' go without "
+                          "them");
     return {};
 }
 
@@ -112,6 +130,14 @@ constexpr Option<WindowSettings> options[] = {
      "how the window draws: software (the CPU) or one of SDL's\n"
      "(opengl, opengles2, ...); by default a graphics card, else software",
      set_renderer},
+    {"--root", nullptr,
+     "as a screensaver: on the window XSCREENSAVER_WINDOW names, else on\n"
+     "the root window, the show again and again at 4:3 in the middle,\n"
+     "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
+     "with status 0 and no closing text",
+     set_root, false, true, "-root"},
+    {"--window-id", "ID", "the same on the X window ID (0x1a00004, or decimal)", set_window_id,
+     false, true, "-window-id"},
 };
 
 // Named, not empty.
@@ -121,6 +147,21 @@ bool named(const char* variable) {
 }
 
 } // namespace
+
+std::optional<unsigned long> parse_window_id(std::string_view text) {
+    constexpr unsigned long largest = 0x1FFFFFFF; // X resource ids have 29 bits
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned long id = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id == 0 ||
+        id > largest)
+        return std::nullopt;
+    return id;
+}
 
 bool display_named() {
     return named("SDL_VIDEODRIVER") || named("DISPLAY") || named("WAYLAND_DISPLAY");
@@ -139,7 +180,7 @@ const HostRow<WindowSettings> window_row = {
     set_size,
     "In the window",
     options,
-    one_size,
+    together,
     display_named,
     {"window", &velmoran_host_window},
 };

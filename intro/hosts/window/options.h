@@ -3,7 +3,9 @@
 
 #include "intro/hosts/common/option.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace hosts {
 
@@ -23,9 +25,16 @@ struct WindowSettings {
     bool hold = false;     // --hold: the closing text shown until the viewer is done
     bool mute_key = false; // with --music: M mutes it, and is no key of the PC
     bool lab = false;      // --lab: the show paused, to step, seek and look inside
+    // --root or --window-id ID: as a screensaver, on a window another program made.
+    bool saver = false;
+    unsigned long window_id = 0; // --window-id ID; 0: XSCREENSAVER_WINDOW's, else the root
 };
 
 extern const HostRow<WindowSettings> window_row;
+
+// An X window's id as screensavers are given it: "0x1a00004" or decimal, above 0 and within
+// the 29 bits of an X resource id.
+std::optional<unsigned long> parse_window_id(std::string_view text);
 
 // Whether the environment names a display for the window (DISPLAY, WAYLAND_DISPLAY, or a
 // driver of SDL's by SDL_VIDEODRIVER): where it does, the default hosts play in a window.

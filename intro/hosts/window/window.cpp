@@ -7,6 +7,7 @@
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/common/png_writer.h"
+#include "intro/hosts/window/foreign_window.h"
 #include "intro/hosts/window/presenter.h"
 #include "intro/hosts/window/sharp_scaler.h"
 #include "intro/hosts/window/text_screen.h"
@@ -190,6 +191,21 @@ bool is_modifier(SDL_Keycode key) {
     case SDLK_CAPSLOCK:
     case SDLK_NUMLOCKCLEAR:
     case SDLK_SCROLLLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a person does with the keyboard or the mouse.
+bool is_user_input(Uint32 type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
         return true;
     default:
         return false;
@@ -383,6 +399,7 @@ class Window final : public pc::Host, public pc::LabScreen {
         bool redraw = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
+            if (options_.saver && is_user_input(event.type)) continue; // the saver's to handle
             switch (event.type) {
             case SDL_QUIT:
                 input.quit = true;
@@ -574,6 +591,7 @@ class Window final : public pc::Host, public pc::LabScreen {
     }
 
     pc::Status open() {
+        if (options_.saver) return open_saver_window();
         int width = options_.width;
         int height = options_.height;
         const int shape_h = options_.square ? screen_height : screen_width * 3 / 4;
@@ -603,10 +621,7 @@ class Window final : public pc::Host, public pc::LabScreen {
         SDL_SetWindowMinimumSize(window_.get(), smallest_width, smallest_height);
         set_icon();
         if (pc::Status s = open_renderer(); !s.ok()) return s;
-        SDL_DisplayMode mode;
-        int display = SDL_GetWindowDisplayIndex(window_.get());
-        double hz =
-            SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 ? mode.refresh_rate : 0;
+        const double hz = display_hz();
         bool presents_wait = renderer_ != nullptr && options_.vsync && vsync_;
         presenter_ =
             Presenter(options_.pace_display ? Pace::display : Pace::show, hz, presents_wait);
@@ -617,6 +632,26 @@ class Window final : public pc::Host, public pc::LabScreen {
         // Last: making (or trying) a renderer may have made the window anew.
         note_x_window(window_.get());
         return {};
+    }
+
+    // As a screensaver, on another program's window, drawn on the CPU: a graphics card's
+    // context would need the window made for it.
+    pc::Status open_saver_window() {
+        SDL_Window* window = nullptr;
+        if (pc::Status s = adopt_foreign_window(options_.window_id, window); !s.ok()) return s;
+        window_.reset(window);
+        if (pc::Status s = open_framebuffer(); !s.ok()) return s;
+        presenter_ =
+            Presenter(options_.pace_display ? Pace::display : Pace::show, display_hz(), false);
+        timed_ = options_.vsync;
+        note_x_window(window_.get());
+        return {};
+    }
+
+    double display_hz() {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(window_.get());
+        return SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 ? mode.refresh_rate : 0;
     }
 
     // A graphics card's renderer, unless it draws in software (or --renderer says otherwise):
@@ -998,9 +1033,14 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     // Before SDL opens its connections, so that none can fail with Xlib's fatal handlers.
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
+    // A screensaver's window is found before the show begins, which then draws on it.
+    WindowSettings options = settings;
+    if (options.saver)
+        if (pc::Status s = find_foreign_window(settings.window_id, options.window_id); !s.ok())
+            return s;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return pc::failed("cannot open a window" + where + ": " + SDL_GetError());
-    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), settings);
+    host = std::make_unique<Window>(std::make_unique<SdlVideo>(), options);
     return {};
 }
 
