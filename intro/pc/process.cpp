@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <semaphore.h>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -67,6 +66,19 @@ struct Threads {
     bool runnable = false;
 };
 
+// A small file of /proc whole, or what could be read of it: the thread it tells of may end
+// while it is read, which a stream would answer by throwing.
+std::string read_proc_file(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(fd);
+    return text;
+}
+
 Threads sample_threads(long self) {
     Threads threads;
     DIR* tasks = ::opendir("/proc/self/task");
@@ -76,12 +88,12 @@ Threads sample_threads(long self) {
         const long tid = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || tid == self) continue;
         const std::string dir = std::string("/proc/self/task/") + entry->d_name;
-        std::ifstream times(dir + "/schedstat");
-        long long ran = 0;
-        if (times >> ran) threads.ran_ns[tid] = ran;
+        const std::string times = read_proc_file(dir + "/schedstat");
+        char* ran_end = nullptr;
+        const long long ran = std::strtoll(times.c_str(), &ran_end, 10);
+        if (ran_end != times.c_str()) threads.ran_ns[tid] = ran;
         // The state follows the name in parentheses, which may hold anything.
-        std::ifstream stat_file(dir + "/stat");
-        const std::string stat{std::istreambuf_iterator<char>(stat_file), {}};
+        const std::string stat = read_proc_file(dir + "/stat");
         if (const auto close = stat.rfind(')');
             close != std::string::npos && close + 2 < stat.size())
             threads.runnable = threads.runnable || stat[close + 2] == 'R';
