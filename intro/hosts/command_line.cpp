@@ -186,6 +186,9 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
                            "): the range would be empty");
     if (settings.loop && (m.shown_until != 0 || m.shown_from != 1))
         return usage_error("option '--loop' plays the whole show; leave out '--at' and '--until'");
+    if (settings.loop && settings.window.lab)
+        return usage_error(
+            "options '--loop' and '--lab' both say how the show goes on; choose one");
     if (for_viewers != nullptr && settings.host != nullptr && !settings.host->by_default)
         return usage_error("option '" + std::string(for_viewers->option) + "' goes with " +
                            viewer_hosts() + ", not with '" + settings.host->option + "'");

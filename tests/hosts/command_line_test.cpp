@@ -342,6 +342,8 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--root", "--window", "800x600"},
          "options '--root' and '--window-id' draw on a window of the size it has"},
         {{"--root", "--fullscreen"}, "options '--root' and '--window-id' draw on a window"},
+        {{"--root", "--lab"}, "option '--lab' takes keys and the mouse"},
+        {{"--lab", "--loop"}, "options '--loop' and '--lab' both say how the show goes on"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);

@@ -91,6 +91,9 @@ pc::Status together(const WindowSettings& s) {
         return pc::failed("options '--root' and '--window-id' draw on a window of the size it "
                           "has; '--window WxH', '--window-scale' and '--fullscreen' go without "
                           "them");
+    if (s.saver && s.lab)
+        return pc::failed("option '--lab' takes keys and the mouse, which a screensaver leaves "
+                          "to the saver; it goes without '--root' and '--window-id'");
     return {};
 }
 
