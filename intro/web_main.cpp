@@ -10,16 +10,18 @@
 #include "intro/driver/positions.h"
 #include "intro/hosts/web/web.h"
 #include "intro/pc/message.h"
+#include "intro/run/lab.h"
 #include "intro/run/run.h"
 
 #include <emscripten.h>
 
 #include <string>
 
-// `loop`: the show again and again until a key (the page's ?loop). `at`: where it starts, as
-// --at takes it ("436" or "5:40"; empty: at the start), the page's ?at=. A place outside the
-// show is refused as the command line refuses it, with status 2.
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at) {
+// `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
+// and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
+// "5:40"; empty: at the start), the page's ?at=. A place outside the show is refused as the
+// command line refuses it, with status 2.
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab) {
     long from = 1;
     if (at != nullptr && *at != '\0') {
         const auto named = intro::presentation_named(at);
@@ -33,6 +35,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at) {
         }
         from = std::get<long>(named);
     }
-    run::Run run(hosts::make_page(), {});
+    run::Run run(hosts::make_page(lab != 0), {});
+    if (lab != 0) {
+        run::Lab lab_on_page(run, *run.host().lab_screen(), from);
+        return lab_on_page.play();
+    }
     return loop != 0 ? run.loop() : run.play(from);
 }

@@ -2,7 +2,9 @@
 // newest presented frame on every animation frame, turns keys, clicks and taps into the PC's
 // keystrokes, shows the text screen when the show is over, and plays a soundtrack of the
 // viewer's with it. With ?test the show steps frame by frame on a virtual clock, as a test asks
-// (window.introTest).
+// (window.introTest). With ?lab it is the lab: the show paused at its first presentation (or
+// ?at=), stepped and seeked by keys, buttons and a timeline, its status line and the pixel under
+// the pointer as text under the canvas, and the place kept in the address.
 'use strict';
 
 (function () {
@@ -37,6 +39,26 @@
   const looping = query.has('loop');
   // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it.
   const startAt = query.get('at') || '';
+  const lab = query.has('lab');
+  const labPanel = document.getElementById('lab');
+  const labText = document.getElementById('lab-text');
+  const timeline = document.getElementById('timeline');
+  // The codes the page host reads for the lab's commands (intro/hosts/web/web.cpp): the
+  // commands' own numbers, 100 + a kind of pass, the pixel under the pointer, a click, a place.
+  const labCodes = {
+    play: 0, next: 1, previous: 2, secondOn: 3, secondBack: 4, nextScene: 5, previousScene: 6,
+    first: 7, last: 8, nextStep: 9, previousStep: 10, key: 12, slower: 13, faster: 14,
+    palette: 15, help: 16, copy: 17, leave: 18,
+  };
+  const labPass = 100;
+  const labPointer = 1000;
+  const labPointerOff = 999;
+  const labClick = 998;
+  const labTo = 100000;
+  const labQueue = [];
+  const strip = document.getElementById('palette');
+  let stripOn = false; // as the lab's P has it
+  let pointed = -1; // the picture's pixel under the pointer
 
   // What the page is doing, for a viewer's browser and for the tests to read.
   const status = {
@@ -55,6 +77,7 @@
     muted: false,
     sound: null, // the state of the page's AudioContext once music played: running, suspended...
     level: 0, // the soundtrack's gain: 1, 0 muted or quiet, between them in a fade
+    lab: lab ? { lines: '', at: '' } : null, // the lab's status text and its place, SCENE:FRAME
   };
   window.introPage = status;
 
@@ -100,7 +123,19 @@
     resolve(status.shown);
   }
 
-  if (stepping) {
+  // The frame on the canvas as the program made it: its colour indices and its palette.
+  function shownFrame() {
+    if (!frameData) return null;
+    const { heap, indices, palette } = frameData;
+    return {
+      number: status.shown,
+      indices: Array.from(heap.subarray(indices, indices + screenWidth * screenHeight)),
+      palette: Array.from(heap.subarray(palette, palette + 768)),
+    };
+  }
+  if (lab) window.introTest = { frame: shownFrame };
+
+  if (stepping && !lab) {
     window.introTest = {
       // Lets the show run until frame n is on the canvas (or the show is over); resolves with
       // the number of the frame shown.
@@ -118,16 +153,7 @@
           }
         });
       },
-      // The frame on the canvas as the program made it: its colour indices and its palette.
-      frame() {
-        if (!frameData) return null;
-        const { heap, indices, palette } = frameData;
-        return {
-          number: status.shown,
-          indices: Array.from(heap.subarray(indices, indices + screenWidth * screenHeight)),
-          palette: Array.from(heap.subarray(palette, palette + 768)),
-        };
-      },
+      frame: shownFrame,
     };
   }
 
@@ -153,7 +179,26 @@
         status.shownAt = performance.now();
         soundtrack.presented(number, status.showSeconds);
       }
-      if (stepping) draw();
+      // The lab redraws the same presentation at each step inside it.
+      if (lab) status.drawn = -1;
+      if (stepping || lab) draw();
+      if (lab) drawStrip();
+    },
+    labTake() {
+      return labQueue.length > 0 ? labQueue.shift() : -1;
+    },
+    labLines(text) {
+      status.lab.lines = text;
+      labText.textContent = text;
+    },
+    labAt(place, number) {
+      status.lab.at = place;
+      history.replaceState(null, '', '?lab&at=' + place);
+      timeline.value = String(number);
+      timeline.setAttribute('aria-valuetext', place);
+    },
+    labCopy(text) {
+      if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
     },
     takeKeys() {
       const n = status.keys;
@@ -232,7 +277,7 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
-      exitStatus = await instance.ccall('intro_run', 'number', ['number', 'string'], [looping ? 1 : 0, startAt], {
+      exitStatus = await instance.ccall('intro_run', 'number', ['number', 'string', 'number'], [looping ? 1 : 0, startAt, lab ? 1 : 0], {
         async: true,
       });
     } catch (e) {
@@ -459,6 +504,10 @@
       return;
     }
     if (onControl(e)) return;
+    if (lab) {
+      labKey(e);
+      return;
+    }
     // With a soundtrack, M mutes it, and is no key of the show.
     if (status.music && (e.key === 'm' || e.key === 'M') && !e.ctrlKey && !e.altKey && !e.metaKey) {
       e.preventDefault();
@@ -476,8 +525,81 @@
     status.keys++;
   });
 
+  // The lab's palette strip: the DAC's 256 colours, the index under the pointer marked below.
+  function drawStrip() {
+    strip.hidden = !stripOn;
+    if (!stripOn || !frameData) return;
+    const { heap, indices, palette } = frameData;
+    const g = strip.getContext('2d');
+    g.fillStyle = '#000';
+    g.fillRect(0, 0, strip.width, strip.height);
+    for (let i = 0; i < 256; i++) {
+      const c = heap.subarray(palette + 3 * i, palette + 3 * i + 3);
+      g.fillStyle = `rgb(${c[0]},${c[1]},${c[2]})`;
+      g.fillRect(2 * i, 0, 2, 16);
+    }
+    if (pointed >= 0) {
+      g.fillStyle = '#fff';
+      g.fillRect(2 * heap[indices + pointed] - 1, 17, 4, 3);
+    }
+  }
+
+  // The lab's keys, as the window's lab has them.
+  function labKey(e) {
+    if (status.state !== 'playing' || e.ctrlKey || e.altKey || e.metaKey) return;
+    const arrows = {
+      ArrowRight: e.shiftKey ? labCodes.secondOn : labCodes.next,
+      ArrowLeft: e.shiftKey ? labCodes.secondBack : labCodes.previous,
+      PageDown: labCodes.nextScene, PageUp: labCodes.previousScene, Home: labCodes.first,
+      End: labCodes.last, ArrowDown: labCodes.nextStep, ArrowUp: labCodes.previousStep,
+      ' ': labCodes.play, k: labCodes.key, K: labCodes.key, '[': labCodes.slower,
+      ']': labCodes.faster, p: labCodes.palette, P: labCodes.palette, h: labCodes.help,
+      H: labCodes.help, '?': labCodes.help, c: labCodes.copy, C: labCodes.copy,
+      Escape: labCodes.leave,
+    };
+    let code = Object.prototype.hasOwnProperty.call(arrows, e.key) ? arrows[e.key] : null;
+    if (code === null && /^[1-6]$/.test(e.key)) code = labPass + Number(e.key) - 1;
+    if (code === null) return;
+    e.preventDefault();
+    labCommand(code);
+  }
+
+  function labCommand(code) {
+    if (code === labCodes.palette) {
+      stripOn = !stripOn;
+      drawStrip();
+    }
+    labQueue.push(code);
+  }
+
+  if (lab) {
+    labPanel.hidden = false;
+    for (const b of labPanel.querySelectorAll('button[data-command]'))
+      b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));
+    timeline.addEventListener('change', () => labQueue.push(labTo + Number(timeline.value)));
+    const pixel = (e) => {
+      const r = canvas.getBoundingClientRect();
+      const x = Math.floor(((e.clientX - r.left) / r.width) * screenWidth);
+      const y = Math.floor(((e.clientY - r.top) / r.height) * screenHeight);
+      return x >= 0 && x < screenWidth && y >= 0 && y < screenHeight ? y * screenWidth + x : null;
+    };
+    canvas.addEventListener('mousemove', (e) => {
+      const at = pixel(e);
+      pointed = at === null ? -1 : at;
+      labQueue.push(at === null ? labPointerOff : labPointer + at);
+    });
+    canvas.addEventListener('mouseleave', () => {
+      pointed = -1;
+      labQueue.push(labPointerOff);
+    });
+    line.querySelector('span').textContent =
+      '-=VELMORAN=-, the lab: the show paused, stepped and seeked. H: the keys; Esc leaves.';
+    canvas.addEventListener('click', () => labQueue.push(labClick));
+  }
+
   stage.addEventListener('click', (e) => {
     if (onLine(e)) return;
+    if (lab) return; // the lab's clicks pin a pixel
     if (status.state === 'ready' && !lessMotion.matches) {
       run();
       return;
@@ -596,4 +718,5 @@
 
   new ResizeObserver(layout).observe(stage);
   layout();
+  if (lab) run(); // the lab opens paused: no motion before the viewer asks for it
 })();

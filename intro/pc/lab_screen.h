@@ -41,7 +41,8 @@ struct LabInput {
     std::vector<int> passes; // for each toggle_pass in commands, in order: its kind, 0 to 5
     // The picture's pixel under the pointer when it moved, (-1, -1) off the picture.
     std::optional<std::pair<int, int>> pointer;
-    bool clicked = false; // pins the pixel under the pointer, or unpins it
+    bool clicked = false;   // pins the pixel under the pointer, or unpins it
+    std::optional<long> to; // a presentation to go to (the page's timeline)
 };
 
 // The panel the lab draws under the picture: lab_panel_width pixels across, 8x8 characters.

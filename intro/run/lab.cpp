@@ -228,6 +228,10 @@ bool Lab::take(const LabInput& input) {
         pinned_ = !pinned_ && pointer_.first >= 0;
         redraw = true;
     }
+    if (input.to) {
+        go(*input.to);
+        redraw = true;
+    }
     const long n = shown_number();
     std::size_t pass = 0;
     for (const LabCommand c : input.commands) {

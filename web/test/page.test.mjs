@@ -196,6 +196,73 @@ describe('the page', () => {
     await refused.context.close();
   });
 
+  test('?lab opens paused at ?at=, exact; its keys land where they say; the address follows', async () => {
+    const { context, page, errors } = await openPage('?lab&at=5:40');
+    const lab = () => page.evaluate(() => ({ ...window.introPage.lab, shown: window.introPage.shown }));
+    // Each move: the presentation and the place it lands on, exact, and the address kept.
+    const lands = async (n, place) => {
+      await page.waitForFunction(
+        ([to, at]) => window.introPage.shown === to && window.introPage.lab.at === at,
+        [n, place],
+        { timeout: 30000 },
+      );
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line, golden[n - 1], `presentation ${n}`);
+      assert.equal(differ, 0, `presentation ${n}: canvas pixels that are not the frame's colours`);
+      assert.equal(await page.evaluate(() => location.search), `?lab&at=${place}`);
+    };
+    await lands(436, '5:40');
+    await page.waitForTimeout(300);
+    assert.equal((await lab()).shown, 436, 'the lab opened playing');
+    assert.match((await lab()).lines, /scene 5, frame 40 \(5:40\), presentation 436 of 795; step \d+ of \d+: p \(presented\)/);
+    await page.screenshot({ path: path.join(shots, 'lab.png') });
+    for (const [key, n, place] of [
+      ['ArrowRight', 437, '5:41'], ['ArrowLeft', 436, '5:40'], ['Shift+ArrowRight', 506, '5:110'],
+      ['Shift+ArrowLeft', 436, '5:40'], ['PageDown', 559, '6:1'], ['PageUp', 436 - 39, '5:1'],
+      ['End', 795, '795'], ['Home', 1, '1:1'],
+    ]) {
+      await page.keyboard.press(key);
+      await lands(n, place);
+    }
+    // The timeline under the picture seeks too.
+    await page.$eval('#timeline', (t) => {
+      t.value = '250';
+      t.dispatchEvent(new Event('change'));
+    });
+    await lands(250, '3:35');
+    await page.keyboard.press('Home');
+    await lands(1, '1:1');
+    // Down steps through the frame, each step named; among them are the frame's passes.
+    await page.keyboard.press('Shift+ArrowRight');
+    await lands(71, '1:71');
+    const stepOf = (lines) => /step (\d+) of (\d+): (\S+)/.exec(lines).slice(1);
+    const step = async (key) => {
+      const before = (await lab()).lines;
+      await page.keyboard.press(key);
+      await page.waitForFunction((was) => window.introPage.lab.lines !== was, before);
+      return stepOf((await lab()).lines);
+    };
+    const [first, count] = stepOf((await lab()).lines).map(Number);
+    for (let i = first; i > 1; i--) await step('ArrowUp');
+    const names = [];
+    for (let i = 1; i < count; i++) names.push((await step('ArrowDown'))[2]);
+    const passes = ['smooth3_bright', 'smooth3_pair', 'smooth5_rise', 'darken', 'blur', 'reveal_step'];
+    assert.ok(names.some((n) => passes.some((p) => n.startsWith(p))), `no pass among the steps: ${names}`);
+    // A pass turned off is marked plainly.
+    const before = (await lab()).lines;
+    await page.keyboard.press('4');
+    await page.waitForFunction((was) => window.introPage.lab.lines !== was, before);
+    assert.match((await lab()).lines, /CHANGED: darken off/);
+    // The palette strip and the keys, under the picture.
+    await page.keyboard.press('p');
+    await page.keyboard.press('h');
+    await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
+    assert.ok(await page.isVisible('#palette'));
+    await page.screenshot({ path: path.join(shots, 'lab-keys.png') });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   // The key-press table of the show (tests/driver/timeline_test.cpp): a keystroke right after
   // frame `after` leaves `shown` presentations in all.
   const cuts = [

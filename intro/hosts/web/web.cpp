@@ -1,7 +1,9 @@
 // The page host (browser build): frames go to the page's canvas, keys, clicks and taps come from
 // the page, and every wait of the show gives control back to the browser.
 #include "intro/hosts/web/web.h"
+#include "intro/driver/positions.h"
 #include "intro/pc/host.h"
+#include "intro/pc/lab_screen.h"
 
 #include <emscripten.h>
 
@@ -9,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 // How a frame reaches the screen:
 //  1. show() turns its colour indices through its palette into `rgba_`, the canvas's own pixel
@@ -20,6 +23,9 @@
 //     browser (Asyncify) and resumes it on a timer, so the page draws and takes input meanwhile.
 // In the page's stepping mode (a test) the clock is virtual and show() draws at once, then
 // waits until the page lets the next frame through.
+//
+// In the lab (?lab) the page is the lab's screen: the lab draws each step through show_lab(),
+// and lab_input() sleeps in short slices (the browser's turn) until the page has a command.
 //
 // The page (web/page.js) passes its callbacks in as Module.page; it owns the input listeners,
 // because it outlives every run of the show.
@@ -35,14 +41,29 @@ EM_JS(void, page_frame, (const std::uint8_t* rgba, const std::uint8_t* indices,
 EM_JS(int, page_keys, (), { return Module.page.takeKeys(); });
 EM_JS(int, page_holds, (int number), { return Module.page.holds(number) ? 1 : 0; });
 EM_ASYNC_JS(void, page_hold, (int number), { await Module.page.hold(number); });
+EM_JS(int, page_lab_take, (), { return Module.page.labTake(); });
+EM_JS(void, page_lab_lines, (const char* text), { Module.page.labLines(UTF8ToString(text)); });
+EM_JS(void, page_lab_at, (const char* place, int number), {
+    Module.page.labAt(UTF8ToString(place), number);
+});
+EM_JS(void, page_lab_copy, (const char* text), { Module.page.labCopy(UTF8ToString(text)); });
 // clang-format on
 
 namespace hosts {
 namespace {
 
-class Page final : public pc::Host {
+// The page's codes for the lab's commands (web/page.js sends them): a command's own number,
+// a pass to turn off or on, the pixel under the pointer, a click.
+constexpr int lab_pass_code = 100;        // + the kind of pass, 0 to 5
+constexpr int lab_pointer_code = 1000;    // + y * 320 + x
+constexpr int lab_pointer_off_code = 999; // the pointer left the picture
+constexpr int lab_click_code = 998;
+constexpr int lab_to_code = 100000; // + the presentation to go to
+constexpr int lab_slice_ms = 10;    // how long the lab sleeps between looks at the page
+
+class Page final : public pc::Host, public pc::LabScreen {
   public:
-    explicit Page(bool stepping) : stepping_(stepping) {}
+    Page(bool stepping, bool lab) : stepping_(stepping && !lab), lab_(lab) {}
 
     pc::Status display_on() override {
         // A mode set blanks the screen.
@@ -60,6 +81,29 @@ class Page final : public pc::Host {
     }
 
     pc::Status show(const pc::Frame& frame) override {
+        if (lab_) return {}; // the lab shows the steps it draws, not the show's frames
+        draw(frame);
+        const int number = static_cast<int>(frame.number);
+        // The show goes on once the page lets this frame through; a key pressed meanwhile
+        // arrives right after it.
+        if (stepping_ && page_holds(number) != 0) page_hold(number);
+        return {};
+    }
+
+    pc::Input poll() override { return {lab_ ? 0 : page_keys(), false}; }
+
+    bool real_time() const override { return !stepping_ && !lab_; }
+
+    void idle(double seconds) override {
+        if (stepping_ || lab_) return; // the virtual clock moves on its own; show() yields
+        // Even a wait of 0 gives the browser its turn: a frame is drawn, input arrives.
+        emscripten_sleep(static_cast<unsigned>(std::lround(std::max(seconds, 0.0) * 1000)));
+    }
+
+    pc::LabScreen* lab_screen() override { return lab_ ? this : nullptr; }
+
+    // The frame's indices through its palette into the canvas's pixels, and to the page.
+    void draw(const pc::Frame& frame) {
         std::array<std::uint32_t, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
             const pc::Rgb& c = frame.palette[i];
@@ -75,23 +119,54 @@ class Page final : public pc::Host {
             indices_[i] = frame.pixels[i];
             rgba_[i] = colours[frame.pixels[i]];
         }
-        const int number = static_cast<int>(frame.number);
-        page_frame(bytes(rgba_), indices_.data(), palette_.data(), number, frame.time);
-        // The show goes on once the page lets this frame through; a key pressed meanwhile
-        // arrives right after it.
-        if (stepping_ && page_holds(number) != 0) page_hold(number);
-        return {};
+        page_frame(bytes(rgba_), indices_.data(), palette_.data(), static_cast<int>(frame.number),
+                   frame.time);
     }
 
-    pc::Input poll() override { return {page_keys(), false}; }
-
-    bool real_time() const override { return !stepping_; }
-
-    void idle(double seconds) override {
-        if (stepping_) return; // the virtual clock moves on its own; show() yields
-        // Even a wait of 0 gives the browser its turn: a frame is drawn, input arrives.
-        emscripten_sleep(static_cast<unsigned>(std::lround(std::max(seconds, 0.0) * 1000)));
+    static void take(int code, pc::LabInput& input) {
+        if (code >= lab_to_code) {
+            input.to = code - lab_to_code;
+        } else if (code >= lab_pointer_code) {
+            const int at = code - lab_pointer_code;
+            input.pointer = {at % pc::screen_width, at / pc::screen_width};
+        } else if (code == lab_pointer_off_code) {
+            input.pointer = {-1, -1};
+        } else if (code == lab_click_code) {
+            input.clicked = true;
+        } else if (code >= lab_pass_code && code < lab_pass_code + 6) {
+            input.commands.push_back(pc::LabCommand::toggle_pass);
+            input.passes.push_back(code - lab_pass_code);
+        } else if (code <= static_cast<int>(pc::LabCommand::leave)) {
+            input.commands.push_back(static_cast<pc::LabCommand>(code));
+        }
     }
+
+    void show_lab(const pc::LabPicture& shown) override {
+        draw(shown.picture);
+        std::string text;
+        if (shown.lines != nullptr)
+            for (const std::string& l : *shown.lines) text += l + "\n";
+        page_lab_lines(text.c_str());
+    }
+
+    pc::LabInput lab_input(double seconds) override {
+        pc::LabInput input;
+        const double until = pc::wall_seconds() + std::max(seconds, 0.0);
+        for (;;) {
+            for (int code = page_lab_take(); code >= 0; code = page_lab_take()) take(code, input);
+            const double left = until - pc::wall_seconds();
+            if (!input.commands.empty() || input.clicked || input.pointer || left <= 0)
+                return input;
+            emscripten_sleep(static_cast<unsigned>(
+                std::clamp(std::lround(left * 1000), 0L, long{lab_slice_ms})));
+        }
+    }
+
+    void at(long presentation) override {
+        page_lab_at(intro::position_text(presentation).c_str(), static_cast<int>(presentation));
+    }
+
+    void copy_text(const std::string& text) override { page_lab_copy(text.c_str()); }
 
   private:
     static constexpr std::uint32_t opaque_black = 0xFF000000U;
@@ -101,6 +176,7 @@ class Page final : public pc::Host {
     }
 
     bool stepping_;
+    bool lab_;
     std::array<std::uint32_t, pc::video_memory_size> rgba_{};
     // What the frame was made of, for the page's test mode to check against the record.
     std::array<std::uint8_t, pc::video_memory_size> indices_{};
@@ -109,8 +185,8 @@ class Page final : public pc::Host {
 
 } // namespace
 
-std::unique_ptr<pc::Host> make_page() {
-    return std::make_unique<Page>(page_stepping() != 0);
+std::unique_ptr<pc::Host> make_page(bool lab) {
+    return std::make_unique<Page>(page_stepping() != 0, lab);
 }
 
 } // namespace hosts

@@ -8,6 +8,7 @@
 
 namespace hosts {
 
-std::unique_ptr<pc::Host> make_page();
+// With `lab` it is also the lab's screen.
+std::unique_ptr<pc::Host> make_page(bool lab = false);
 
 } // namespace hosts
