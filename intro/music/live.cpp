@@ -228,6 +228,7 @@ class WithMusic final : public pc::Host {
         : host_(std::move(host)), speaker_(std::move(speaker)) {}
 
     pc::Status display_on() override { return host_->display_on(); }
+    bool show_text(std::string_view text) override { return host_->show_text(text); }
     pc::Status display_off(bool cut_short) override {
         speaker_->end();
         return host_->display_off(cut_short);

@@ -172,6 +172,8 @@ try:
                              "--key-after", "400"),
         "loop": window_run(servers[0], "loop", "--music", SHORT, "--loop", "--fps", "700"),
         "mute": window_run(servers[1], "mute", "--music", TONE, "--volume", "50"),
+        # --hold's text screen after the show, with the music beside the window.
+        "hold": window_run(servers[1], "hold", "--music", SHORT, "--hold", "--fps", "700"),
         "no device": window_run(servers[0], "none", "--music", TONE, "--key-after", "0",
                                 driver="nosuchdriver"),
     }
@@ -179,6 +181,12 @@ try:
     press(runs["mute"], "m")  # muted to the end, and the show not cut short
     time.sleep(1.5)
     press(runs["loop"], "space")
+    if runs["hold"].poll() is not None:
+        fail(f"hold: the window did not hold the closing text (status {runs['hold'].returncode})")
+    press(runs["hold"], "space")
+    took, status, out, err = finish(runs["hold"])
+    if status != 0 or TITLE not in out:
+        fail(f"hold: status {status} after a key at the closing text screen")
 
     took, status, out, err = finish(runs["window"])
     check_show("window", runs["window"].raw, took, status, out)
