@@ -38,8 +38,8 @@ int play(int argc, char** argv) {
     }
     std::unique_ptr<pc::Host> host = hosts::open_host(settings);
     if (!host) return 1;
-    music::Control* control = nullptr; // for a viewer that holds the show
-    if (music) player->play_along(std::move(music), settings.music, host, control);
+    pc::Follower* follower = nullptr; // the music, for a viewer that holds the show
+    if (music) player->play_along(std::move(music), settings.music, host, follower);
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), settings.machine);
     if (settings.window.lab) {
@@ -48,7 +48,7 @@ int play(int argc, char** argv) {
             pc::report("the lab needs a window, and none could be opened");
             return 1;
         }
-        run::Lab lab(run, *screen, settings.machine.shown_from);
+        run::Lab lab(run, *screen, settings.machine.shown_from, follower);
         return lab.play();
     }
     return settings.loop || settings.window.saver ? run.loop()

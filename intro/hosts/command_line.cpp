@@ -224,9 +224,6 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         settings.host == find_host("frames"))
         return usage_error("option '--music' goes with " + viewer_hosts() +
                            " or '--video', not with '--frames'");
-    if (!settings.music.file.empty() && settings.window.lab)
-        return usage_error("options '--music' and '--lab' go without each other: the lab holds "
-                           "and moves the show, and the music does not follow it there");
     settings.music.loop = settings.loop;
     // The recorder puts the music into its file itself; the program plays it along with a
     // live host.

@@ -1,19 +1,16 @@
-// The music played along with a live host through SDL's audio. The show's presentations set
-// the clock: each one says where in the music the sound should be at that moment, and the
-// device's callback, knowing how far ahead of the speaker it writes, gives the samples due
-// there, taking a few more or fewer a buffer to close a small drift and jumping for a large one.
+// The music played along with a live host through SDL's audio: the host's presentations, and
+// a viewer holding or moving the show, set the playhead's clock, and the device's callback
+// takes its samples from it.
 #include "intro/music/music.h"
 
 #include "intro/music/decoder.h"
+#include "intro/music/playhead.h"
 
 #include "intro/pc/message.h"
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
-#include <vector>
 
 namespace music {
 
@@ -27,17 +24,14 @@ pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Source>& so
 
 namespace {
 
-constexpr int buffer_frames = 1024;   // a callback's samples: 21 ms
-constexpr int fade_frames = 960;      // 20 ms: in and out without a click
-constexpr double jump_after = 0.030;  // seconds adrift that are jumped rather than closed
-constexpr double close_after = 0.001; // seconds adrift left alone
-constexpr int most_a_buffer = 100;    // closing a drift takes at most 1 % more or fewer samples
+constexpr int buffer_frames = 1024; // a callback's samples: 21 ms
 
-class Speaker final : public Control {
+// The default device, fed from the playhead on SDL's audio thread; the show's calls reach the
+// playhead under the device's lock.
+class Speaker final : public pc::Follower {
   public:
-    Speaker(std::unique_ptr<Source> decoder, const MusicSettings& settings)
-        : decoder_(std::move(decoder)), volume_(float(settings.volume)),
-          start_(std::llround(settings.start * sample_rate)) {}
+    Speaker(std::unique_ptr<Source> decoder, MusicSettings settings)
+        : decoder_(std::move(decoder)), settings_(std::move(settings)) {}
     ~Speaker() override { close(); }
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
@@ -60,73 +54,46 @@ class Speaker final : public Control {
         if (device_ == 0) return failed();
         // What is written now is heard once the buffer before it has played.
         latency_ = double(have.samples) / sample_rate;
+        playhead_.emplace(*decoder_, settings_, latency_, pc::wall_seconds);
         SDL_PauseAudioDevice(device_, 0);
         return {};
     }
 
-    // Presentation `number` at `time` on the show's clock. A run that starts later in the show
-    // (--at) drew the presentations before on the clock, so the music starts as far in.
-    void presented(long number, double time) {
-        if (seek_to_) {
-            first_ = time - *seek_to_;
-            held_ = 0;
-            seek_to_.reset();
-        } else if (!started_) {
-            first_ = number <= 1 ? time : 0;
-        }
-        started_ = true;
-        if (paused_) return;
-        const double at = time - first_ - held_;
-        SDL_LockAudioDevice(device_);
-        anchor_wall_ = pc::wall_seconds();
-        anchor_ = double(start_) + at * sample_rate;
-        if (!playing_) {
-            playing_ = true;
-            played_ = start_;
-        }
-        SDL_UnlockAudioDevice(device_);
+    void presented(long number, double time, bool wall_clock) {
+        Locked lock(device_);
+        playhead_->presented(number, time, wall_clock);
     }
-
     void toggle_mute() {
-        SDL_LockAudioDevice(device_);
-        muted_ = !muted_;
-        SDL_UnlockAudioDevice(device_);
+        Locked lock(device_);
+        playhead_->toggle_mute();
     }
-
     void pause() override {
-        if (paused_) return;
-        paused_ = true;
-        paused_at_ = pc::wall_seconds();
-        SDL_LockAudioDevice(device_);
-        held_music_ = true;
-        SDL_UnlockAudioDevice(device_);
+        Locked lock(device_);
+        playhead_->pause();
     }
-
     void resume() override {
-        if (!paused_) return;
-        paused_ = false;
-        held_ += pc::wall_seconds() - paused_at_;
-        SDL_LockAudioDevice(device_);
-        held_music_ = false;
-        // On from where it waits, until the next presentation sets the clock.
-        anchor_wall_ = pc::wall_seconds();
-        anchor_ = double(played_) - latency_ * sample_rate;
-        SDL_UnlockAudioDevice(device_);
+        Locked lock(device_);
+        playhead_->resume();
     }
-
-    void seek(double show_seconds) override { seek_to_ = show_seconds; }
+    void seek(double show_seconds) override {
+        Locked lock(device_);
+        playhead_->seek(show_seconds);
+    }
 
     // The show is over: the music fades out, and the device closes once the fade is heard.
     void end() {
         if (device_ == 0) return;
-        SDL_LockAudioDevice(device_);
-        ending_ = true;
-        SDL_UnlockAudioDevice(device_);
+        {
+            Locked lock(device_);
+            playhead_->end();
+        }
         const double give_up = pc::wall_seconds() + 0.25;
         for (;;) {
-            SDL_LockAudioDevice(device_);
-            const bool quiet = silent_ || !playing_;
-            SDL_UnlockAudioDevice(device_);
+            bool quiet = false;
+            {
+                Locked lock(device_);
+                quiet = playhead_->quiet();
+            }
             if (quiet || pc::wall_seconds() > give_up) break;
             SDL_Delay(2);
         }
@@ -136,6 +103,18 @@ class Speaker final : public Control {
     }
 
   private:
+    // The device's callback kept out while the show's thread changes the playhead.
+    class Locked {
+      public:
+        explicit Locked(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+        ~Locked() { SDL_UnlockAudioDevice(device_); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+      private:
+        SDL_AudioDeviceID device_;
+    };
+
     static pc::Status failed() {
         return pc::failed(std::string("no audio device for the music (") + SDL_GetError() +
                           "); the show plays silent");
@@ -149,83 +128,28 @@ class Speaker final : public Control {
     }
 
     static void SDLCALL feed(void* self, Uint8* stream, int bytes) {
-        static_cast<Speaker*>(self)->fill(reinterpret_cast<float*>(stream),
-                                          bytes / int(sizeof(float) * channels));
+        static_cast<Speaker*>(self)->playhead_->fill(reinterpret_cast<float*>(stream),
+                                                     bytes / int(sizeof(float) * channels));
     }
 
-    // On SDL's audio thread, the device locked.
-    void fill(float* out, int frames) {
-        const float want = held_music_ || muted_ || ending_ ? 0.0F : volume_;
-        if (!playing_ || silent_ || (level_ == 0 && want == 0)) {
-            std::fill_n(out, std::size_t(frames) * channels, 0.0F);
-            if (ending_) silent_ = true;
-            return;
-        }
-        int take = frames;
-        if (!held_music_ && !ending_) {
-            const double target =
-                anchor_ + (pc::wall_seconds() + latency_ - anchor_wall_) * sample_rate;
-            const double drift = target - double(played_);
-            if (std::abs(drift) > jump_after * sample_rate) {
-                played_ = std::llround(target);
-                decoder_->seek(played_);
-                level_ = 0; // faded in again from where it lands
-            } else if (std::abs(drift) > close_after * sample_rate) {
-                const int most = frames / most_a_buffer;
-                take += std::clamp(int(std::lround(drift)), -most, most);
-            }
-        }
-        scratch_.resize(std::size_t(take + 1) * channels);
-        decoder_->read(scratch_.data(), std::size_t(take));
-        // The sample after the last, for the interpolation: held, not read ahead.
-        scratch_[std::size_t(take) * channels] = scratch_[std::size_t(take - 1) * channels];
-        scratch_[std::size_t(take) * channels + 1] = scratch_[std::size_t(take - 1) * channels + 1];
-        played_ += take;
-        const float step = std::max(volume_, 0.01F) / fade_frames;
-        for (int i = 0; i < frames; ++i) {
-            const double x = double(i) * take / frames;
-            const auto k = std::size_t(x);
-            const auto f = float(x - double(k));
-            level_ = level_ < want ? std::min(want, level_ + step) : std::max(want, level_ - step);
-            for (int c = 0; c < channels; ++c) {
-                const float a = scratch_[k * channels + std::size_t(c)];
-                const float b = scratch_[(k + 1) * channels + std::size_t(c)];
-                out[std::size_t(i) * channels + std::size_t(c)] = (a + (b - a) * f) * level_;
-            }
-        }
-    }
-
+    std::unique_ptr<Source> decoder_;
+    MusicSettings settings_;
     SDL_AudioDeviceID device_ = 0;
     bool initialised_ = false;
     double latency_ = 0;
-    // The show's clock, on the main thread.
-    bool started_ = false;
-    bool paused_ = false;
-    double first_ = 0;     // the first presentation's time
-    double held_ = 0;      // seconds the show was held since then
-    double paused_at_ = 0; // the wall clock when it was held
-    std::optional<double> seek_to_;
-    // Shared with the callback, under the device's lock.
-    std::unique_ptr<Source> decoder_;
-    float volume_;
-    std::int64_t start_; // the music's frame at the first presentation
-    bool playing_ = false;
-    bool muted_ = false;
-    bool held_music_ = false;
-    bool ending_ = false;
-    bool silent_ = false;
-    float level_ = 0;            // the gain now, moving to the one wanted a fade's step a frame
-    std::int64_t played_ = 0;    // the music's frames given to the device, loops unwrapped
-    double anchor_ = 0;          // the music's frame due at anchor_wall_
-    double anchor_wall_ = 0;     // the wall clock at the last presentation
-    std::vector<float> scratch_; // a callback's samples, as read
+    std::optional<Playhead> playhead_; // on the device's samples, once it is open
 };
 
-// The live host with the speaker beside it.
+// The live host with the speaker beside it, which the host's Pause key holds too.
 class WithMusic final : public pc::Host {
   public:
     WithMusic(std::unique_ptr<pc::Host> host, std::unique_ptr<Speaker> speaker)
-        : host_(std::move(host)), speaker_(std::move(speaker)) {}
+        : host_(std::move(host)), speaker_(std::move(speaker)) {
+        host_->set_follower(speaker_.get());
+    }
+    ~WithMusic() override { host_->set_follower(nullptr); }
+    WithMusic(const WithMusic&) = delete;
+    WithMusic& operator=(const WithMusic&) = delete;
 
     pc::Status display_on() override { return host_->display_on(); }
     bool show_text(std::string_view text) override { return host_->show_text(text); }
@@ -235,7 +159,9 @@ class WithMusic final : public pc::Host {
     }
     pc::Status show(const pc::Frame& frame) override {
         pc::Status s = host_->show(frame);
-        speaker_->presented(frame.number, frame.time);
+        // The lab presents at once and paces the show itself: it says where the show is.
+        if (host_->lab_screen() == nullptr)
+            speaker_->presented(frame.number, frame.time, host_->real_time());
         return s;
     }
     pc::Input poll() override {
@@ -245,6 +171,7 @@ class WithMusic final : public pc::Host {
     }
     bool real_time() const override { return host_->real_time(); }
     void idle(double seconds) override { host_->idle(seconds); }
+    pc::LabScreen* lab_screen() override { return host_->lab_screen(); }
 
   private:
     std::unique_ptr<pc::Host> host_;
@@ -254,14 +181,14 @@ class WithMusic final : public pc::Host {
 } // namespace
 
 void play_along(std::unique_ptr<Source> decoder, const MusicSettings& settings,
-                std::unique_ptr<pc::Host>& host, Control*& control) {
-    control = nullptr;
+                std::unique_ptr<pc::Host>& host, pc::Follower*& follower) {
+    follower = nullptr;
     auto speaker = std::make_unique<Speaker>(std::move(decoder), settings);
     if (pc::Status s = speaker->open(); !s.ok()) {
         pc::report(s.error);
         return;
     }
-    control = speaker.get();
+    follower = speaker.get();
     host = std::make_unique<WithMusic>(std::move(host), std::move(speaker));
 }
 

@@ -46,6 +46,7 @@ struct Input {
 };
 
 class LabScreen; // lab_screen.h
+class Follower;  // follower.h
 
 // The calls a host gets, in the order of a run: display_on at mode 0x13, show for every
 // presentation with poll and idle between them, display_off at mode 3. All on one thread.
@@ -69,6 +70,10 @@ class Host {
 
     // The lab's screen, for a host that can show it; null for the others.
     virtual LabScreen* lab_screen() { return nullptr; }
+
+    // What keeps with the show (the music), for a host that holds the show itself (the
+    // window's Pause key): it tells `follower` when the hold begins and ends. Null: nothing.
+    virtual void set_follower(Follower* /*follower*/) {}
 
     // A frame was presented. A failure (a file that cannot be written) stops the show as above.
     virtual Status show(const Frame& frame) = 0;

@@ -101,7 +101,8 @@ std::string rgb(int r, int g, int b) {
 
 } // namespace
 
-Lab::Lab(Run& run, LabScreen& screen, long at) : run_(run), screen_(screen), target_(at) {}
+Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
+    : run_(run), screen_(screen), music_(music), target_(at) {}
 
 std::string Lab::command_for(long presentation) {
     return std::string("velmoran --lab --at ") + intro::position_text(presentation);
@@ -112,8 +113,10 @@ int Lab::play() {
                       [this](FrameSteps& frame) { done(frame); }, [this](long n) { begins(n); });
     run_.on_presented([this, &keeper](long n) {
         last_seen_ = n;
+        clock(n);
         keeper.presented(n);
     });
+    if (music_ != nullptr) music_->pause(); // the lab opens held
     bool first = true;
     const int status = run_.replay([&](pc::MachineOptions& options) {
         keeper.finish();
@@ -121,6 +124,7 @@ int Lab::play() {
         first = false;
         restart_ = ended_ = false;
         last_seen_ = 0;
+        follow();
         options.fps = 0; // the lab paces the show itself, on the virtual clock
         options.shown_from = 1;
         options.shown_until = 0;
@@ -159,6 +163,7 @@ unsigned Lab::mask_for(long number) const {
 void Lab::done(FrameSteps& frame) {
     if (restart_ || leave_ || (!playing_ && frame.number != target_)) return;
     frame_ = std::move(frame);
+    shown_time_ = show_time_; // a frame's steps are done before the next one is presented
     step_ = frame_->steps.size() - 1;
     for (std::size_t i = 0; i < frame_->steps.size(); ++i)
         if (frame_->steps[i].name == "p") step_ = i;
@@ -166,6 +171,7 @@ void Lab::done(FrameSteps& frame) {
     if (playing_) {
         target_ = frame_->number;
         draw();
+        if (music_plays_) music_->seek(shown_time_);
         pace();
         if (playing_ || restart_ || leave_ || target_ != frame_->number) return;
     }
@@ -186,6 +192,7 @@ void Lab::pace() {
 }
 
 void Lab::hold() {
+    follow();
     draw();
     const long n = shown_number();
     for (;;) {
@@ -318,9 +325,38 @@ bool Lab::take(const LabInput& input) {
             break;
         }
     }
+    follow();
     const bool moves = playing_ || restart_ || leave_ || target_ != n;
     if (redraw && !moves) draw();
     return moves;
+}
+
+// The show's own clock, which the lab's virtual one is not (it presents at once): each
+// presentation at the show's rate after the one before, or later by what the show waited for
+// in between, as the machine paces it.
+void Lab::clock(long number) {
+    const double now = pc::current().now();
+    const double t = show_time_ + (now - waited_);
+    waited_ = now;
+    if (number <= 1 || t > show_time_ + 1.0 / pc::refresh_hz) {
+        show_time_ = number <= 1 ? 0.0 : t;
+    } else {
+        show_time_ += 1.0 / pc::refresh_hz;
+    }
+}
+
+void Lab::follow() {
+    if (music_ == nullptr) return;
+    const bool plays =
+        playing_ && !restart_ && !leave_ && speeds[std::size_t(speed_)] == pc::refresh_hz;
+    if (plays == music_plays_) return;
+    music_plays_ = plays;
+    if (plays) {
+        music_->seek(shown_time_);
+        music_->resume();
+    } else {
+        music_->pause();
+    }
 }
 
 std::string Lab::status() const {

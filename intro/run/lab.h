@@ -2,9 +2,11 @@
 // frame, with kinds of pass turned off, a key pressed, the palette and the history of one
 // pixel on show. It runs the show on the virtual clock and paces it itself, so every picture
 // it shows as the show is the exact one; a screen (the window, the page) shows what it draws
-// and hands it what the viewer does.
+// and hands it what the viewer does. The music, if there is any, plays while the show plays at
+// its own rate, from the moment shown, and is held otherwise.
 #pragma once
 
+#include "intro/pc/follower.h"
 #include "intro/pc/lab_screen.h"
 #include "intro/run/run.h"
 #include "intro/run/steps.h"
@@ -25,7 +27,8 @@ using pc::LabScreen;
 
 class Lab {
   public:
-    Lab(Run& run, LabScreen& screen, long at);
+    // `music`: what keeps with the show, or null.
+    Lab(Run& run, LabScreen& screen, long at, pc::Follower* music = nullptr);
     // Until the viewer leaves; answers as Run::play().
     int play();
 
@@ -45,12 +48,19 @@ class Lab {
     void go(long presentation);
     void restart_at(long presentation);
     void draw();
+    void clock(long number);
+    void follow(); // the music held, or played from the moment shown
     unsigned mask_for(long number) const;
     bool changed() const { return !masks_.empty() || key_at_.has_value(); }
     long shown_number() const { return frame_ ? frame_->number : 0; }
 
     Run& run_;
     LabScreen& screen_;
+    pc::Follower* music_;
+    bool music_plays_ = false;
+    double waited_ = 0;     // the virtual clock at the last presentation
+    double show_time_ = 0;  // the last presentation on the show's clock, after the first
+    double shown_time_ = 0; // the one shown
     long target_; // the presentation to arrive at
     bool playing_ = false;
     int speed_ = 6; // an index into the speeds; 6 is the show's own rate

@@ -344,7 +344,6 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
         {{"--root", "--fullscreen"}, "options '--root' and '--window-id' draw on a window"},
         {{"--root", "--lab"}, "option '--lab' takes keys and the mouse"},
         {{"--lab", "--loop"}, "options '--loop' and '--lab' both say how the show goes on"},
-        {{"--lab", "--music", "m.ogg"}, "options '--music' and '--lab' go without each other"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);

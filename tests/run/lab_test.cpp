@@ -12,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -233,6 +234,85 @@ TEST(Lab, PlayedItShowsEveryPresentationInTurn) {
         last = s.number;
     }
     EXPECT_EQ(last, 795) << "played to the end, where it holds";
+}
+
+// The show's clock as the host sees it: each presentation's time.
+class Clocked final : public pc::Host {
+  public:
+    explicit Clocked(std::map<long, double>& times) : times_(times) {}
+    pc::Status show(const pc::Frame& frame) override {
+        times_[frame.number] = frame.time;
+        return {};
+    }
+    bool real_time() const override { return false; }
+
+  private:
+    std::map<long, double>& times_;
+};
+
+// What the lab tells the music, with the presentation it had shown last.
+class Music final : public pc::Follower {
+  public:
+    explicit Music(const ScriptedScreen& screen) : screen_(screen) {}
+    void pause() override { said("pause"); }
+    void resume() override { said("resume"); }
+    void seek(double show_seconds) override {
+        said("seek");
+        calls.back().seconds = show_seconds;
+    }
+    struct Call {
+        std::string what;
+        long shown;
+        double seconds = 0;
+    };
+    std::vector<Call> calls;
+
+  private:
+    void said(const char* what) {
+        calls.push_back({what, screen_.shown.empty() ? 0 : screen_.shown.back().number});
+    }
+    const ScriptedScreen& screen_;
+};
+
+// The music is held while the lab is, and whenever it plays at the show's own rate it goes on
+// from the moment shown, and keeps with each presentation after: its time on the show's clock,
+// as a play of the show at its rate has it. At another rate, or moved, it is held.
+TEST(Lab, TheMusicPlaysWhileTheShowPlaysAtItsRateFromTheMomentShown) {
+    using C = LabCommand;
+    std::deque<pc::LabInput> script;
+    for (const C c : {C::play, C::play, C::next_scene, C::play, C::faster, C::slower, C::play,
+                      C::second_back, C::play})
+        script.push_back(ScriptedScreen::command(c));
+    for (int i = 0; i < 4; ++i) script.emplace_back(); // played on a few beats
+    ScriptedScreen screen(std::move(script));
+    std::map<long, double> times;
+    Music music(screen);
+    const long at = 351; // 5 s into the show
+    {
+        show_recording::ScratchDirectory here(INTRO_PICTURE);
+        show_recording::CapturedStdout out;
+        run::Run(std::make_unique<Clocked>(times), {}).play(); // at the show's rate
+        run::Run run(pc::make_null_host(), {});
+        run::Lab lab(run, screen, at, &music);
+        EXPECT_EQ(lab.play(), 0);
+    }
+    std::string said;
+    for (std::size_t i = 0; i < music.calls.size(); ++i) {
+        const auto& c = music.calls[i];
+        if (c.what == "seek") {
+            EXPECT_NEAR(c.seconds, times.at(c.shown) - times.at(1), 1e-9) << c.shown;
+        } else {
+            said += c.what + " ";
+        }
+        if (c.what == "resume") {
+            ASSERT_GT(i, 0U);
+            EXPECT_EQ(music.calls[i - 1].what, "seek") << "from the moment shown";
+        }
+    }
+    EXPECT_EQ(said, "pause resume pause resume pause resume pause resume pause ");
+    ASSERT_GE(music.calls.size(), 3U);
+    EXPECT_EQ(music.calls[1].shown, at);
+    EXPECT_NEAR(music.calls[1].seconds, 5.0, 0.02);
 }
 
 } // namespace

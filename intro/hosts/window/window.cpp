@@ -11,6 +11,7 @@
 #include "intro/hosts/window/presenter.h"
 #include "intro/hosts/window/sharp_scaler.h"
 #include "intro/hosts/window/text_screen.h"
+#include "intro/pc/follower.h"
 #include "intro/pc/host.h"
 #include "intro/pc/lab_screen.h"
 #include "intro/pc/message.h"
@@ -452,6 +453,8 @@ class Window final : public pc::Host, public pc::LabScreen {
 
     pc::LabScreen* lab_screen() override { return options_.lab ? this : nullptr; }
 
+    void set_follower(pc::Follower* follower) override { follower_ = follower; }
+
     void show_lab(const pc::LabPicture& shown) override {
         if (window_ == nullptr) return;
         shown_.take(shown.picture);
@@ -516,8 +519,15 @@ class Window final : public pc::Host, public pc::LabScreen {
 
   private:
     // The Pause key, which is no key of the PC: the show waits, its picture held, until Pause
-    // again, Ctrl+C or a signal, or the window is closed. F12 still takes screenshots.
+    // again, Ctrl+C or a signal, or the window is closed. F12 still takes screenshots. The
+    // music holds with the picture and goes on with it.
     void pause(pc::Input& input) {
+        if (follower_ != nullptr) follower_->pause();
+        held(input);
+        if (follower_ != nullptr) follower_->resume();
+    }
+
+    void held(pc::Input& input) {
         SDL_Event event;
         for (;;) {
             if (SDL_WaitEventTimeout(&event, 100) == 0) {
@@ -995,6 +1005,7 @@ class Window final : public pc::Host, public pc::LabScreen {
     FrameCopy shown_;    // on the screen
     int next_shot_ = 1;
     std::vector<std::uint8_t> shot_;   // a screenshot's pixels at 4:3
+    pc::Follower* follower_ = nullptr; // the music, held with the Pause key
     bool text_mode_ = false;           // held open after the show, showing the text screen
     std::vector<std::uint32_t> text_;  // the text screen's colours
     std::vector<std::uint32_t> panel_; // the lab's, under the picture
