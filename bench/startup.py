@@ -14,21 +14,14 @@ import os
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "hosts"))
+import xvfb  # noqa: E402
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        display = f.readline().strip()
-    return server, ":" + display
 
 
 def run(command, env, log):
@@ -58,13 +51,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "first")
         frames = os.path.join(work, "frames")
-        server, display = start_xvfb()
-        try:
-            base = dict(os.environ, LD_PRELOAD=os.path.abspath(args.hook), FIRST_FRAME_LOG=log)
-            base.pop("WAYLAND_DISPLAY", None)
-            headless = dict(base)
-            headless.pop("DISPLAY", None)
-            windowed = dict(base, DISPLAY=display)
+        with xvfb.Server() as server:
+            hook = dict(LD_PRELOAD=os.path.abspath(args.hook), FIRST_FRAME_LOG=log)
+            windowed = dict(server.env, **hook)
+            headless = dict(windowed)
+            headless.pop("DISPLAY")
             cases = [
                 ("--version, exec to exit", ["--version"], headless, False),
                 ("--frames, exec to the first frame", ["--frames", frames, "--key-after", "0"],
@@ -84,9 +75,6 @@ def main():
                 before, after = (statistics.median(t) for t in times)
                 print(f"| {name} | {1000 * before:.1f} ms | {1000 * after:.1f} ms | "
                       f"{after / before:.2f} |", flush=True)
-        finally:
-            server.terminate()
-            server.wait()
 
 
 main()

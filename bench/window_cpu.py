@@ -6,24 +6,14 @@ Each renderer in turn: the default choice, the CPU path, and software GL (Mesa's
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
-
-def start_xvfb(work):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        display = f.readline().strip()
-    return server, ":" + display
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "hosts"))
+import xvfb  # noqa: E402
 
 
-def play(intro, display, options):
-    env = dict(os.environ, DISPLAY=display, INTRO_WINDOW_REPORT="1")
-    env.pop("WAYLAND_DISPLAY", None)
+def play(intro, server, options):
+    env = dict(server.env, INTRO_WINDOW_REPORT="1")
     started = time.monotonic()
     show = subprocess.Popen([intro, "--window", "960x720"] + options, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -38,23 +28,18 @@ def play(intro, display, options):
 def main():
     intro = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    with tempfile.TemporaryDirectory() as work:
-        server, display = start_xvfb(work)
-        try:
-            print("| Renderer | CPU over the show | show | of one core |")
-            print("|---|---|---|---|")
-            for options in ([], ["--renderer", "software"], ["--renderer", "opengl"]):
-                results = [play(intro, display, options) for _ in range(runs)]
-                cpu = sorted(r[0] for r in results)
-                wall = sorted(r[1] for r in results)
-                median = len(results) // 2
-                name = " ".join(options) or "(default)"
-                print(f"| {name}: {results[0][2].split(', ', 3)[3]} | {cpu[median]:.2f} s "
-                      f"({cpu[0]:.2f} to {cpu[-1]:.2f}) | {wall[median]:.2f} s | "
-                      f"{100 * cpu[median] / wall[median]:.1f}% |", flush=True)
-        finally:
-            server.terminate()
-            server.wait()
+    with xvfb.Server() as server:
+        print("| Renderer | CPU over the show | show | of one core |")
+        print("|---|---|---|---|")
+        for options in ([], ["--renderer", "software"], ["--renderer", "opengl"]):
+            results = [play(intro, server, options) for _ in range(runs)]
+            cpu = sorted(r[0] for r in results)
+            wall = sorted(r[1] for r in results)
+            median = len(results) // 2
+            name = " ".join(options) or "(default)"
+            print(f"| {name}: {results[0][2].split(', ', 3)[3]} | {cpu[median]:.2f} s "
+                  f"({cpu[0]:.2f} to {cpu[-1]:.2f}) | {wall[median]:.2f} s | "
+                  f"{100 * cpu[median] / wall[median]:.1f}% |", flush=True)
 
 
 main()

@@ -1,5 +1,6 @@
 // Measures the site: its size as a server would send it gzipped, and in headless Chromium the
-// time from the click to the first frame on the canvas and the pace of a whole show.
+// time from the click to the first frame on the canvas, the pace of a whole show, and how long
+// the lab takes to seek.
 // Usage: node web/bench.mjs SITE_DIR (scripts/web --bench).
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -90,6 +91,31 @@ try {
   console.log(`a whole show: ${show.seconds.toFixed(2)} s from the click to the closing text ` +
     `(795 frames at 70.086 Hz: 11.34 s); ${show.shown} presented, ${show.drawn} distinct ones drawn`);
   await context.close();
+
+  // The lab's seeks, which play the show from its start to the presentation asked for: to the
+  // last one, and the worst back (795 to 794), from the key to the presentation shown.
+  const labContext = await browser.newContext();
+  const labPage = await labContext.newPage();
+  await labPage.goto(origin + '/?lab&at=1');
+  await labPage.waitForFunction(() => window.introPage.lab && window.introPage.shown === 1);
+  const seek = async (key, to) => {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      await labPage.keyboard.press(key === 'End' ? 'Home' : 'End');
+      await labPage.waitForFunction((n) => window.introPage.shown === n, key === 'End' ? 1 : 795);
+      const start = await labPage.evaluate(() => performance.now());
+      await labPage.keyboard.press(key);
+      await labPage.waitForFunction((n) => window.introPage.shown === n, to);
+      times.push((await labPage.evaluate(() => performance.now())) - start);
+    }
+    return times;
+  };
+  for (const [name, key, to] of [['1 to 795 (End)', 'End', 795], ['795 to 794 (Left)', 'ArrowLeft', 794]]) {
+    const times = await seek(key, to);
+    console.log(`lab seek ${name}: median ${median(times).toFixed(1)} ms of ` +
+      times.map((t) => t.toFixed(1)).join(', '));
+  }
+  await labContext.close();
 } finally {
   await browser.close();
   server.kill();

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+import xvfb
+
 INTRO, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 CLOSING_TEXT = "     -=VELMORAN=-\n\nKoodi: Motti\n\nKiitokset:\n  Vrok\n  Halmu\n  Osk\n  Tirva\n"
 MISSING = "Tiedosto intro.pcx puuttuu!!"
@@ -370,19 +372,6 @@ for option in ("--help", "--version"):
 
 
 # -- The window, on virtual X servers of its own.
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        raise SystemExit("FAIL: Xvfb did not start")
-    return server, f":{number}"
-
-
 def window_of(display, pid_run):
     """The id of the show's window, once it is on the screen."""
     for _ in range(100):
@@ -399,11 +388,8 @@ def window_of(display, pid_run):
 if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
     skip("the window cases", "Xvfb or xdotool is missing (scripts/setup installs them)")
 else:
-    server, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display)
-    for key in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
-        env.pop(key, None)
-    try:
+    with xvfb.Server() as server, xvfb.Server() as stuck:
+        env, display = server.env, server.display
         # Closed standard descriptors: the show runs to its end, and the closing text that
         # cannot be written is reported where it can be.
         lost = "velmoran: cannot write the closing text to standard output\n"
@@ -434,9 +420,8 @@ else:
         # A display that never answers: the program waits in the connection; the first SIGTERM
         # still ends it within a second.
         name = "SIGTERM while the display does not answer"
-        stuck, stuck_display = start_xvfb()
-        stuck.send_signal(signal.SIGSTOP)
-        run = Run(["--window"], SOURCE, env=dict(env, DISPLAY=stuck_display))
+        stuck.process.send_signal(signal.SIGSTOP)
+        run = Run(["--window"], SOURCE, env=stuck.env)
         catching_signals(run)
         time.sleep(0.3)
         run.process.send_signal(signal.SIGTERM)
@@ -446,12 +431,6 @@ else:
             fail(name, f"status {got}, expected the end by SIGTERM; stderr {run.err!r}")
         elif time.monotonic() - signalled > 1.0:
             fail(name, f"took {time.monotonic() - signalled:.2f} s to end")
-        stuck.kill()
-        stuck.send_signal(signal.SIGCONT)
-        stuck.wait()
-    finally:
-        server.kill()
-        server.wait()
 
 if failures:
     print(f"{len(failures)} fault case(s) failed")

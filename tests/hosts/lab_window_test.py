@@ -3,6 +3,7 @@
 lands on the presentation it names, and the exact screenshot (Shift+F12) of what the window
 shows is the golden record's frame there, pixels and palette. In the normal show --at starts
 at its frame and the Pause key holds it; with --hold, R at the closing text plays it again."""
+import contextlib
 import os
 import shutil
 import struct
@@ -11,6 +12,9 @@ import sys
 import tempfile
 import time
 import zlib
+
+import xvfb
+from xvfb import wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 GOLDEN = open(os.path.join(SOURCE_DIR, "tests/driver/show_frames.txt")).read().split("\n")
@@ -70,6 +74,17 @@ def record_line(number, path):
     return "%05d %016x %016x" % (number, fnv1a(pixels), fnv1a(palette))
 
 
+@contextlib.contextmanager
+def scratch():
+    """A folder of its own for a run, with the picture the show loads."""
+    work = tempfile.mkdtemp()
+    try:
+        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+        yield work
+    finally:
+        shutil.rmtree(work)
+
+
 class Show:
     def __init__(self, args, env, work):
         self.env, self.work = env, work
@@ -77,14 +92,13 @@ class Show:
         self.process = subprocess.Popen([INTRO] + args, cwd=work, env=env,
                                         stdout=subprocess.PIPE, stderr=open(self.err_path, "w"),
                                         text=True)
-        self.window = None
-        for _ in range(300):
+
+        def window():
             found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"], env=env,
                                    capture_output=True, text=True).stdout.split()
-            if found:
-                self.window = found[0]
-                break
-            time.sleep(0.1)
+            return found[0] if found else None
+
+        self.window = wait_for(window, 30, every=0.1)
         if self.window is None:
             fail(f"{args}: no window appeared")
         self.shots = 0
@@ -120,9 +134,7 @@ class Show:
 
 
 def in_the_lab(env):
-    work = tempfile.mkdtemp()
-    try:
-        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+    with scratch() as work:
         show = Show(["--window", "--lab", "--at", "5:40"], env, work)
         moves = [(None, 436), ("Right", 437), ("Left", 436), ("shift+Right", 506),
                  ("Next", 559), ("Home", 1), ("End", 795), ("Prior", 759)]
@@ -137,14 +149,10 @@ def in_the_lab(env):
         status, out = show.end()
         if status != 0 or "-=VELMORAN=-" not in out:
             fail(f"lab: Esc ended with status {status}, printing {out!r}")
-    finally:
-        shutil.rmtree(work)
 
 
 def at_in_the_show(env):
-    work = tempfile.mkdtemp()
-    try:
-        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+    with scratch() as work:
         # Two seconds a frame: the first is still shown when the Pause key comes.
         show = Show(["--window", "--at", "5:40", "--fps", "0.5"], env, work)
         number, line = show.shot()
@@ -161,14 +169,10 @@ def at_in_the_show(env):
         status, out = show.end()
         if status != 0 or "-=VELMORAN=-" not in out:
             fail(f"--at: a key ended it with status {status}, printing {out!r}")
-    finally:
-        shutil.rmtree(work)
 
 
 def play_again(env):
-    work = tempfile.mkdtemp()
-    try:
-        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+    with scratch() as work:
         show = Show(["--window", "--hold", "--at", "795"], env, work)
         time.sleep(1.5)  # the closing text on the text screen
         show.key("r")
@@ -183,27 +187,14 @@ def play_again(env):
         status, out = show.end()
         if status != 0 or out.count("-=VELMORAN=-") != 2:
             fail(f"R: ended with status {status}, printing {out!r}")
-    finally:
-        shutil.rmtree(work)
 
 
 def main():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    env["DISPLAY"] = display
-    try:
+    with xvfb.Server() as x:
+        env = x.env
         in_the_lab(env)
         at_in_the_show(env)
         play_again(env)
-    finally:
-        server.terminate()
-        server.wait()
     if failures:
         sys.exit(1)
     print("lab and --at in the window: every frame the record's")

@@ -10,6 +10,9 @@ import sys
 import tempfile
 import time
 
+import xvfb
+from xvfb import wait_for
+
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 TITLE = "     -=VELMORAN=-"
 TWO_SHOWS = 2 * 795 / 700 + 0.5
@@ -21,26 +24,9 @@ def fail(what):
     failures.append(what)
 
 
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
-
-
 def in_a_window():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    env["DISPLAY"] = display
-    try:
+    with xvfb.Server() as x:
+        env = x.env
         show = subprocess.Popen([INTRO, "--window", "--loop", "--fps", "700"], cwd=SOURCE_DIR,
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
@@ -64,9 +50,6 @@ def in_a_window():
             fail("window: a key did not end the loop")
         if show.returncode != 0 or out.count(TITLE) != 1:
             fail(f"window: status {show.returncode}, closing texts {out.count(TITLE)}: {err}")
-    finally:
-        server.terminate()
-        server.wait()
 
 
 def in_a_terminal():

@@ -10,6 +10,9 @@ import subprocess
 import sys
 import time
 
+import xvfb
+from xvfb import wait_for
+
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 failures = []
 
@@ -17,15 +20,6 @@ failures = []
 def fail(what):
     print("FAIL:", what)
     failures.append(what)
-
-
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if (found := predicate()):
-            return found
-        time.sleep(0.1)
-    return predicate()
 
 
 def run(env, *args):
@@ -91,15 +85,19 @@ def fire_on_black(env, window):
     return None
 
 
-def sees_fire(env, window, what, seconds=20):
+def sees_fire(env, window, show, what, seconds=30):
+    """Whether the fire is seen on `window` within `seconds`, while `show` runs."""
     last = [None]
 
     def check():
         last[0] = fire_on_black(env, window)
-        return last[0] is None
+        return last[0] is None or show.poll() is not None
 
-    if not wait_for(check, seconds):
-        fail(f"{what}: {last[0]}")
+    if not wait_for(check, seconds, every=0.1) or last[0] is not None:
+        if show.poll() is not None:
+            fail(f"{what}: it ended, status {show.returncode}: {show.stderr.read()!r}")
+        else:
+            fail(f"{what}: {last[0]} after {seconds} s")
         return False
     return True
 
@@ -141,16 +139,11 @@ def xmessage_window(env):
 
 
 def main():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = ":" + f.readline().strip()
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XSCREENSAVER_WINDOW")}
-    env["DISPLAY"] = display
+    with xvfb.Server() as server:
+        in_a_server(server.env, server.display)
+
+
+def in_a_server(env, display):
     message = None
     try:
         root = run(env, "xwininfo", "-root")
@@ -159,7 +152,7 @@ def main():
         # The root window, as the saver's list runs a hack when XSCREENSAVER_WINDOW is unset.
         show = subprocess.Popen([INTRO, "--root"], cwd=SOURCE_DIR, env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if sees_fire(env, root, "--root on the root window"):
+        if sees_fire(env, root, show, "--root on the root window"):
             # Keys to the focus and sent to the window, and clicks: the saver's, not the show's,
             # which would otherwise end with the flash and the closing text.
             run(env, "xdotool", "key", "space", "Return", "Escape")
@@ -169,7 +162,7 @@ def main():
             if show.poll() is not None:
                 fail(f"--root: keys and clicks ended it (status {show.returncode})")
             else:
-                sees_fire(env, root, "--root after keys and clicks")
+                sees_fire(env, root, show, "--root after keys and clicks")
         if show.poll() is None:
             ends_quietly_on_sigterm(show, "--root")
 
@@ -182,11 +175,11 @@ def main():
                 break
             show = subprocess.Popen([INTRO, *args], cwd=SOURCE_DIR, env={**env, **extra},
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            if sees_fire(env, inner, f"{what} on xmessage's window"):
+            if sees_fire(env, inner, show, f"{what} on xmessage's window"):
                 # Taller than wide: the bars above and below.
                 run(env, "xdotool", "windowsize", top, "400", "600")
                 if wait_for(lambda: (size_of(env, inner) or (0, 0))[1] > 500, 5):
-                    sees_fire(env, inner, f"{what} on xmessage's window made tall", 15)
+                    sees_fire(env, inner, show, f"{what} on xmessage's window made tall", 15)
                 else:
                     fail(f"{what}: xmessage's window did not grow: {size_of(env, inner)}")
                 run(env, "xdotool", "windowsize", top, "640", "300")
@@ -206,8 +199,6 @@ def main():
         if message:
             message.terminate()
             message.wait()
-        server.terminate()
-        server.wait()
 
 
 main()

@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "hosts"))
+import xvfb  # noqa: E402
+
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 RATE = 48000
 LATENCY = 1024 / RATE  # what the device is given is heard one buffer later
@@ -101,24 +104,8 @@ def check_show(where, raw, took, status, out):
         fail(f"{where}: no fade at the end (last 2 ms at {tail:.3f}, before {before:.3f})")
 
 
-class Server:
-    def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
-
 def window_run(server, name, *args, driver="disk"):
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    env.update(DISPLAY=server.display, SDL_AUDIODRIVER=driver,
+    env = dict(server.env, SDL_AUDIODRIVER=driver,
                SDL_DISKAUDIOFILE=os.path.join(work, name + ".raw"))
     started = time.monotonic()
     run = subprocess.Popen([INTRO, "--window", *args], cwd=SOURCE_DIR, env=env,
@@ -162,7 +149,7 @@ def in_the_terminal():
     return tmux, raw, status
 
 
-servers = [Server(), Server()]
+servers = [xvfb.Server(), xvfb.Server()]
 try:
     tmux, terminal_raw, terminal_status = in_the_terminal()
     runs = {
