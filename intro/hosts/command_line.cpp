@@ -27,7 +27,7 @@ constexpr const char* keys_text =
     "Pause again, and with --hold, R at the closing text plays the show again; none of\n"
     "them is a key of the PC. With --lab, H in the window lists the lab's keys.\n"
     "With --music, M mutes the music and unmutes it, in the window and in the terminal,\n"
-    "and is then no key of the PC.\n";
+    "and is then no key of the PC; Pause and the lab hold the music with the show.\n";
 
 // An option's value as --help shows it: "[WxH]" when it may be left out.
 std::string shown_value(const char* value, bool optional) {

@@ -106,7 +106,9 @@ class Speaker final : public pc::Follower {
     // The device's callback kept out while the show's thread changes the playhead.
     class Locked {
       public:
-        explicit Locked(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+        explicit Locked(SDL_AudioDeviceID device) : device_(device) {
+            SDL_LockAudioDevice(device_);
+        }
         ~Locked() { SDL_UnlockAudioDevice(device_); }
         Locked(const Locked&) = delete;
         Locked& operator=(const Locked&) = delete;

@@ -49,10 +49,10 @@ class Playhead final : public pc::Follower {
     bool started_ = false;
     bool paused_ = false;
     bool wall_clock_ = true;
-    double first_ = 0;     // the time of the show's first presentation
-    double held_ = 0;      // seconds the show was held on the wall clock since then
-    double paused_at_ = 0; // the clock when it was held
-    double last_ = 0;      // the time of the presentation shown last
+    double first_ = 0;             // the time of the show's first presentation
+    double held_ = 0;              // seconds the show was held on the wall clock since then
+    double paused_at_ = 0;         // the clock when it was held
+    double last_ = 0;              // the time of the presentation shown last
     std::optional<double> moment_; // the music's frame to go on from when resumed
     // The device's side.
     bool playing_ = false;

@@ -61,7 +61,7 @@ class Lab {
     double waited_ = 0;     // the virtual clock at the last presentation
     double show_time_ = 0;  // the last presentation on the show's clock, after the first
     double shown_time_ = 0; // the one shown
-    long target_; // the presentation to arrive at
+    long target_;           // the presentation to arrive at
     bool playing_ = false;
     int speed_ = 6; // an index into the speeds; 6 is the show's own rate
     double next_beat_ = 0;

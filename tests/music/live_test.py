@@ -2,7 +2,8 @@
 """The soundtrack as a viewer hears it, through SDL's disk driver (the samples the device was
 given, in a file): in a window under a virtual X server and in a tmux pane, the music starts
 with the show, the click 2.000 s into it comes 2 s after the first sample, it ends with the
-show after a fade, and the show keeps its 11.39 s. M mutes it and is no key; a short file falls
+show after a fade, and the show keeps its 11.39 s. The Pause key holds it, the lab plays it
+from the moment it plays the show from. M mutes it and is no key; a short file falls
 silent, a broken one says so after the show, --loop plays the file on; the refusals of files
 that cannot be played, and the show that plays silent without an audio device."""
 import array
@@ -34,9 +35,9 @@ def ffmpeg(*args):
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args], check=True)
 
 
-def tone(name, seconds, extra=()):
-    # 440 Hz, and a click of 1 ms exactly 2.000 s in.
-    expr = "0.2*sin(2*PI*440*t)+if(between(t\\,2\\,2.001)\\,0.7\\,0)"
+def tone(name, seconds, extra=(), click=2):
+    # 440 Hz, and a click of 1 ms exactly `click` s in.
+    expr = f"0.2*sin(2*PI*440*t)+if(between(t\\,{click}\\,{click}.001)\\,0.7\\,0)"
     ffmpeg("-f", "lavfi", "-i", f"aevalsrc='{expr}':s=44100:d={seconds}", "-ac", "2", *extra,
            os.path.join(work, name))
     return os.path.join(work, name)
@@ -44,6 +45,7 @@ def tone(name, seconds, extra=()):
 
 TONE = tone("tone.flac", 20)
 SHORT = tone("short.ogg", 3)
+LATE = tone("late.flac", 20, click=7)
 BROKEN = tone("broken.flac", 20)
 with open(BROKEN, "r+b") as f:  # breaks off about 8 s in
     f.truncate(os.path.getsize(BROKEN) * 2 // 5)
@@ -163,10 +165,18 @@ try:
         "hold": window_run(servers[1], "hold", "--music", SHORT, "--hold", "--fps", "700"),
         "no device": window_run(servers[0], "none", "--music", TONE, "--key-after", "0",
                                 driver="nosuchdriver"),
+        # Held with the Pause key, about 4 s in, for 1.5 s: the click 7 s into the music comes
+        # as late as the show was held.
+        "pause": window_run(servers[1], "pause", "--music", LATE),
+        # The lab opens held 1 s into the show; played with Space, the music from there.
+        "lab": window_run(servers[0], "lab", "--lab", "--at", "71", "--music", TONE),
     }
     time.sleep(4)
     press(runs["mute"], "m")  # muted to the end, and the show not cut short
+    press(runs["pause"], "Pause")
+    press(runs["lab"], "space")
     time.sleep(1.5)
+    press(runs["pause"], "Pause")
     press(runs["loop"], "space")
     if runs["hold"].poll() is not None:
         fail(f"hold: the window did not hold the closing text (status {runs['hold'].returncode})")
@@ -211,6 +221,38 @@ try:
         fail(f"loop: status {status}, music from {first} to {last} s, expected over 4.5 s")
     elif longest_gap(left, first, last) > 0.05:
         fail(f"loop: a gap of {longest_gap(left, first, last):.3f} s in the looped music")
+
+    # Silent while held, after a fade; on from the moment held, and ending with the show.
+    took, status, out, err = finish(runs["pause"])
+    left, first, click, last = heard(runs["pause"].raw)
+    if status != 0 or first is None or click is None:
+        fail(f"pause: status {status}, music from {first} to {last} s, click at {click}")
+    else:
+        # The 20 ms that fade out after Pause are heard again as the music fades in.
+        gap = longest_gap(left, first, last) + 0.020
+        late = click - first - gap - (7.0 - LATENCY)
+        if not 1.2 <= gap <= 1.8 or abs(late) > 0.03:
+            fail(f"pause: held {gap:.3f} s, the click {late:+.3f} s off the moment held")
+        if not 10.8 <= last - first - gap <= 11.6 or took < 11.39 + gap:
+            fail(f"pause: {last - first - gap:.2f} s of music besides the hold, the show "
+                 f"{took:.2f} s")
+
+    # The lab: nothing heard until Space, then the music from the show's 1 s on, until Esc.
+    press(runs["lab"], "Escape")
+    took, status, out, err = finish(runs["lab"])
+    left, first, click, last = heard(runs["lab"].raw)
+    moment = 70 / 70.086  # presentation 71 on the show's clock
+    if status != 0 or first is None or click is None or our_lines(err):
+        fail(f"lab: status {status}, music from {first} to {last} s, click at {click}, "
+             f"messages {our_lines(err)}")
+    # From the moment shown at Space; the next presentation, a frame later, comes at once.
+    elif abs(click - first - (2.0 - moment - LATENCY - 1 / 70)) > 0.04:
+        fail(f"lab: the click {click - first:.3f} s after Space's music began, expected "
+             f"{2.0 - moment - LATENCY - 1 / 70:.3f} s")
+    elif first < 1.0 or last - first < 3:
+        fail(f"lab: music from {first:.2f} to {last:.2f} s of the device's samples")
+    elif max(abs(v) for v in left[int(last * RATE) - 96:]) > 0.3 * level(left, first):
+        fail("lab: no fade at the end")
 
     took, status, out, err = finish(runs["no device"])
     lines = our_lines(err)

@@ -54,7 +54,9 @@ struct Heard {
 // is due.
 class Show {
   public:
-    Show() : music_(std::llround(start * sample_rate)), playhead_(music_, settings(), 0.0, test_clock) {
+    Show()
+        : music_(std::llround(start * sample_rate)),
+          playhead_(music_, settings(), 0.0, test_clock) {
         now = 100.0;
     }
 
@@ -140,7 +142,7 @@ TEST(Playhead, HeldItFadesToSilenceAndGoesOnFromTheMomentHeld) {
     const std::size_t paused_at = show.heard.gain.size();
     const double moment = show.show_time();
     show.playhead().pause(); // the window's Pause key: the show waits in its poll
-    show.play(3.0, false); // its clock, the wall clock, goes on
+    show.play(3.0, false);   // its clock, the wall clock, goes on
     const std::size_t resumed_at = show.heard.gain.size();
     const double resumed = now;
     show.playhead().resume();
@@ -186,8 +188,7 @@ TEST(Playhead, MovedWhileHeldItPlaysFromThatMoment) {
         show.playhead().resume();
         show.play(0.5, true, true);
         const auto [when_on, on] = first_full(show.heard, again);
-        EXPECT_NEAR(on, (start + m.to + 1.0 + when_on - let_go) * sample_rate,
-                    frame * sample_rate)
+        EXPECT_NEAR(on, (start + m.to + 1.0 + when_on - let_go) * sample_rate, frame * sample_rate)
             << m.what << ", held a while and let go";
         show.playhead().pause();
         show.play(0.1, false, true);

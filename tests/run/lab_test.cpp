@@ -280,8 +280,9 @@ class Music final : public pc::Follower {
 TEST(Lab, TheMusicPlaysWhileTheShowPlaysAtItsRateFromTheMomentShown) {
     using C = LabCommand;
     std::deque<pc::LabInput> script;
-    for (const C c : {C::play, C::play, C::next_scene, C::play, C::faster, C::slower, C::play,
-                      C::second_back, C::play})
+    // Past 558, which the show presents two refreshes after the one before.
+    for (const C c : {C::play, C::play, C::next_scene, C::next_scene, C::play, C::faster, C::slower,
+                      C::play, C::second_back, C::play})
         script.push_back(ScriptedScreen::command(c));
     for (int i = 0; i < 4; ++i) script.emplace_back(); // played on a few beats
     ScriptedScreen screen(std::move(script));

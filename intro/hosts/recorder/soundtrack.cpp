@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
 
@@ -73,11 +74,20 @@ pc::Status Soundtrack::add_to(AVFormatContext& format, const char* encoder) {
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (int r = av_channel_layout_copy(&encoder_->ch_layout, &stereo); r < 0)
         return pc::failed(av_error(r));
-    if (codec->id == AV_CODEC_ID_AAC) encoder_->bit_rate = aac_bit_rate;
+    AVDictionary* options = nullptr;
+    if (codec->id == AV_CODEC_ID_AAC) {
+        encoder_->bit_rate = aac_bit_rate;
+        // The default coder's search takes a second a show, on the thread that writes the
+        // video's frames; at this rate the fast one is as transparent.
+        av_dict_set(&options, "aac_coder", "fast", 0);
+    }
     if ((format.oformat->flags & AVFMT_GLOBALHEADER) != 0)
         encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (int r = avcodec_open2(encoder_, codec, nullptr); r < 0)
-        return pc::failed(std::string("cannot start the ") + encoder + " encoder: " + av_error(r));
+    const int opened = avcodec_open2(encoder_, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return pc::failed(std::string("cannot start the ") + encoder +
+                          " encoder: " + av_error(opened));
     stream_ = avformat_new_stream(&format, nullptr);
     if (stream_ == nullptr) return pc::failed(av_error(AVERROR(ENOMEM)));
     if (int r = avcodec_parameters_from_context(stream_->codecpar, encoder_); r < 0)
