@@ -65,6 +65,8 @@ class LabScreen {
     virtual LabInput lab_input(double seconds) = 0;
     // The text onto the clipboard, if the screen has one.
     virtual void copy_text(const std::string& /*text*/) {}
+    // Whether F12 saves a screenshot there, as the lab's keys then say.
+    virtual bool saves_screenshots() const { return true; }
     // The place shown, for a screen that keeps it in its address.
     virtual void at(long /*presentation*/) {}
 };

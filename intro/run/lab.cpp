@@ -47,9 +47,10 @@ constexpr const char* help_lines[] = {
     "           off and on (all on again: the exact show)",
     "K          the PC's key, pressed after this presentation",
     "P          the palette   C  copy the command for this place   H  these keys",
-    "F12        screenshot (Shift: the exact 320x200 step)    Esc  leave",
-    "mouse      a pixel's values and history; a click pins it",
 };
+constexpr const char* leave_line = "F12        screenshot (Shift: the exact 320x200 step)    Esc  leave";
+constexpr const char* leave_line_without_screenshots = "Esc        leave";
+constexpr const char* mouse_line = "mouse      a pixel's values and history; a click pins it";
 
 struct Line {
     std::string text;
@@ -426,8 +427,12 @@ void Lab::draw() {
     } else {
         text.push_back({"point at the picture for a pixel's values; a click pins it", dim});
     }
-    if (help_)
+    if (help_) {
         for (const char* l : help_lines) text.push_back({l, grey});
+        text.push_back(
+            {screen_.saves_screenshots() ? leave_line : leave_line_without_screenshots, grey});
+        text.push_back({mouse_line, grey});
+    }
 
     const int strip = palette_ ? strip_height + 6 : 0;
     panel_height_ = margin * 2 + int(text.size()) * line_height + strip;

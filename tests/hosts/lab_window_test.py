@@ -104,8 +104,10 @@ class Show:
         self.shots = 0
 
     def key(self, *keys):
-        subprocess.run(["xdotool", "key", "--window", self.window or "0", *keys], env=self.env,
-                       capture_output=True)
+        # Pressed on the focused window as a keyboard presses them: sent to the window instead,
+        # a key that ends the program is released nowhere and stays down on the server.
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window or "0", "key", *keys],
+                       env=self.env, capture_output=True)
 
     def shot(self):
         """The exact screenshot of what the window shows: its presentation and record line."""

@@ -168,6 +168,8 @@ class Page final : public pc::Host, public pc::LabScreen {
 
     void copy_text(const std::string& text) override { page_lab_copy(text.c_str()); }
 
+    bool saves_screenshots() const override { return false; } // the browser's own tools do
+
   private:
     static constexpr std::uint32_t opaque_black = 0xFF000000U;
 
