@@ -48,7 +48,8 @@ constexpr const char* help_lines[] = {
     "K          the PC's key, pressed after this presentation",
     "P          the palette   C  copy the command for this place   H  these keys",
 };
-constexpr const char* leave_line = "F12        screenshot (Shift: the exact 320x200 step)    Esc  leave";
+constexpr const char* leave_line =
+    "F12        screenshot (Shift: the exact 320x200 step)    Esc  leave";
 constexpr const char* leave_line_without_screenshots = "Esc        leave";
 constexpr const char* mouse_line = "mouse      a pixel's values and history; a click pins it";
 
