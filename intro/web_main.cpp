@@ -37,7 +37,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab)
     }
     run::Run run(hosts::make_page(lab != 0), {});
     if (lab != 0) {
-        run::Lab lab_on_page(run, *run.host().lab_screen(), from);
+        run::Lab lab_on_page(run, *run.host().lab_screen(), from, &hosts::page_music());
         return lab_on_page.play();
     }
     return loop != 0 ? run.loop() : run.play(from);

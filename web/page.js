@@ -177,7 +177,8 @@
         if (number === 1) firstTime = time;
         status.showSeconds = time - firstTime;
         status.shownAt = performance.now();
-        soundtrack.presented(number, status.showSeconds);
+        // The lab's frames are drawn on a clock of its own; it tells the music itself.
+        if (!lab) soundtrack.presented(number, status.showSeconds);
       }
       // The lab redraws the same presentation at each step inside it.
       if (lab) status.drawn = -1;
@@ -207,6 +208,15 @@
     },
     holds(number) {
       return stepping && number >= holdFrom;
+    },
+    musicPause() {
+      soundtrack.labPause();
+    },
+    musicResume() {
+      soundtrack.labResume();
+    },
+    musicSeek(seconds) {
+      soundtrack.labSeek(seconds);
     },
     hold() {
       soundtrack.hold(status.showSeconds);
@@ -327,6 +337,8 @@
     let ahead = 0; // how far a jump lands ahead of its target, for the time the seek takes
     let jumped = false; // measure the next drift for `ahead`
     let stopTimer = null;
+    let labAt = 0; // in the lab: the shown frame's moment on the show's clock
+    let labPlays = false; // in the lab: the show plays at its own speed, the music with it
 
     audio.loop = looping;
     Object.defineProperty(status, 'level', {
@@ -352,6 +364,7 @@
         musicName.textContent = file.name + ': this browser cannot play it; the show plays silent';
       });
       probe.src = chosen.url;
+      if (labPlays) labResume(); // chosen while the lab plays: heard from the frame shown
     }
 
     function fadeTo(level) {
@@ -476,13 +489,36 @@
       stopAfterFade();
     }
 
+    // The lab paces the show itself and says where its shown frame is on the show's clock, and
+    // when the show is held or goes on; a file chosen meanwhile is taken up at the next play.
+    function labSeek(seconds) {
+      labAt = seconds;
+      if (on && !held) keep(seconds);
+    }
+
+    function labPause() {
+      labPlays = false;
+      hold(labAt);
+    }
+
+    function labResume() {
+      labPlays = true;
+      if (!chosen) return;
+      if (!on || playingUrl !== chosen.url) arm();
+      held = false;
+      audio.currentTime = due(labAt);
+      ahead = 0;
+      jumped = false;
+      start();
+    }
+
     function toggleMute() {
       status.muted = !status.muted;
       if (chosen) musicName.textContent = 'Music: ' + chosen.name + (status.muted ? ' (muted, M)' : '');
       if (on && !held) fadeTo(loudness());
     }
 
-    return { choose, arm, presented, hold, resume, end, toggleMute };
+    return { choose, arm, presented, hold, resume, end, toggleMute, labSeek, labPause, labResume };
   })();
 
   // Keys, clicks and taps.

@@ -527,6 +527,49 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('in the lab the music plays with the show at its speed, from the frame shown, and holds with it', async () => {
+    const { context, page, errors } = await openPage('?lab&at=1:71');
+    await page.waitForFunction(() => window.introPage.lab && window.introPage.lab.at === '1:71');
+    await page.setInputFiles('#music-file', wavFile('tone.wav', 20));
+    await page.waitForFunction(() => window.introPage.music === 'tone.wav');
+    const heard = () => page.evaluate(() => {
+      const a = document.getElementById('soundtrack');
+      return { at: a.currentTime, paused: a.paused, shown: window.introPage.shown, sound: window.introPage.sound };
+    });
+    // Presentation n is (n - 1) / 70.086 s into the show, up to the scene's double refresh at 558.
+    const inTime = async (what) => {
+      for (let i = 0; i < 5; i++) {
+        const m = await heard();
+        assert.equal(m.paused, false, `${what}: the music is not playing`);
+        assert.equal(m.sound, 'running');
+        const due = (m.shown - 1) / 70.086;
+        assert.ok(Math.abs(m.at - due) <= 3 * frame,
+          `${what}: at presentation ${m.shown} (${due.toFixed(3)} s) the music at ${m.at.toFixed(3)} s`);
+        await page.waitForTimeout(100);
+      }
+    };
+    await page.waitForTimeout(300);
+    assert.equal((await heard()).paused, true, 'the lab opens held, the music with it');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.introPage.shown >= 71 + 35);
+    await inTime('played from 1:71');
+    // Held, moved on to the next scene's first frame, and played again: from there.
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('soundtrack').paused);
+    const held = await heard();
+    await page.keyboard.press('PageDown');
+    await page.waitForFunction((was) => window.introPage.shown > was + 35, held.shown, { timeout: 30000 });
+    assert.equal((await heard()).at, held.at, 'the music moved while the lab held');
+    await page.keyboard.press('Space');
+    await page.waitForFunction((was) => window.introPage.shown >= was + 35, (await heard()).shown);
+    await inTime('played after a seek');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.introPage.state === 'ended', null, { timeout: 30000 });
+    await page.waitForFunction(() => document.getElementById('soundtrack').paused);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('?loop plays a shorter file on, looping, in time with the show, until a key', async () => {
     const { context, page, errors } = await openPage('?loop');
     await page.waitForFunction(() => window.introPage); // the input is heard once page.js has run

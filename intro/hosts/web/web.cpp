@@ -2,6 +2,7 @@
 // the page, and every wait of the show gives control back to the browser.
 #include "intro/hosts/web/web.h"
 #include "intro/driver/positions.h"
+#include "intro/pc/follower.h"
 #include "intro/pc/host.h"
 #include "intro/pc/lab_screen.h"
 
@@ -47,6 +48,9 @@ EM_JS(void, page_lab_at, (const char* place, int number), {
     Module.page.labAt(UTF8ToString(place), number);
 });
 EM_JS(void, page_lab_copy, (const char* text), { Module.page.labCopy(UTF8ToString(text)); });
+EM_JS(void, page_music_pause, (), { Module.page.musicPause(); });
+EM_JS(void, page_music_resume, (), { Module.page.musicResume(); });
+EM_JS(void, page_music_seek, (double seconds), { Module.page.musicSeek(seconds); });
 // clang-format on
 
 namespace hosts {
@@ -185,10 +189,23 @@ class Page final : public pc::Host, public pc::LabScreen {
     std::array<std::uint8_t, 768> palette_{};
 };
 
+// The page's music, which the lab holds and moves with the show.
+class PageMusic final : public pc::Follower {
+  public:
+    void pause() override { page_music_pause(); }
+    void resume() override { page_music_resume(); }
+    void seek(double show_seconds) override { page_music_seek(show_seconds); }
+};
+
 } // namespace
 
 std::unique_ptr<pc::Host> make_page(bool lab) {
     return std::make_unique<Page>(page_stepping() != 0, lab);
+}
+
+pc::Follower& page_music() {
+    static PageMusic music;
+    return music;
 }
 
 } // namespace hosts
