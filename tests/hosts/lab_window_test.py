@@ -10,6 +10,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -18,11 +19,12 @@ from xvfb import wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 GOLDEN = open(os.path.join(SOURCE_DIR, "tests/driver/show_frames.txt")).read().split("\n")
+TITLE = "-=VELMORAN=-"
 failures = []
 
 
 def fail(what):
-    print("FAIL:", what)
+    print("FAIL:", what, flush=True)
     failures.append(what)
 
 
@@ -92,22 +94,35 @@ class Show:
         self.process = subprocess.Popen([INTRO] + args, cwd=work, env=env,
                                         stdout=subprocess.PIPE, stderr=open(self.err_path, "w"),
                                         text=True)
+        # What it prints, read as it comes: the closing text says the text screen is up.
+        self.printed = ""
+        self.reader = threading.Thread(target=self.read_out, daemon=True)
+        self.reader.start()
 
-        def window():
-            found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"], env=env,
-                                   capture_output=True, text=True).stdout.split()
-            return found[0] if found else None
-
-        self.window = wait_for(window, 30, every=0.1)
+        self.window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 30,
+                               every=0.1)
         if self.window is None:
             fail(f"{args}: no window appeared")
         self.shots = 0
 
+    def read_out(self):
+        for line in self.process.stdout:
+            self.printed += line
+
+    def ended(self):
+        status = self.process.poll()
+        return "" if status is None else f" (the program had ended, status {status})"
+
+    def closing_text(self, count):
+        """Waits until the closing text has been printed `count` times, as a loaded machine
+        may take a while to get there; a key before it would land in the show instead."""
+        if not wait_for(lambda: self.printed.count(TITLE) >= count, 60):
+            fail(f"the closing text was printed {self.printed.count(TITLE)} times, not "
+                 f"{count}{self.ended()}")
+
     def key(self, *keys):
-        # Pressed on the focused window as a keyboard presses them: sent to the window instead,
-        # a key that ends the program is released nowhere and stays down on the server.
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window or "0", "key", *keys],
-                       env=self.env, capture_output=True)
+        if said := xvfb.press(self.env, self.window, *keys):
+            fail(f"{' '.join(keys)} not pressed: {said}{self.ended()}")
 
     def shot(self):
         """The exact screenshot of what the window shows: its presentation and record line."""
@@ -115,24 +130,27 @@ class Show:
         self.key("shift+F12")
         said = f"screenshot-{self.shots:04d}.png holds frame "
         for _ in range(300):
+            if self.process.poll() is not None:
+                break
             for line in open(self.err_path).read().split("\n"):
                 if said in line:
                     number = int(line.split(said)[1].split()[0])
                     name = os.path.join(self.work, f"screenshot-{self.shots:04d}.png")
                     return number, record_line(number, name)
             time.sleep(0.05)
-        fail(f"no screenshot {self.shots}: {open(self.err_path).read()}")
+        fail(f"no screenshot {self.shots}{self.ended()}: {open(self.err_path).read()}")
         return 0, ""
 
     def end(self):
         self.key("Escape")
         try:
-            out, _ = self.process.communicate(timeout=30)
+            self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
-            out, _ = self.process.communicate()
+            self.process.wait()
             fail("did not end on Esc")
-        return self.process.returncode, out
+        self.reader.join()
+        return self.process.returncode, self.printed
 
 
 def in_the_lab(env):
@@ -149,7 +167,7 @@ def in_the_lab(env):
             elif line != GOLDEN[expected - 1]:
                 fail(f"lab: {key}: frame {expected} is not the record's: {line}")
         status, out = show.end()
-        if status != 0 or "-=VELMORAN=-" not in out:
+        if status != 0 or TITLE not in out:
             fail(f"lab: Esc ended with status {status}, printing {out!r}")
 
 
@@ -169,25 +187,25 @@ def at_in_the_show(env):
             fail("the Pause key did not hold the show")
         show.key("Pause")
         status, out = show.end()
-        if status != 0 or "-=VELMORAN=-" not in out:
+        if status != 0 or TITLE not in out:
             fail(f"--at: a key ended it with status {status}, printing {out!r}")
 
 
 def play_again(env):
     with scratch() as work:
         show = Show(["--window", "--hold", "--at", "795"], env, work)
-        time.sleep(1.5)  # the closing text on the text screen
+        show.closing_text(1)  # on the text screen
         show.key("r")
         number = 0
-        while number == 0 and show.shots < 20:
+        while number == 0 and show.shots < 20 and show.process.poll() is None:
             time.sleep(0.2)
             number = show.shot()[0]
         if not 0 < number < 200:
             fail(f"R at the closing text: the window showed frame {number}, not the show again")
         show.key("space")  # cuts the show (scene 4, which tests no key, still runs its 1.4 s)
-        time.sleep(3.0)  # then its closing text, which waits for a fresh key
+        show.closing_text(2)  # then its closing text, which waits for a fresh key
         status, out = show.end()
-        if status != 0 or out.count("-=VELMORAN=-") != 2:
+        if status != 0 or out.count(TITLE) != 2:
             fail(f"R: ended with status {status}, printing {out!r}")
 
 

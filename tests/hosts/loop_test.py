@@ -20,7 +20,7 @@ failures = []
 
 
 def fail(what):
-    print("FAIL:", what)
+    print("FAIL:", what, flush=True)
     failures.append(what)
 
 
@@ -30,18 +30,14 @@ def in_a_window():
         show = subprocess.Popen([INTRO, "--window", "--loop", "--fps", "700"], cwd=SOURCE_DIR,
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
-        def window():
-            found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"], env=env,
-                                   capture_output=True, text=True).stdout.split()
-            return found[0] if found else None
-
-        if not wait_for(window, 30):
+        window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 30)
+        if not window:
             fail("window: no window appeared")
         time.sleep(TWO_SHOWS)
         if show.poll() is not None:
             fail(f"window: ended after two shows' time, status {show.returncode}")
-        subprocess.run(["xdotool", "windowfocus", "--sync", window() or "0", "key", "space"],
-                       env=env, capture_output=True)
+        elif said := xvfb.press(env, window, "space"):
+            fail(f"window: space not pressed: {said}")
         try:
             out, err = show.communicate(timeout=30)
         except subprocess.TimeoutExpired:

@@ -18,7 +18,7 @@ failures = []
 
 
 def fail(what):
-    print("FAIL:", what)
+    print("FAIL:", what, flush=True)
     failures.append(what)
 
 

@@ -5,6 +5,7 @@ show early, Ctrl-C, SIGTERM and SIGHUP, two quick signals, a stop and a return t
 foreground, the pane closed, a resized pane, every drawing keeping the show's time on a slow
 line, the fallback from a missing display, the refusals, the terminal's modes as they were, and
 the video's progress line in a narrow terminal."""
+import contextlib
 import os
 import re
 import shlex
@@ -21,7 +22,7 @@ failures = []
 
 
 def fail(what):
-    print("FAIL:", what)
+    print("FAIL:", what, flush=True)
     failures.append(what)
 
 
@@ -236,6 +237,16 @@ class Marked(Run):
     def pid(self):
         return marked_process(self.mark)
 
+    def signal(self, pid, sig, what):
+        """Sends sig to the run's process; a run that has already ended is a failure of the
+        case, with what it printed, not of the test."""
+        try:
+            os.kill(pid, sig)
+            return True
+        except ProcessLookupError:
+            fail(f"{what}: the program had already ended: {self.read('err')}")
+            return False
+
 
 def marked_process(mark):
     """The program's process that has INTRO_TEST_RUN=mark in its environment."""
@@ -404,9 +415,9 @@ try:
         if pid is None:
             fail(f"SIG{sig}: the program was not found running")
             continue
-        os.kill(pid, getattr(signal, "SIG" + sig))
-        run.status = run.wait()
-        run.check_after(status)
+        if run.signal(pid, getattr(signal, "SIG" + sig), f"SIG{sig}"):
+            run.status = run.wait()
+            run.check_after(status)
 
     # -- Two quick SIGINTs: the second ends the process at once, and still the terminal's modes
     # and its main screen are as they were.
@@ -416,8 +427,10 @@ try:
     if pid is None:
         fail("two SIGINTs: the program was not found running")
     else:
-        os.kill(pid, signal.SIGINT)
-        os.kill(pid, signal.SIGINT)
+        if run.signal(pid, signal.SIGINT, "two SIGINTs"):
+            # On a busy machine the first may have wound the show down before the second.
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGINT)
         status, _ = run.wait()
         if status != 130:
             fail(f"two SIGINTs: status {status}")

@@ -1,5 +1,6 @@
 """What the Python tests of the window share: a virtual X server of their own, on a display
-number it picks itself (ctest runs other servers beside it), and waiting for something on it."""
+number it picks itself (ctest runs other servers beside it), waiting for something on it, and
+pressing keys on a window there."""
 import os
 import signal
 import subprocess
@@ -48,3 +49,23 @@ def wait_for(predicate, seconds, every=0.05):
             return found
         time.sleep(every)
     return predicate()
+
+
+def shown_window(env, *search):
+    """The first window that xdotool's `search` finds mapped (`--name ^VELMORAN$`, `--pid N`),
+    or None: a window found before it is mapped cannot take the focus."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", *search], env=env,
+                           capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def press(env, window, *keys):
+    """Presses `keys` on `window` as a keyboard does, on the focused window: sent to the window
+    instead, a key that ends the program is released nowhere and stays down on the server.
+    What went wrong, or "" when they were pressed."""
+    try:
+        done = subprocess.run(["xdotool", "windowfocus", "--sync", window or "0", "key", *keys],
+                              env=env, capture_output=True, text=True, timeout=20)
+    except subprocess.TimeoutExpired:  # xdotool waits for the focus without end
+        return "the window did not take the focus within 20 s"
+    return (done.stderr.strip() or "xdotool failed") if done.returncode else ""

@@ -27,7 +27,7 @@ work = tempfile.mkdtemp(prefix="intro-music-test-")
 
 
 def fail(what):
-    print("FAIL:", what)
+    print("FAIL:", what, flush=True)
     failures.append(what)
 
 
@@ -110,15 +110,21 @@ def window_run(server, name, *args, driver="disk"):
     env = dict(server.env, SDL_AUDIODRIVER=driver,
                SDL_DISKAUDIOFILE=os.path.join(work, name + ".raw"))
     started = time.monotonic()
+    out = os.path.join(work, name + ".out")  # a file, to be read while the run goes on
     run = subprocess.Popen([INTRO, "--window", *args], cwd=SOURCE_DIR, env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    run.started, run.raw, run.env = started, env["SDL_DISKAUDIOFILE"], env
+                           stdout=open(out, "w"), stderr=subprocess.PIPE, text=True)
+    run.started, run.raw, run.env, run.out = started, env["SDL_DISKAUDIOFILE"], env, out
     return run
 
 
+def printed(run):
+    with open(run.out) as f:
+        return f.read()
+
+
 def finish(run):
-    out, err = run.communicate(timeout=60)
-    return time.monotonic() - run.started, run.returncode, out, err
+    _, err = run.communicate(timeout=60)
+    return time.monotonic() - run.started, run.returncode, printed(run), err
 
 
 def our_lines(err):
@@ -126,15 +132,17 @@ def our_lines(err):
 
 
 def press(run, key):
-    for _ in range(100):
-        found = subprocess.run(["xdotool", "search", "--pid", str(run.pid)], env=run.env,
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", key],
-                           env=run.env, capture_output=True)
-            return
+    """Presses `key` on the run's window once it is shown: a loaded machine may be slow to map
+    it."""
+    said = "no window shown"
+    end = time.monotonic() + 30
+    while time.monotonic() < end and run.poll() is None:
+        if window := xvfb.shown_window(run.env, "--pid", str(run.pid)):
+            if not (said := xvfb.press(run.env, window, key)):
+                return
         time.sleep(0.05)
-    fail(f"no window to press {key} in")
+    fail(f"{key} not pressed: {said}" + ("" if run.poll() is None else
+                                         f" (the program had ended, status {run.returncode})"))
 
 
 def in_the_terminal():
@@ -178,7 +186,10 @@ try:
     time.sleep(1.5)
     press(runs["pause"], "Pause")
     press(runs["loop"], "space")
-    if runs["hold"].poll() is not None:
+    # A key before the closing text's screen would cut the show instead.
+    if not xvfb.wait_for(lambda: TITLE in printed(runs["hold"]), 60):
+        fail("hold: the show did not reach its closing text")
+    elif runs["hold"].poll() is not None:
         fail(f"hold: the window did not hold the closing text (status {runs['hold'].returncode})")
     press(runs["hold"], "space")
     took, status, out, err = finish(runs["hold"])
