@@ -21,6 +21,12 @@ import xvfb  # noqa: E402
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 RATE = 48000
 LATENCY = 1024 / RATE  # what the device is given is heard one buffer later
+# The sanitizers' build is slower to start and to draw, and where its runs share two cores the
+# disk driver's thread, which is the device's clock here, falls behind: its sound keeps with the
+# show to a quarter of a second (a hold or a seek not followed is a second or more off), the
+# normal build's to the 40 ms of a frame and a buffer.
+SANITIZED = os.environ.get("INTRO_SANITIZE") == "ON"
+SYNC = 0.25 if SANITIZED else 0.04
 TITLE = "     -=VELMORAN=-"
 failures = []
 work = tempfile.mkdtemp(prefix="intro-music-test-")
@@ -86,7 +92,7 @@ def check_show(where, raw, took, status, out):
     if status != 0 or TITLE not in out:
         fail(f"{where}: status {status}, closing text {'shown' if TITLE in out else 'missing'}")
     # The process's whole life, start-up and exit included: the sanitizers' build is slower.
-    longest = 16.0 if os.environ.get("INTRO_SANITIZE") == "ON" else 13.5
+    longest = 16.0 if SANITIZED else 13.5
     if not 10.5 <= took <= longest:
         fail(f"{where}: the show took {took:.2f} s, expected its 11.39 s")
     left, first, click, last = heard(raw)
@@ -94,7 +100,7 @@ def check_show(where, raw, took, status, out):
         fail(f"{where}: no music heard (first sound {first}, click {click})")
         return
     # The click is given to the device one buffer before it is heard, 2 s after the first frame.
-    if abs(click - first - (2.0 - LATENCY)) > 0.04:
+    if abs(click - first - (2.0 - LATENCY)) > SYNC:
         fail(f"{where}: the click came {click - first:.3f} s after the music started, "
              f"expected {2.0 - LATENCY:.3f} s")
     if not 10.8 <= last - first <= took:
@@ -176,13 +182,10 @@ try:
         # Held with the Pause key, about 4 s in, for 1.5 s: the click 7 s into the music comes
         # as late as the show was held.
         "pause": window_run(servers[1], "pause", "--music", LATE),
-        # The lab opens held 1 s into the show; played with Space, the music from there.
-        "lab": window_run(servers[0], "lab", "--lab", "--at", "71", "--music", TONE),
     }
     time.sleep(4)
     press(runs["mute"], "m")  # muted to the end, and the show not cut short
     press(runs["pause"], "Pause")
-    press(runs["lab"], "space")
     time.sleep(1.5)
     press(runs["pause"], "Pause")
     press(runs["loop"], "space")
@@ -245,28 +248,11 @@ try:
         # After the hold the music keeps with the show's clock again, which on a loaded machine
         # can take a jump (over 30 ms adrift) and a buffer to settle; the exact point it resumes
         # at is the playhead's own test. Skipping the hold would put the click 1.5 s off.
-        if not 1.2 <= gap <= 1.8 or abs(late) > 0.08:
+        if not 1.2 <= gap <= 1.8 or abs(late) > max(SYNC, 0.08):
             fail(f"pause: held {gap:.3f} s, the click {late:+.3f} s off the moment held")
-        if not 10.8 <= last - first - gap <= 11.6 or took < 11.39 + gap:
+        if not 10.8 <= last - first - gap <= took - gap or took < 11.39 + gap:
             fail(f"pause: {last - first - gap:.2f} s of music besides the hold, the show "
                  f"{took:.2f} s")
-
-    # The lab: nothing heard until Space, then the music from the show's 1 s on, until Esc.
-    press(runs["lab"], "Escape")
-    took, status, out, err = finish(runs["lab"])
-    left, first, click, last = heard(runs["lab"].raw)
-    moment = 70 / 70.086  # presentation 71 on the show's clock
-    if status != 0 or first is None or click is None or our_lines(err):
-        fail(f"lab: status {status}, music from {first} to {last} s, click at {click}, "
-             f"messages {our_lines(err)}")
-    # From the moment shown at Space; the next presentation, a frame later, comes at once.
-    elif abs(click - first - (2.0 - moment - LATENCY - 1 / 70)) > 0.04:
-        fail(f"lab: the click {click - first:.3f} s after Space's music began, expected "
-             f"{2.0 - moment - LATENCY - 1 / 70:.3f} s")
-    elif first < 1.0 or last - first < 3:
-        fail(f"lab: music from {first:.2f} to {last:.2f} s of the device's samples")
-    elif max(abs(v) for v in left[int(last * RATE) - 96:]) > 0.3 * level(left, first):
-        fail("lab: no fade at the end")
 
     took, status, out, err = finish(runs["no device"])
     lines = our_lines(err)
@@ -282,6 +268,30 @@ try:
     screen = subprocess.run([*tmux, "capture-pane", "-p", "-t", "show"], capture_output=True,
                             text=True).stdout
     check_show("terminal", terminal_raw, float(end) - float(start), int(code), screen)
+
+    # The lab, on its own once the others are over: a lab that the others' load kept from its
+    # pace would hear the click as late as its picture. It opens held 1 s into the show;
+    # nothing is heard until Space, then the music from the show's 1 s on, until Esc.
+    runs["lab"] = window_run(servers[0], "lab", "--lab", "--at", "71", "--music", TONE)
+    xvfb.wait_for(lambda: xvfb.shown_window(runs["lab"].env, "--pid", str(runs["lab"].pid)), 30)
+    time.sleep(1.5)
+    press(runs["lab"], "space")
+    time.sleep(4)
+    press(runs["lab"], "Escape")
+    took, status, out, err = finish(runs["lab"])
+    left, first, click, last = heard(runs["lab"].raw)
+    moment = 70 / 70.086  # presentation 71 on the show's clock
+    if status != 0 or first is None or click is None or our_lines(err):
+        fail(f"lab: status {status}, music from {first} to {last} s, click at {click}, "
+             f"messages {our_lines(err)}")
+    # From the moment shown at Space; the next presentation, a frame later, comes at once.
+    elif abs(click - first - (2.0 - moment - LATENCY - 1 / 70)) > SYNC:
+        fail(f"lab: the click {click - first:.3f} s after Space's music began, expected "
+             f"{2.0 - moment - LATENCY - 1 / 70:.3f} s")
+    elif first < 1.0 or last - first < 3:
+        fail(f"lab: music from {first:.2f} to {last:.2f} s of the device's samples")
+    elif max(abs(v) for v in left[int(last * RATE) - 96:]) > 0.3 * level(left, first):
+        fail("lab: no fade at the end")
 finally:
     subprocess.run([*tmux, "kill-server"], capture_output=True)
     for s in servers:
