@@ -558,7 +558,9 @@ describe('the page', () => {
     await page.waitForFunction(() => document.getElementById('soundtrack').paused);
     const held = await heard();
     await page.keyboard.press('PageDown');
-    await page.waitForFunction((was) => window.introPage.shown > was + 35, held.shown, { timeout: 30000 });
+    // The next scene's first frame, however far the play went before Space held it.
+    await page.waitForFunction((was) => window.introPage.shown > was && window.introPage.lab.at.endsWith(':1'),
+      held.shown, { timeout: 30000 });
     assert.equal((await heard()).at, held.at, 'the music moved while the lab held');
     await page.keyboard.press('Space');
     await page.waitForFunction((was) => window.introPage.shown >= was + 35, (await heard()).shown);
