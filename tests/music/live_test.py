@@ -117,8 +117,9 @@ def window_run(server, name, *args, driver="disk"):
                SDL_DISKAUDIOFILE=os.path.join(work, name + ".raw"))
     started = time.monotonic()
     out = os.path.join(work, name + ".out")  # a file, to be read while the run goes on
-    run = subprocess.Popen([INTRO, "--window", *args], cwd=SOURCE_DIR, env=env,
-                           stdout=open(out, "w"), stderr=subprocess.PIPE, text=True)
+    with open(out, "w") as printing:  # the run keeps its own copy of the descriptor
+        run = subprocess.Popen([INTRO, "--window", *args], cwd=SOURCE_DIR, env=env,
+                               stdout=printing, stderr=subprocess.PIPE, text=True)
     run.started, run.raw, run.env, run.out = started, env["SDL_DISKAUDIOFILE"], env, out
     return run
 
