@@ -44,7 +44,7 @@ constexpr int warmup = 64; // steps before a lane's chunk, at least
 constexpr int min_chunk = 2 * warmup;
 
 template <class R> constexpr int width = static_cast<int>(sizeof(R) / sizeof(Lane));
-template <class R> constexpr int count = groups* width<R>; // lanes
+template <class R> constexpr int count = groups * width<R>; // lanes
 
 // The 16-bit operations, for both widths.
 inline __m128i add(__m128i a, __m128i b) {

@@ -14,7 +14,7 @@ namespace {
 
 // A host's row as the table keeps it: its settings are its part of the whole.
 template <class HostSettings>
-HostEntry entry(HostSettings Settings::*part, const HostRow<HostSettings>& row) {
+HostEntry entry(HostSettings Settings::* part, const HostRow<HostSettings>& row) {
     HostEntry e{row.name,
                 row.option,
                 row.value,

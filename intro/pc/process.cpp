@@ -171,7 +171,7 @@ void start_deadline_thread() {
 
 void install_stop_signals() {
     start_deadline_thread();
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a call blocked when the signal comes returns (EINTR), rather than waiting
@@ -195,7 +195,7 @@ extern "C" void end_quietly(int /*sig*/) {
 } // namespace
 
 void end_quietly_on_sigterm() {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = end_quietly;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);

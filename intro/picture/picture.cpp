@@ -52,7 +52,7 @@ const char* refusal(PcxError error) {
 // name can make the read block either.
 std::FILE* open_picture(const char* path, bool& missing) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat about {};
+    struct stat about{};
     if (fd < 0) {
         missing = (errno == ENOENT || errno == ENOTDIR) && ::lstat(path, &about) != 0;
         return nullptr;

@@ -78,7 +78,7 @@ std::string CapturedStdout::take() {
 
 long CapturedStdout::written() const {
     std::fflush(stdout);
-    struct stat st {};
+    struct stat st{};
     return ::fstat(::fileno(file_), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 

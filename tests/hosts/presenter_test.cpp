@@ -26,10 +26,7 @@ const std::vector<Stamp>& show_stamps() {
         std::vector<Stamp> s;
         show_recording::run_show(
             INTRO_SOURCE_DIR "/intro.pcx", {},
-            [&](const pc::Frame& f) {
-                s.push_back({f.time, f.refresh});
-            },
-            pc::refresh_hz);
+            [&](const pc::Frame& f) { s.push_back({f.time, f.refresh}); }, pc::refresh_hz);
         return s;
     }();
     return stamps;

@@ -598,7 +598,7 @@ long long bytes_open_in(pid_t pid, const std::string& dir) {
     const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
     for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
         const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
-        struct stat st {};
+        struct stat st{};
         if (!ec && to.starts_with(dir + "/") && ::stat(fd.path().c_str(), &st) == 0)
             most = std::max<long long>(most, st.st_size);
     }

@@ -65,7 +65,9 @@ TEST(Run, PlaysTheWholeShowAgainAndFromAGivenPresentationIntoTheSameHost) {
     std::vector<long> presented;
     run.on_presented([&](long n) { presented.push_back(n); });
 
-    const struct { long from; } plays[] = {{1}, {1}, {700}, {795}};
+    const struct {
+        long from;
+    } plays[] = {{1}, {1}, {700}, {795}};
     for (const auto& p : plays) {
         host.shown.clear();
         presented.clear();

@@ -42,7 +42,7 @@ int MadeDirectories::make(const std::string& dir) {
         }
         if (end == std::string::npos) break;
     }
-    struct stat made {};
+    struct stat made{};
     if (::stat(dir.c_str(), &made) != 0) return errno;
     return S_ISDIR(made.st_mode) ? 0 : ENOTDIR;
 }
@@ -59,8 +59,8 @@ std::string descriptor_path(int fd) {
 
 // Whether linkat can name the unnamed file: its path under /proc leads to the same file.
 bool nameable(int fd) {
-    struct stat direct {};
-    struct stat through {};
+    struct stat direct{};
+    struct stat through{};
     return ::fstat(fd, &direct) == 0 && ::stat(descriptor_path(fd).c_str(), &through) == 0 &&
            direct.st_dev == through.st_dev && direct.st_ino == through.st_ino;
 }

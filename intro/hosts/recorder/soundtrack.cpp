@@ -3,6 +3,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
@@ -32,10 +33,24 @@ std::string av_error(int code) {
 constexpr AVSampleFormat converted[] = {AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_FLTP,
                                         AV_SAMPLE_FMT_FLT};
 
+// The sample formats the encoder takes, ended by AV_SAMPLE_FMT_NONE, or null when it does not
+// say; FFmpeg 7.1 asks for them by a call, which replaces the codec's field.
+const AVSampleFormat* sample_formats(const AVCodec& codec) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+    const void* formats = nullptr;
+    if (avcodec_get_supported_config(nullptr, &codec, AV_CODEC_CONFIG_SAMPLE_FORMAT, 0, &formats,
+                                     nullptr) < 0)
+        return nullptr;
+    return static_cast<const AVSampleFormat*>(formats);
+#else
+    return codec.sample_fmts;
+#endif
+}
+
 AVSampleFormat pick_format(const AVCodec& codec) {
+    const AVSampleFormat* formats = sample_formats(codec);
     for (AVSampleFormat want : converted)
-        for (const AVSampleFormat* f = codec.sample_fmts; f != nullptr && *f != AV_SAMPLE_FMT_NONE;
-             ++f)
+        for (const AVSampleFormat* f = formats; f != nullptr && *f != AV_SAMPLE_FMT_NONE; ++f)
             if (*f == want) return want;
     return AV_SAMPLE_FMT_NONE;
 }

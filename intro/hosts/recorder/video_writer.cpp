@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavformat/version.h>
 #include <libavutil/buffer.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -64,7 +65,14 @@ struct FileAt {
     std::int64_t at = 0;
 };
 
-extern "C" int write_at(void* opaque, std::uint8_t* data, int size) {
+// FFmpeg 7 (libavformat 61) hands the write callback its bytes as const; 5.1 does not.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+extern "C" int write_at(void* opaque, WrittenBytes data, int size) {
     auto& file = *static_cast<FileAt*>(opaque);
     for (int done = 0; done < size;) {
         const ssize_t n = ::pwrite(file.fd, data + done, size - done, file.at);
@@ -90,7 +98,7 @@ extern "C" int read_at(void* opaque, std::uint8_t* data, int size) {
 
 extern "C" std::int64_t seek_at(void* opaque, std::int64_t offset, int whence) {
     auto& file = *static_cast<FileAt*>(opaque);
-    struct stat st {};
+    struct stat st{};
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
         return ::fstat(file.fd, &st) == 0 ? st.st_size : AVERROR(errno);

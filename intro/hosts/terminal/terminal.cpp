@@ -455,7 +455,7 @@ class Terminal final : public pc::Host {
     }
 
     static void catch_signal(int signal, void (*handler)(int), struct sigaction& old) {
-        struct sigaction action {};
+        struct sigaction action{};
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -473,8 +473,8 @@ class Terminal final : public pc::Host {
     void suspend() {
         const bool was_on = on_;
         leave();
-        struct sigaction fatal {};
-        struct sigaction ours {};
+        struct sigaction fatal{};
+        struct sigaction ours{};
         fatal.sa_handler = SIG_DFL;
         sigemptyset(&fatal.sa_mask);
         sigaction(SIGTSTP, &fatal, &ours);
@@ -562,9 +562,9 @@ class Terminal final : public pc::Host {
     std::string pending_;
     std::size_t written_ = 0;
     KeyReader keys_;
-    struct sigaction old_winch_ {};
-    struct sigaction old_cont_ {};
-    struct sigaction old_tstp_ {};
+    struct sigaction old_winch_{};
+    struct sigaction old_cont_{};
+    struct sigaction old_tstp_{};
     Painting painting_; // last: its thread stops before the rest goes
 };
 
