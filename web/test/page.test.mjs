@@ -258,7 +258,7 @@ describe('the page', () => {
     await page.keyboard.press('h');
     await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
     assert.doesNotMatch((await lab()).lines, /F12/, 'the page has no screenshot key');
-    assert.ok(await page.isVisible('#palette'));
+    assert.ok(await page.isVisible('#lab-strips'));
     await page.screenshot({ path: path.join(shots, 'lab-keys.png') });
     assert.deepEqual(errors, []);
     await context.close();
