@@ -3,6 +3,7 @@
 #include "show_recording.h"
 
 #include "intro/driver/intro.h"
+#include "intro/driver/positions.h"
 #include "intro/driver/scenes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/picture/picture.h"
@@ -65,6 +66,8 @@ TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
     EXPECT_EQ(static_cast<long>(run.frames.size()), GetParam().shown);
     EXPECT_EQ(run.output, intro::closing_text);
     EXPECT_GE(run.keys_left, 1) << "the key is never read";
+    EXPECT_EQ(intro::shown_with_key_after(GetParam().key_after), GetParam().shown)
+        << "what the command line reckons with";
 }
 
 // A key ends the current scene and every later polled scene; scene 4 always runs its 100
