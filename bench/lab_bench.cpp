@@ -47,7 +47,8 @@ class Screen final : public pc::LabScreen {
   public:
     explicit Screen(std::function<pc::LabInput()> next) : next_(std::move(next)) {}
     void show_lab(const pc::LabPicture& shown) override {
-        benchmark::DoNotOptimize(shown.picture.pixels);
+        const auto* pixels = shown.picture.pixels;
+        benchmark::DoNotOptimize(pixels);
     }
     pc::LabInput lab_input(double /*seconds*/) override { return next_(); }
 

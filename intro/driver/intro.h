@@ -1,8 +1,6 @@
 // The program: start-up, the scene timeline and shutdown, and the white flash between them.
 #pragma once
 
-#include "intro/driver/texts.h" // closing_text
-
 #include <cstdint>
 
 namespace intro {
@@ -23,7 +21,7 @@ void timeline();
 // Where the timeline is: the scene it plays, and the counters the scenes take.
 struct Timeline {
     int scene = 0; // 0: before the preparation; 1 to 8: in that scene; 9: done
-    const char* txttxt = message_text;
+    const char* txttxt = nullptr; // the content's message, from the preparation on
     std::int16_t txtc = 0;
     std::int16_t xy = 0;
     std::int16_t xy2 = 170;
@@ -39,11 +37,11 @@ void timeline_from(Timeline t);
 // The timeline while it plays (null otherwise), for a viewer that notes where it is.
 extern const Timeline* timeline_now;
 
-// Every global of the show back to what a new process starts with, for running the show
-// again in one process (tests, benchmarks): the frame buffer allocated and cleared (shutdown
+// Every global of the show back to what a new process starts with, which every play of a run
+// starts from: the frame buffer allocated and cleared (shutdown
 // frees it), the text layer, glyph tables, shadow palette and trigonometric tables cleared,
 // the pentagram's phase 0, every pass on, the working cube as its reference, no picture loaded or
-// open.
+// open. The content shown stays: it is the run's, not the show's state.
 void reset_globals();
 
 } // namespace intro

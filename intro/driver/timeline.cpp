@@ -4,6 +4,7 @@
 // of a scene is made, and why it looks like fire, is told once at the head of scenes.h.
 #include "intro/driver/intro.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/scenes.h"
 #include "intro/palette/palette.h"
 #include "intro/picture/picture.h"
@@ -23,8 +24,9 @@ void timeline() {
 void timeline_from(Timeline t) {
     timeline_now = &t;
     if (t.scene == 0) {
+        t.txttxt = content->message.c_str();
         tulli2();
-        avaapcx("intro.pcx");
+        avaapcx(content->picture.c_str(), content->picture_data);
         // 16-bit, used unsigned from here on.
         t.pk = static_cast<std::uint16_t>(w * h);
         // pic keeps the picture; pcx starts black and is revealed towards it in scene 1.

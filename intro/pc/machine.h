@@ -2,6 +2,7 @@
 // pacing, and the host that frames go to. The stand-ins of pc.h act on the current machine.
 #pragma once
 
+#include "intro/pc/gentle.h"
 #include "intro/pc/hardware.h"
 #include "intro/pc/host.h"
 #include "intro/pc/vga.h"
@@ -22,6 +23,8 @@ struct MachineOptions {
     // The last presentation shown (0: to the end): after it the show ends there, as one played
     // to its end does, and nothing after it is shown.
     long shown_until = 0;
+    // The colours shown softened (gentle.h), the indices as ever.
+    bool gentle = false;
 };
 
 // Why the show was cut short, if it was.
@@ -32,6 +35,8 @@ enum class Stop { none, closed, signal, host_failed, until };
 // keyboard, the virtual clock and the presentations so far.
 struct MachineState {
     Vga vga;
+    Gentle gentle;
+    Palette shown_palette{};
     int keys = 0;
     long keys_pressed = 0;
     long presentations = 0;
@@ -57,6 +62,9 @@ class Machine {
     // Every keystroke that reached the BIOS buffer or found it full, since the machine began.
     long keys_pressed() const { return keys_pressed_; }
     double now() const;
+    // The colours the last presentation was shown in: the DAC's, or softened with `gentle`.
+    const Palette& shown_palette() const { return shown_palette_; }
+    bool gentle() const { return options_.gentle; }
 
     // The stand-ins of pc.h.
     void set_mode(std::uint8_t mode);
@@ -74,12 +82,14 @@ class Machine {
     bool hold(std::string_view text);
 
     MachineState state() const {
-        return {vga_,         keys_,       keys_pressed_, presentations_,
-                virtual_now_, next_frame_, status_edge_};
+        return {vga_,           gentle_,      shown_palette_, keys_,       keys_pressed_,
+                presentations_, virtual_now_, next_frame_,    status_edge_};
     }
     // Back to `state`, on the virtual clock: a play goes on from there.
     void resume(const MachineState& state) {
         vga_ = state.vga;
+        gentle_ = state.gentle;
+        shown_palette_ = state.shown_palette;
         keys_ = state.keys;
         keys_pressed_ = state.keys_pressed;
         presentations_ = state.presentations;
@@ -123,6 +133,8 @@ class Machine {
     PortWatch watch_;
     PresentWatch presented_;
     Vga vga_;
+    Gentle gentle_;
+    Palette shown_palette_{};
     int keys_ = 0;
     long keys_pressed_ = 0;
     bool again_ = false; // the viewer asked for the show again

@@ -78,13 +78,17 @@ Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
 std::string Lab::command_for(long presentation) const {
-    return std::string(pc::program_name) + " --lab --at " + intro::position_text(presentation) +
-           show_options_;
+    return std::string(pc::program_name) + " --lab" + show_options() + " --at " +
+           intro::position_text(presentation);
 }
 
 std::string Lab::range_command(long a, long b) const {
-    return std::string(pc::program_name) + " --at " + intro::position_text(a) + " --until " +
-           intro::position_text(b) + show_options_ + " --frames DIR";
+    return std::string(pc::program_name) + show_options() + " --at " + intro::position_text(a) +
+           " --until " + intro::position_text(b) + " --frames DIR";
+}
+
+std::string Lab::show_options() const {
+    return (frame_ && frame_->gentle ? " --gentle" : "") + show_options_;
 }
 
 std::size_t Lab::kept_bytes() const {
@@ -581,6 +585,10 @@ void Lab::describe(const pc::Palette& colours) {
     } else {
         panel_.say("the exact show");
     }
+    if (frame_->gentle)
+        panel_.say("gentle: the picture's colours softened; the palette and the values are the "
+                   "DAC's",
+                   panel_warning);
     panel_.say(command_for(n) + "    (C copies it; H: the keys)", panel_dim);
     if (mark_a_ > 0) {
         panel_.say(mark_b_ > 0 ? "A-B " + intro::position_text(mark_a_) + " to " +
@@ -599,11 +607,13 @@ void Lab::describe(const pc::Palette& colours) {
         marked = index;
         const auto& d = frame_->dac;
         const pc::Rgb c = frame_->palette[std::size_t(index)];
+        const pc::Rgb seen = frame_->shown[std::size_t(index)];
+        const std::string shown_as = seen == c ? "" : ", shown " + rgb(seen.r, seen.g, seen.b);
         panel_.say("pixel " + std::to_string(x) + "," + std::to_string(y) + ": index " +
                        std::to_string(index) + ", DAC " +
                        rgb(d[std::size_t(index) * 3], d[std::size_t(index) * 3 + 1],
                            d[std::size_t(index) * 3 + 2]) +
-                       " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" +
+                       " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" + shown_as +
                        (view_.pinned ? ", pinned" : ""),
                    panel_white);
         if (view_.details) {
@@ -662,7 +672,7 @@ void Lab::draw() {
     const Step& step = frame_->steps[step_];
     pc::Frame picture;
     picture.number = frame_->number;
-    picture.palette = frame_->palette;
+    picture.palette = frame_->shown;
     picture.time = shown_time_; // on the show's clock, from its first presentation
     view_pixels_.clear();
     if (view_.difference) {

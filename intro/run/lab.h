@@ -104,6 +104,7 @@ class Lab {
     bool changed() const { return !masks_.empty() || key_at_.has_value(); }
     long shown_number() const { return frame_ ? frame_->number : 0; }
     long last_known() const;
+    std::string show_options() const;
     void draw();
     void describe(const pc::Palette& colours);
 

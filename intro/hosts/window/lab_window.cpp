@@ -96,6 +96,7 @@ void LabWindow::show_again() {
     layout_ = lab_layout(w, h, pc::lab_panel_width, panel_height_, scroll_, window_.settings());
     scroll_ = layout_.panel_from;
     window_.report(w, h, layout_.picture);
+    window_.report_panel(layout_, panel_height_);
     to_argb(shown_.pixels().data(), std::min(argb_.size(), shown_.pixels().size()),
             shown_.palette(), argb_.data());
     const PanelView panel{
