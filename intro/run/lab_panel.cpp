@@ -90,7 +90,7 @@ void LabPanel::say(const std::string& text, std::uint32_t colour, int indent) {
 }
 
 void LabPanel::palette(const pc::Palette& colours, const std::vector<long>& counts, int marked) {
-    // 256 colours two pixels wide, the histogram over them on a root scale (one pixel of a
+    // 256 colours two pixels wide, the histogram over them on a log scale (one pixel of a
     // colour still shows), the marked index under them.
     const int left = (width - 512) / 2;
     const bool histogram = !counts.empty();
@@ -101,7 +101,7 @@ void LabPanel::palette(const pc::Palette& colours, const std::vector<long>& coun
         const long most = std::max(1L, *std::max_element(counts.begin(), counts.end()));
         for (std::size_t i = 0; i < 256 && i < counts.size(); ++i) {
             if (counts[i] == 0) continue;
-            const double share = std::sqrt(double(counts[i]) / double(most));
+            const double share = std::log1p(double(counts[i])) / std::log1p(double(most));
             const int bar = std::max(1, int(share * histogram_rows));
             fill(s.argb, left + 2 * int(i), histogram_rows - bar, 2, bar, panel_grey);
         }
