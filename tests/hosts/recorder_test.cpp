@@ -1,6 +1,7 @@
 // The video recorder, read back with libavcodec: the lossless files are the show frame by frame
 // and tick by tick to their containers' precision, the shared copy is close to it at 1600x1200,
 // and a video that cannot be written whole is not left behind at all.
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/recorder/recorder.h"
@@ -143,7 +144,7 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         Outcome run = run_intro(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.out, intro::original_content().closing);
         EXPECT_EQ(run.err, "") << "no progress bar when stderr is not a terminal";
         EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{c.name});
 
@@ -271,7 +272,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     on_terminal.stderr_on_terminal = true;
     Outcome run = run_intro({"--video", scratch / "show.mp4"}, on_terminal);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     // Redrawn in place, and wiped at the end.
     EXPECT_TRUE(run.err.starts_with("\rvelmoran: [")) << run.err;
     EXPECT_NE(run.err.find("/795 frames"), std::string::npos) << run.err;
@@ -304,7 +305,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     ASSERT_EQ(v.time_base.den, tick_den);
     for (std::size_t i = 0; i < show.size(); ++i)
         ASSERT_EQ(v.timestamps[i], show[i].refresh * tick_num) << "frame " << i + 1;
-    EXPECT_NEAR(v.duration, double(show.back().refresh + 1) * tick_seconds, tick_seconds);
+    EXPECT_NEAR(v.shown_until, double(show.back().refresh + 1) * tick_seconds, tick_seconds / 2);
     EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
     EXPECT_GT(worst, 40.0) << "frame " << worst_frame + 1;
     RecordProperty("worst_psnr_db", std::to_string(worst));
@@ -472,7 +473,7 @@ TEST(Video, ANameIsAFileWhateverProtocolItLooksLike) {
         std::filesystem::copy_file(INTRO_PICTURE, scratch / "intro.pcx");
         Outcome run = run_intro({"--video", target, "--key-after", "0"}, Setup::in(scratch.path()));
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text) << "nothing more on standard output";
+        EXPECT_EQ(run.out, intro::original_content().closing) << "nothing more on standard output";
         EXPECT_EQ(run.err, "");
         const std::filesystem::path path(target);
         EXPECT_EQ(names_in(scratch / path.parent_path().string()),
@@ -587,7 +588,7 @@ void expect_failure_leaves_nothing(const ScratchDir& scratch, const std::string&
                                    const Setup& setup, const std::string& reason) {
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "velmoran: cannot write '" + target + "': " + reason + "\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
@@ -661,7 +662,7 @@ TEST(Video, TerminatingTheProgramLeavesNoFile) {
     setup.while_running = signal_while_writing(scratch.path(), SIGTERM);
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 128 + SIGTERM);
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "velmoran: the show was stopped; '" + target + "' was not written\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
