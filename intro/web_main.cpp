@@ -18,8 +18,10 @@
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
 // "5:40"; empty: at the start), the page's ?at=. What the command line refuses of these is
-// refused here by the same checks, in the page's words, with status 2.
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab) {
+// refused here by the same checks, in the page's words, with status 2. `gentle`: the colours
+// shown softened, as --gentle has them (the page's ?gentle, or a viewer's system that asks for
+// less motion).
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab, int gentle) {
     run::Settings settings;
     settings.loop = loop != 0;
     settings.lab = lab != 0;
@@ -34,6 +36,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab)
         pc::report(wrong.error);
         return 2;
     }
-    run::Run run(hosts::make_page(settings.lab), run::machine_for(settings, {}), settings.content);
+    pc::MachineOptions options;
+    options.gentle = gentle != 0;
+    run::Run run(hosts::make_page(settings.lab), run::machine_for(settings, options),
+                 settings.content);
     return run::play(run, settings, &hosts::page_music());
 }

@@ -221,6 +221,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         return usage_error("option '--music' goes with " + viewer_hosts() +
                            " or '--video', not with '--frames'");
     settings.music.loop = settings.run.loop;
+    settings.music.goes_back = settings.run.loop || settings.run.lab;
     // The recorder puts the music into its file itself; the program plays it along with a
     // live host.
     if (settings.host != nullptr && settings.host == find_host("video"))
