@@ -75,6 +75,9 @@ struct LabPicture {
     int strips_height = 0;
     // The marks of A and B (l), 0 when not set, for a screen that saves that range.
     long mark_a = 0, mark_b = 0;
+    // The DAC's colours, for a palette strip of the screen's own: the picture's are softened
+    // when the show is watched gently.
+    const pc::Palette* dac = nullptr;
 };
 
 // Where the lab is shown.

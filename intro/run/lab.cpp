@@ -698,6 +698,7 @@ void Lab::draw() {
     shown.strips_height = panel_.strips_height();
     shown.mark_a = mark_a_;
     shown.mark_b = mark_b_;
+    shown.dac = &frame_->palette;
     screen_.show_lab(shown);
 }
 

@@ -163,7 +163,8 @@ class Page final : public pc::Host, public pc::LabScreen {
         page_lab_lines(text.c_str());
         page_lab_marks(static_cast<int>(shown.mark_a), static_cast<int>(shown.mark_b));
         page_lab_overlay(shown.overlay.c_str());
-        // The strips' ARGB words as the canvas's bytes R, G, B, A.
+        // The strips' ARGB words as the canvas's bytes R, G, B, A (the palette strip among them
+        // in the DAC's colours, whatever the picture is shown in).
         strips_.clear();
         if (shown.strips != nullptr)
             for (const std::uint32_t c : *shown.strips) {
