@@ -16,7 +16,7 @@ bool starts_with(std::span<const std::uint8_t> file, std::string_view magic) {
 
 std::string fitted(const Image& image, std::vector<std::uint8_t>& pcx) {
     pcx = encode_pcx(box_width, box_height, fit_picture(image));
-    return {};
+    return {}; // a picture decoded is always fitted
 }
 
 } // namespace
@@ -50,6 +50,19 @@ void take_texts(const RemixFile& remix, Show& show) {
         show.closing.clear();
         for (const std::string& line : *remix.closing) show.closing += line + "\n";
     }
+}
+
+std::optional<Refusal> take_remix(const RemixFile& remix, std::span<const std::uint8_t> picture,
+                                  const std::string& name, DecodeImage decode, Show& show) {
+    take_texts(remix, show);
+    if (!remix.picture && remix.picture_data.empty()) return std::nullopt;
+    std::vector<std::uint8_t> pcx;
+    if (std::string why = picture_for_show(picture, decode, pcx); !why.empty())
+        return Refusal{remix.picture_line, remix.picture ? "picture" : "picture-data",
+                       "the picture '" + pc::printable(name) + "' cannot be shown: " + why};
+    show.picture = name;
+    show.picture_data = std::move(pcx);
+    return std::nullopt;
 }
 
 std::string refusal_line(std::string_view name, const Refusal& refusal) {

@@ -6,6 +6,7 @@
 #include "intro/remix/picture_fit.h"
 #include "intro/remix/remix_file.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ std::string picture_for_show(std::span<const std::uint8_t> file, DecodeImage dec
 
 // `show` with the texts `remix` gives in place of its own.
 void take_texts(const RemixFile& remix, Show& show);
+
+// `show` with all `remix` gives: its texts, and the picture made of `picture`, the bytes of the
+// file it names (`name`) or of its picture-data. Nothing, or why the remix is refused.
+std::optional<Refusal> take_remix(const RemixFile& remix, std::span<const std::uint8_t> picture,
+                                  const std::string& name, DecodeImage decode, Show& show);
 
 // The refusal as the one line a user reads: "NAME:LINE: what".
 std::string refusal_line(std::string_view name, const Refusal& refusal);
