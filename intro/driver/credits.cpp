@@ -1,7 +1,7 @@
 // Scenes 6 to 8: the credits with the ring of ten balls, then the ring of three and the trails.
+#include "intro/driver/content.h"
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
-#include "intro/driver/texts.h"
 #include "intro/geometry/geometry.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
@@ -9,8 +9,8 @@
 namespace intro {
 
 void show_credits() {
-    showstring(140, 85, credits_heading);
-    showstring(140, 115, credits_name);
+    showstring(140, 85, content->credits_heading.c_str());
+    showstring(140, 115, content->credits_name.c_str());
 }
 
 void scene6(std::int16_t& loppu, std::int16_t& xy) {

@@ -2,6 +2,7 @@
 // alternation, the picture's reveal, and the closing text.
 #include "show_recording.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/driver/scenes.h"
 #include "intro/geometry/geometry.h"
@@ -34,7 +35,7 @@ TEST(Timeline, FullRunShowsEveryFrame) {
     long scene_frames = 0;
     for (const intro::Shown& s : scenes_shown) scene_frames += s.count();
     EXPECT_EQ(scene_frames, 790);
-    EXPECT_EQ(run.output, intro::closing_text);
+    EXPECT_EQ(run.output, intro::original_content().closing);
     EXPECT_EQ(run.keys_left, 0);
 }
 
@@ -63,7 +64,7 @@ class KeyPress : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
     const auto run = run_show(picture, GetParam().key_after);
     EXPECT_EQ(static_cast<long>(run.frames.size()), GetParam().shown);
-    EXPECT_EQ(run.output, intro::closing_text);
+    EXPECT_EQ(run.output, intro::original_content().closing);
     EXPECT_GE(run.keys_left, 1) << "the key is never read";
 }
 

@@ -1,6 +1,7 @@
 // The video recorder, read back with libavcodec: the lossless files are the show frame by frame
 // and tick by tick to their containers' precision, the shared copy is close to it at 1600x1200,
 // and a video that cannot be written whole is not left behind at all.
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/recorder/recorder.h"
@@ -142,7 +143,7 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         Outcome run = run_intro(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.out, intro::original_content().closing);
         EXPECT_EQ(run.err, "") << "no progress bar when stderr is not a terminal";
         EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{c.name});
 
@@ -233,7 +234,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     on_terminal.stderr_on_terminal = true;
     Outcome run = run_intro({"--video", scratch / "show.mp4"}, on_terminal);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     // Redrawn in place, and wiped at the end.
     EXPECT_TRUE(run.err.starts_with("\rvelmoran: [")) << run.err;
     EXPECT_NE(run.err.find("/795 frames"), std::string::npos) << run.err;
@@ -434,7 +435,7 @@ TEST(Video, ANameIsAFileWhateverProtocolItLooksLike) {
         std::filesystem::copy_file(INTRO_PICTURE, scratch / "intro.pcx");
         Outcome run = run_intro({"--video", target, "--key-after", "0"}, Setup::in(scratch.path()));
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text) << "nothing more on standard output";
+        EXPECT_EQ(run.out, intro::original_content().closing) << "nothing more on standard output";
         EXPECT_EQ(run.err, "");
         const std::filesystem::path path(target);
         EXPECT_EQ(names_in(scratch / path.parent_path().string()),
@@ -549,7 +550,7 @@ void expect_failure_leaves_nothing(const ScratchDir& scratch, const std::string&
                                    const Setup& setup, const std::string& reason) {
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "velmoran: cannot write '" + target + "': " + reason + "\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
@@ -623,7 +624,7 @@ TEST(Video, TerminatingTheProgramLeavesNoFile) {
     setup.while_running = signal_while_writing(scratch.path(), SIGTERM);
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 128 + SIGTERM);
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "velmoran: the show was stopped; '" + target + "' was not written\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
