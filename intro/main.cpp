@@ -7,6 +7,7 @@
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
+#include "intro/remix/load.h"
 #include "intro/run/lab.h"
 #include "intro/run/run.h"
 
@@ -21,10 +22,20 @@ int play(int argc, char** argv) {
     pc::install_stop_signals();
     auto parsed = hosts::parse_command_line(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
-    const auto& settings = std::get<hosts::Settings>(parsed);
+    auto& settings = std::get<hosts::Settings>(parsed);
     // A screensaver is stopped with SIGTERM, and plays until then.
     if (settings.window.saver) pc::end_quietly_on_sigterm();
-    const intro::Content& content = intro::original_content();
+    // A remix is read, picture and all, before anything opens: refused, nothing is.
+    static intro::Content content = intro::original_content();
+    if (!settings.remix.empty()) {
+        const remix::Loaded loaded = remix::load_remix(settings.remix, content);
+        if (!loaded.ok()) {
+            pc::report(loaded.error);
+            return loaded.status;
+        }
+        const std::string title = remix::title_of(content.closing);
+        settings.window.title = title.empty() ? pc::program_name : title;
+    }
     hosts::set_last_words(content.closing.c_str());
     // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;
@@ -50,6 +61,7 @@ int play(int argc, char** argv) {
             return 1;
         }
         run::Lab lab(run, *screen, settings.machine.shown_from, follower);
+        if (!settings.remix.empty()) lab.carry({"--remix", settings.remix});
         return lab.play();
     }
     return settings.loop || settings.window.saver ? run.loop()

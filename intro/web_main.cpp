@@ -63,8 +63,7 @@ std::optional<remix::Refusal> page_show(std::string_view text, intro::Content& s
     if (parsed.refusal) return parsed.refusal;
     if (parsed.remix.picture)
         return remix::Refusal{parsed.remix.picture_line, "picture",
-                              "the page opens no picture by its name ('" +
-                                  pc::printable(*parsed.remix.picture) +
+                              "the page opens no picture by its name ('" + *parsed.remix.picture +
                                   "'): choose the picture, and the remix carries it"};
     return remix::take_remix(parsed.remix, parsed.remix.picture_data, "the remix's picture",
                              nullptr, show);
@@ -81,7 +80,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_remix_read(const char* text) {
     intro::Content show;
     if (const auto refusal = page_show(text, show)) {
         answer = "{\"refusal\":{\"line\":" + std::to_string(refusal->line) +
-                 ",\"key\":" + json(refusal->key) + ",\"what\":" + json(refusal->what) + "}}";
+                 ",\"key\":" + json(pc::printable(refusal->key)) +
+                 ",\"what\":" + json(pc::printable(refusal->what)) + "}}";
         return answer.c_str();
     }
     const bool own_picture = !show.picture_data.empty();
@@ -137,7 +137,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab,
         }
         from = std::get<long>(named);
     }
-    run::Run run(hosts::make_page(lab != 0), {});
+    run::Run run(hosts::make_page(lab != 0), {}, show);
     if (lab != 0) {
         run::Lab lab_on_page(run, *run.host().lab_screen(), from, &hosts::page_music());
         return lab_on_page.play();

@@ -109,6 +109,12 @@ pc::Status set_until(Settings& settings, std::string_view value) {
     return set_presentation(settings.machine.shown_until, value);
 }
 
+pc::Status set_remix(Settings& settings, std::string_view value) {
+    if (value.empty()) return pc::failed("expected the name of a remix file");
+    settings.remix = std::string(value);
+    return {};
+}
+
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
     settings.loop = true;
     return {};
@@ -136,6 +142,12 @@ const OptionEntry common_rows[] = {
      "play the show again and again, each time from its start, until a key,\n"
      "a click or closing the window; then the flash and the closing text once",
      set_loop, nullptr, nullptr, nullptr, true},
+    {"--remix", "FILE",
+     "play a show of your own: the message, credits, closing text and\n"
+     "picture that FILE gives, as key: value lines (see the README's\n"
+     "Make your own); refused with status 2 if FILE says what the show\n"
+     "cannot draw",
+     set_remix},
 };
 
 const OptionEntry last_rows[] = {

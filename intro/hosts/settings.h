@@ -25,6 +25,7 @@ struct Settings {
     const HostEntry* host = nullptr; // picked by its option; null: the default hosts
     pc::MachineOptions machine;      // --fps, --key-after
     bool loop = false;               // --loop: the show again and again
+    std::string remix;               // --remix FILE: a show of someone's own
     WindowSettings window;
     TerminalSettings terminal;
     FramesSettings frames;

@@ -73,7 +73,7 @@ pc::Status load_image_decoder(DecodeImage& decode) {
     return {};
 }
 
-Loaded load_remix(const std::string& path, Show& show) {
+Loaded load_remix(const std::string& path, intro::Content& show) {
     std::vector<std::uint8_t> bytes;
     if (std::string why = read_regular_file(path, longest_remix_file, bytes); !why.empty())
         return refused(path, {0, {}, "cannot be read: " + why});
@@ -86,9 +86,8 @@ Loaded load_remix(const std::string& path, Show& show) {
     if (remix.picture) {
         name = remix.picture->front() == '/' ? *remix.picture : folder_of(path) + *remix.picture;
         if (std::string why = read_regular_file(name, longest_picture_file, picture); !why.empty())
-            return refused(path,
-                           {remix.picture_line, "picture",
-                            "the picture '" + pc::printable(name) + "' cannot be read: " + why});
+            return refused(path, {remix.picture_line, "picture",
+                                  "the picture '" + name + "' cannot be read: " + why});
     }
     // The decoders' module only for a picture that needs it.
     DecodeImage decode = nullptr;

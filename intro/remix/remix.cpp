@@ -40,7 +40,7 @@ std::string picture_for_show(std::span<const std::uint8_t> file, DecodeImage dec
     return fitted(image, pcx);
 }
 
-void take_texts(const RemixFile& remix, Show& show) {
+void take_texts(const RemixFile& remix, intro::Content& show) {
     if (remix.message) show.message = *remix.message;
     if (!remix.credits.empty()) {
         show.credits_heading = remix.credits[0];
@@ -53,20 +53,21 @@ void take_texts(const RemixFile& remix, Show& show) {
 }
 
 std::optional<Refusal> take_remix(const RemixFile& remix, std::span<const std::uint8_t> picture,
-                                  const std::string& name, DecodeImage decode, Show& show) {
+                                  const std::string& name, DecodeImage decode,
+                                  intro::Content& show) {
     take_texts(remix, show);
     if (!remix.picture && remix.picture_data.empty()) return std::nullopt;
     std::vector<std::uint8_t> pcx;
     if (std::string why = picture_for_show(picture, decode, pcx); !why.empty())
         return Refusal{remix.picture_line, remix.picture ? "picture" : "picture-data",
-                       "the picture '" + pc::printable(name) + "' cannot be shown: " + why};
+                       "the picture '" + name + "' cannot be shown: " + why};
     show.picture = name;
     show.picture_data = std::move(pcx);
     return std::nullopt;
 }
 
 std::string refusal_line(std::string_view name, const Refusal& refusal) {
-    std::string out = pc::printable(name);
+    std::string out(name);
     if (refusal.line > 0) out += ":" + std::to_string(refusal.line);
     return out + ": " + refusal.what;
 }

@@ -106,8 +106,20 @@ std::string rgb(int r, int g, int b) {
 Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
-std::string Lab::command_for(long presentation) {
-    return std::string("velmoran --lab --at ") + intro::position_text(presentation);
+std::string Lab::command_for(long presentation) const {
+    return std::string("velmoran --lab --at ") + intro::position_text(presentation) + carried_;
+}
+
+void Lab::carry(const std::vector<std::string>& arguments) {
+    for (const std::string& a : arguments) {
+        const bool plain =
+            !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_./:=+-") == std::string::npos;
+        std::string quoted = "'";
+        for (const char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        carried_ += " " + (plain ? a : quoted + "'");
+    }
 }
 
 int Lab::play() {

@@ -83,8 +83,8 @@ class RemixShow : public ::testing::Test {
         std::ofstream(dir_ / name, std::ios::binary) << text;
         return (dir_ / name).string();
     }
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("remix_show_" + std::to_string(::getpid()));
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("remix_show_" + std::to_string(::getpid()));
 };
 
 TEST_F(RemixShow, TheOriginalRestatedIsTheExactShow) {

@@ -624,8 +624,8 @@ class Window final : public pc::Host, public pc::LabScreen {
         if (options_.lab) height += width * lab_panel_room / pc::lab_panel_width;
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_.reset(SDL_CreateWindow("VELMORAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height, flags));
+        window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, width, height, flags));
         if (window_ == nullptr) return failed("cannot open a window");
         if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
         SDL_SetWindowMinimumSize(window_.get(), smallest_width, smallest_height);
