@@ -71,20 +71,18 @@ intro::Content loaded(const std::string& path) {
     return content;
 }
 
+// In a folder of its own holding intro.pcx, as the show finds it, and the white disc.
 class RemixShow : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir_);
-        std::filesystem::copy_file(source("tests/remix/white_disc.png"), dir_ / "white_disc.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(source("tests/remix/white_disc.png"), dir_ / "white_disc.png");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
         return (dir_ / name).string();
     }
-    std::filesystem::path dir_ =
-        std::filesystem::temp_directory_path() / ("remix_show_" + std::to_string(::getpid()));
+    show_recording::ScratchDirectory here_{source("intro.pcx")};
+    std::filesystem::path dir_ = std::filesystem::current_path();
 };
 
 TEST_F(RemixShow, TheOriginalRestatedIsTheExactShow) {
