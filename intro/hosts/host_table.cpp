@@ -115,6 +115,11 @@ pc::Status set_remix(Settings& settings, std::string_view value) {
     return {};
 }
 
+pc::Status set_gentle(Settings& settings, std::string_view /*value*/) {
+    settings.machine.gentle = true;
+    return {};
+}
+
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
     settings.loop = true;
     return {};
@@ -144,10 +149,16 @@ const OptionEntry common_rows[] = {
      set_loop, nullptr, nullptr, nullptr, true},
     {"--remix", "FILE",
      "play a show of your own: the message, credits, closing text and\n"
-     "picture that FILE gives, as key: value lines (see the README's\n"
-     "Make your own); refused with status 2 if FILE says what the show\n"
-     "cannot draw",
+     "picture that FILE gives, as key: value lines (see Make your own\n"
+     "in the README and the manual); refused with status 2 if FILE says\n"
+     "what the show cannot draw",
      set_remix},
+    {"--gentle", nullptr,
+     "softer colours for viewers sensitive to flashing: no quarter of the\n"
+     "screen changes its mean relative luminance by 0.1 or more from a\n"
+     "presentation to the next three (the white flashes become a faint\n"
+     "glow); the frames' indices stay the exact show's",
+     set_gentle},
 };
 
 const OptionEntry last_rows[] = {

@@ -106,8 +106,9 @@ std::string rgb(int r, int g, int b) {
 Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
-std::string Lab::command_for(long presentation) const {
-    return std::string("velmoran --lab --at ") + intro::position_text(presentation) + carried_;
+std::string Lab::command_for(long presentation, bool gentle) const {
+    return std::string("velmoran --lab ") + (gentle ? "--gentle " : "") + "--at " +
+           intro::position_text(presentation) + carried_;
 }
 
 void Lab::carry(const std::vector<std::string>& arguments) {
@@ -117,7 +118,7 @@ void Lab::carry(const std::vector<std::string>& arguments) {
                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                               "0123456789_./:=+-") == std::string::npos;
         std::string quoted = "'";
-        for (const char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        for (const char c : a) quoted += c == '\'' ? std::string("'\''") : std::string(1, c);
         carried_ += " " + (plain ? a : quoted + "'");
     }
 }
@@ -331,7 +332,7 @@ bool Lab::take(const LabInput& input) {
             help_ = !help_;
             break;
         case LabCommand::copy:
-            screen_.copy_text(command_for(n));
+            screen_.copy_text(command_for(n, frame_ && frame_->gentle));
             break;
         case LabCommand::leave:
             leave_ = true;
@@ -415,7 +416,11 @@ void Lab::draw() {
     } else {
         text.push_back({"the exact show"});
     }
-    text.push_back({command_for(n) + "     (C copies it; H: the keys)", dim});
+    if (frame_->gentle)
+        text.push_back({"gentle: the picture's colours softened; the palette and the values are "
+                        "the DAC's",
+                        warning});
+    text.push_back({command_for(n, frame_->gentle) + "     (C copies it; H: the keys)", dim});
     const auto [x, y] = pointer_;
     const bool on_picture = x >= 0 && y >= 0 && x < pc::screen_width && y < pc::screen_height;
     int marked = -1;
@@ -425,11 +430,13 @@ void Lab::draw() {
         marked = index;
         const auto& d = frame_->dac;
         const pc::Rgb c = frame_->palette[std::size_t(index)];
+        const pc::Rgb s = frame_->shown[std::size_t(index)];
+        const std::string shown_as = s == c ? "" : ", shown " + rgb(s.r, s.g, s.b);
         text.push_back({"pixel " + std::to_string(x) + "," + std::to_string(y) + ": index " +
                             std::to_string(index) + ", DAC " +
                             rgb(d[std::size_t(index) * 3], d[std::size_t(index) * 3 + 1],
                                 d[std::size_t(index) * 3 + 2]) +
-                            " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" +
+                            " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" + shown_as +
                             (pinned_ ? ", pinned" : ""),
                         white});
         std::vector<std::string> history;
@@ -475,7 +482,7 @@ void Lab::draw() {
     }
     pc::Frame picture;
     picture.pixels = frame_->steps[step_].pixels.data();
-    picture.palette = frame_->palette;
+    picture.palette = frame_->shown;
     picture.number = n;
     lines_.clear();
     for (const Line& l : text) lines_.push_back(l.text);

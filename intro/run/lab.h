@@ -34,9 +34,10 @@ class Lab {
 
     // Where the lab is: scene, frame, presentation and step.
     std::string status() const;
-    // The command that opens the lab here: "velmoran --lab --at 5:40", and the arguments the
-    // lab is to carry on it (--remix FILE), each quoted for the shell where it needs it.
-    std::string command_for(long presentation) const;
+    // The command that opens the lab here: "velmoran --lab --at 5:40" (with --gentle), and the
+    // arguments the lab is to carry on it (--remix FILE), each quoted for the shell where it
+    // needs it.
+    std::string command_for(long presentation, bool gentle = false) const;
     void carry(const std::vector<std::string>& arguments);
 
   private:

@@ -4,6 +4,7 @@
 
 #include "intro/driver/content.h"
 #include "intro/driver/intro.h"
+#include "intro/driver/positions.h"
 #include "intro/driver/scenes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/picture/picture.h"
@@ -66,6 +67,8 @@ TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
     EXPECT_EQ(static_cast<long>(run.frames.size()), GetParam().shown);
     EXPECT_EQ(run.output, intro::original_content().closing);
     EXPECT_GE(run.keys_left, 1) << "the key is never read";
+    EXPECT_EQ(intro::shown_with_key_after(GetParam().key_after), GetParam().shown)
+        << "what the command line reckons with";
 }
 
 // A key ends the current scene and every later polled scene; scene 4 always runs its 100

@@ -261,6 +261,13 @@ TEST(IntroRun, APlaceOutsideTheShowIsAUsageError) {
         {{"--loop", "--at", "2"},
          "option '--loop' plays the whole show; leave out '--at' and "
          "'--until'"},
+        // the key ends the show before it reaches --at: scene 4 and the flashes alone are left
+        {{"--at", "400", "--key-after", "1"},
+         "option '--key-after' (1) ends the show after presentation 106, before '--at' (400): "
+         "nothing would be shown"},
+        {{"--key-after", "1", "--at", "107"},
+         "option '--key-after' (1) ends the show after presentation 106, before '--at' (107): "
+         "nothing would be shown"},
     };
     for (const auto& c : cases) {
         ScratchDir scratch;
@@ -274,6 +281,13 @@ TEST(IntroRun, APlaceOutsideTheShowIsAUsageError) {
                                "\nTry 'velmoran --help' for more information.\n");
         EXPECT_TRUE(names_in(scratch.path()).empty()) << c.error;
     }
+}
+
+TEST(IntroRun, AKeyThatEndsTheShowAtAtLeavesItsLastFrame) {
+    ScratchDir scratch;
+    Outcome run = run_intro({"--frames", scratch / "f", "--at", "106", "--key-after", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(names_in(scratch / "f"), std::vector<std::string>{frame_name(106)});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/settings.h"
+#include "intro/pc/gentle.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
 #include "intro/pc/process.h"
@@ -177,6 +178,43 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
     }
 }
 
+// With --gentle the lossless file holds the show in the gentle colours, frame for frame, and no
+// quarter of its picture changes by the limit from a frame to any of the next three.
+TEST(Video, GentleFilesHoldTheShowInTheGentleColoursThatNeverFlash) {
+    ASSERT_EQ(whole_show().size(), std::size_t(intro::full_run_shown));
+    std::vector<Shown> gentle = whole_show();
+    pc::Gentle soften;
+    for (Shown& s : gentle) s.palette = soften.soften(s.pixels.data(), s.palette);
+    ScratchDir scratch;
+    Outcome run = run_intro({"--video", scratch / "gentle.mkv", "--gentle"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t wrong = 0;
+    std::vector<pc::Quarters> shown{pc::Quarters{}};
+    VideoInfo v = read_video(scratch / "gentle.mkv", [&](std::size_t i, const DecodedFrame& f) {
+        if (i >= gentle.size() || f.rgb == nullptr) return;
+        const auto expected = widened(gentle[i], 1, 1);
+        if (std::size_t(f.width) * f.height * 3 != expected.size() ||
+            std::memcmp(f.rgb, expected.data(), expected.size()) != 0)
+            ++wrong;
+        // The picture's quarters from its colours alone, as a viewer sees them.
+        pc::Quarters q{};
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const std::uint8_t* c = f.rgb + (std::size_t(y) * f.width + x) * 3;
+                q[std::size_t((y >= f.height / 2) * 2 + (x >= f.width / 2))] +=
+                    pc::relative_luminance({c[0], c[1], c[2]}) / (f.width * f.height / 4.0);
+            }
+        shown.push_back(q);
+    });
+    ASSERT_EQ(v.error, "");
+    ASSERT_EQ(shown.size(), gentle.size() + 1);
+    EXPECT_EQ(wrong, 0u);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        for (std::size_t k = 1; k <= std::size_t(pc::gentle_reach) && k <= i; ++k)
+            ASSERT_LT(pc::luminance_change(shown[i - k], shown[i]), pc::gentle_limit)
+                << "frame " << i << " against " << i - k;
+}
+
 // An RGB frame as H.264 players take it: BT.709 YUV in studio range, chroma subsampled 2x2,
 // made by libswscale from the exact frame.
 class Yuv420 {
@@ -267,7 +305,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     ASSERT_EQ(v.time_base.den, tick_den);
     for (std::size_t i = 0; i < show.size(); ++i)
         ASSERT_EQ(v.timestamps[i], show[i].refresh * tick_num) << "frame " << i + 1;
-    EXPECT_NEAR(v.duration, double(show.back().refresh + 1) * tick_seconds, tick_seconds);
+    EXPECT_NEAR(v.shown_until, double(show.back().refresh + 1) * tick_seconds, tick_seconds / 2);
     EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
     EXPECT_GT(worst, 40.0) << "frame " << worst_frame + 1;
     RecordProperty("worst_psnr_db", std::to_string(worst));
