@@ -118,7 +118,7 @@ void Lab::carry(const std::vector<std::string>& arguments) {
                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                               "0123456789_./:=+-") == std::string::npos;
         std::string quoted = "'";
-        for (const char c : a) quoted += c == '\'' ? std::string("'\''") : std::string(1, c);
+        for (const char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         carried_ += " " + (plain ? a : quoted + "'");
     }
 }
