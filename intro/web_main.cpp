@@ -113,9 +113,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_fit_picture(const std::uint8_t
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
 // "5:40"; empty: at the start), the page's ?at=. A place outside the show is refused as the
-// command line refuses it, with status 2. `remix`: a remix's text, the page's own or the one its
-// address carries (empty: the original show); refused as --remix refuses a file, status 2.
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab,
+// command line refuses it, with status 2. `gentle`: the colours shown softened, as --gentle
+// has them (the page's ?gentle, or a viewer's system that asks for less motion). `remix`: a
+// remix's text, the page's own or the one its address carries (empty: the original show);
+// refused as --remix refuses a file, status 2.
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab, int gentle,
                                               const char* remix_text) {
     intro::Content show = intro::original_content();
     if (remix_text != nullptr && *remix_text != '\0') {
@@ -137,7 +139,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab,
         }
         from = std::get<long>(named);
     }
-    run::Run run(hosts::make_page(lab != 0), {}, show);
+    pc::MachineOptions options;
+    options.gentle = gentle != 0;
+    run::Run run(hosts::make_page(lab != 0), options, show);
     if (lab != 0) {
         run::Lab lab_on_page(run, *run.host().lab_screen(), from, &hosts::page_music());
         return lab_on_page.play();

@@ -100,12 +100,15 @@ status=0
 [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "velmoran: cannot create directory '/dev/null/f': Not a directory" ] ||
     fail "a refused --frames said (status $status): $(cat "$work/err")"
 
-# Neither here nor installed: the original's message, byte for byte, and nothing on stdout.
+# Neither here nor installed: the original's message, byte for byte, then a line on where the
+# program looked, and nothing on stdout.
 rm "$work/moved/share/velmoran/intro.pcx"
 status=0
 (cd "$work/elsewhere" && "$program" --frames none >out 2>err) || status=$?
 [ "$status" -eq 1 ] || fail "a missing picture ended with status $status, not 1"
-printf 'Tiedosto intro.pcx puuttuu!!' | cmp -s - "$work/elsewhere/err" || fail "a missing picture said: $(cat "$work/elsewhere/err")"
+printf "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('%s') nor in the installed program's data ('%s')\n" \
+    "$(cd "$work/elsewhere" && pwd -P)" "$(cd "$work/moved/share/velmoran" && pwd -P)" |
+    cmp -s - "$work/elsewhere/err" || fail "a missing picture said: $(cat "$work/elsewhere/err")"
 [ ! -s "$work/elsewhere/out" ] || fail "a missing picture printed on stdout"
 [ ! -e "$work/elsewhere/none" ] || fail "a missing picture left a frames folder behind"
 

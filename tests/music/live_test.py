@@ -318,6 +318,10 @@ cases = [
     (["--music", NOT_MEDIA], 1, "is not audio or video that FFmpeg reads"),
     (["--music", NO_AUDIO], 1, "has no audio"),
     (["--music", TONE, "--music-start", "30"], 1, "is past the end of the music"),
+    # standard input is a pipe here, which nothing can go back in
+    (["--music", "/dev/stdin", "--loop"], 1, "is a pipe, which cannot be played again"),
+    (["--music", "/dev/stdin", "--lab"], 1, "is a pipe, which cannot be played again"),
+    (["--music", "concat:" + TONE], 1, "No such file or directory"),
     (["--music-start", "5"], 2, "goes with '--music'"),
     (["--music", TONE, "--volume", "300"], 2, "a percentage from 0 to 200"),
     (["--music", TONE, "--frames", os.path.join(work, "frames")], 2, "not with '--frames'"),
@@ -325,7 +329,7 @@ cases = [
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 for args, want, text in cases:
     r = subprocess.run([INTRO, *args], cwd=SOURCE_DIR, env=env, capture_output=True, text=True,
-                       stdin=subprocess.DEVNULL)
+                       input="")
     lines = our_lines(r.stderr)
     if r.returncode != want or not lines or text not in lines[0] or r.stdout:
         fail(f"{args}: status {r.returncode}, stderr {r.stderr!r}, expected {want} and '{text}'")
