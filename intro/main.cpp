@@ -1,5 +1,4 @@
 // The executable: the host the command line picks, and the show played into it once.
-#include "intro/driver/content.h"
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/open_host.h"
@@ -8,8 +7,7 @@
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
 #include "intro/remix/load.h"
-#include "intro/run/lab.h"
-#include "intro/run/run.h"
+#include "intro/run/play.h"
 
 #include <cstdio>
 #include <exception>
@@ -24,19 +22,18 @@ int play(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     auto& settings = std::get<hosts::Settings>(parsed);
     // A screensaver is stopped with SIGTERM, and plays until then.
-    if (settings.window.saver) pc::end_quietly_on_sigterm();
+    if (settings.run.saver) pc::end_quietly_on_sigterm();
     // A remix is read, picture and all, before anything opens: refused, nothing is.
-    static intro::Content content = intro::original_content();
-    if (!settings.remix.empty()) {
-        const remix::Loaded loaded = remix::load_remix(settings.remix, content);
+    if (!settings.run.remix.empty()) {
+        const remix::Loaded loaded = remix::load_remix(settings.run.remix, settings.run.content);
         if (!loaded.ok()) {
             pc::report(loaded.error);
             return loaded.status;
         }
-        const std::string title = remix::title_of(content.closing);
+        const std::string title = remix::title_of(settings.run.content.closing);
         settings.window.title = title.empty() ? pc::program_name : title;
     }
-    hosts::set_last_words(content.closing.c_str());
+    hosts::set_last_words(settings.run.content.closing.c_str());
     // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;
     std::unique_ptr<music::Source> music;
@@ -53,19 +50,9 @@ int play(int argc, char** argv) {
     pc::Follower* follower = nullptr; // the music, for a viewer that holds the show
     if (music) player->play_along(std::move(music), settings.music, host, follower);
     // Static, so that the host is also closed when the picture loader ends the program.
-    static run::Run run(std::move(host), settings.machine, content);
-    if (settings.window.lab) {
-        pc::LabScreen* screen = run.host().lab_screen();
-        if (screen == nullptr) {
-            pc::report("the lab needs a window, and none could be opened");
-            return 1;
-        }
-        run::Lab lab(run, *screen, settings.machine.shown_from, follower);
-        if (!settings.remix.empty()) lab.carry({"--remix", settings.remix});
-        return lab.play();
-    }
-    return settings.loop || settings.window.saver ? run.loop()
-                                                  : run.play(settings.machine.shown_from);
+    static run::Run run(std::move(host), run::machine_for(settings.run, settings.machine),
+                        settings.run.content);
+    return run::play(run, settings.run, follower);
 }
 
 } // namespace

@@ -7,13 +7,11 @@
 // wait, which the runtime would take for the end of the program; an asynchronous call of this
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
-#include "intro/driver/positions.h"
 #include "intro/hosts/web/web.h"
 #include "intro/pc/message.h"
 #include "intro/remix/base64.h"
 #include "intro/remix/remix.h"
-#include "intro/run/lab.h"
-#include "intro/run/run.h"
+#include "intro/run/play.h"
 
 #include <emscripten.h>
 
@@ -112,39 +110,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_fit_picture(const std::uint8_t
 
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
-// "5:40"; empty: at the start), the page's ?at=. A place outside the show is refused as the
-// command line refuses it, with status 2. `gentle`: the colours shown softened, as --gentle
-// has them (the page's ?gentle, or a viewer's system that asks for less motion). `remix`: a
-// remix's text, the page's own or the one its address carries (empty: the original show);
-// refused as --remix refuses a file, status 2.
+// "5:40"; empty: at the start), the page's ?at=. What the command line refuses of these is
+// refused here by the same checks, in the page's words, with status 2. `gentle`: the colours
+// shown softened, as --gentle has them (the page's ?gentle, or a viewer's system that asks for
+// less motion). `remix`: a remix's text, the page's own or the one its address carries (empty:
+// the original show); refused as --remix refuses a file, with status 2.
 extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab, int gentle,
                                               const char* remix_text) {
-    intro::Content show = intro::original_content();
+    run::Settings settings;
     if (remix_text != nullptr && *remix_text != '\0') {
-        if (const auto refusal = page_show(remix_text, show)) {
+        if (const auto refusal = page_show(remix_text, settings.content)) {
             pc::report(remix::refusal_line("the remix", *refusal));
             return 2;
         }
     }
-    long from = 1;
+    settings.loop = loop != 0;
+    settings.lab = lab != 0;
     if (at != nullptr && *at != '\0') {
-        const auto named = intro::presentation_named(at);
-        if (const auto* why = std::get_if<std::string>(&named)) {
-            pc::report("invalid value '" + std::string(at) + "' for '?at=': " + *why);
+        if (pc::Status wrong = run::set_place(settings.from, at); !wrong.ok()) {
+            pc::report("invalid value '" + std::string(at) + "' for " + run::page_names.at + ": " +
+                       wrong.error);
             return 2;
         }
-        if (loop != 0) {
-            pc::report("?loop plays the whole show; leave out ?at=");
-            return 2;
-        }
-        from = std::get<long>(named);
+    }
+    if (pc::Status wrong = run::check(settings, {}, run::page_names); !wrong.ok()) {
+        pc::report(wrong.error);
+        return 2;
     }
     pc::MachineOptions options;
     options.gentle = gentle != 0;
-    run::Run run(hosts::make_page(lab != 0), options, show);
-    if (lab != 0) {
-        run::Lab lab_on_page(run, *run.host().lab_screen(), from, &hosts::page_music());
-        return lab_on_page.play();
-    }
-    return loop != 0 ? run.loop() : run.play(from);
+    run::Run run(hosts::make_page(settings.lab), run::machine_for(settings, options),
+                 settings.content);
+    return run::play(run, settings, &hosts::page_music());
 }

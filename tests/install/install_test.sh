@@ -28,6 +28,9 @@ entry=$prefix/share/applications/velmoran.desktop
 [ -f "$entry" ] || fail "no desktop entry at share/applications/velmoran.desktop"
 hack=$prefix/libexec/xscreensaver/velmoran
 [ "$(readlink "$hack")" = ../../bin/velmoran ] || fail "libexec/xscreensaver/velmoran is not a relative link to the program"
+for doc in README.md how-it-works.md img/fade.png; do
+    [ -f "$prefix/share/doc/velmoran/$doc" ] || fail "no share/doc/velmoran/$doc"
+done
 config=$prefix/share/xscreensaver/config/velmoran.xml
 python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot()
 assert r.tag == "screensaver" and r.get("name") == "velmoran", r.attrib
