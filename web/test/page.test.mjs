@@ -193,7 +193,42 @@ describe('the page', () => {
     const s = await status(refused.page);
     assert.equal(s.exitStatus, 2);
     assert.match(s.text, /invalid value '9:1' for '\?at=': there is no scene 9: the scenes are 1 to 8\n/);
+    // Longer than the text screen's 80 columns, it wraps there rather than being cut off.
+    const cut = await refused.page.evaluate(() => {
+      const t = document.getElementById('text');
+      return t.scrollWidth - t.clientWidth;
+    });
+    assert.ok(cut <= 1, `the refusal runs ${cut} px past the text screen`);
+    await refused.page.screenshot({ path: path.join(shots, 'refused-at.png') });
     await refused.context.close();
+  });
+
+  test('?lab&gentle: the picture in the gentle colours, the strip the DAC\'s, the address keeps it', async () => {
+    const { context, page, errors } = await openPage('?lab&gentle&at=557');
+    const at = (n) =>
+      page.waitForFunction((to) => window.introPage.shown === to && window.introPage.lab.at === String(to), n, {
+        timeout: 30000,
+      });
+    await at(557);
+    assert.equal(await page.evaluate(() => location.search), '?lab&gentle&at=557');
+    assert.match((await status(page)).lab.lines, /gentle: the picture's colours softened/);
+    const { line, differ } = await page.evaluate(sampleFrame);
+    assert.equal(line.slice(0, 22), golden[556].slice(0, 22), 'the white flash\'s indices');
+    assert.notEqual(line, golden[556], 'in softened colours');
+    assert.equal(differ, 0);
+    await page.keyboard.press('p');
+    await page.waitForFunction(() => !document.getElementById('palette').hidden);
+    const [strip, picture] = await page.evaluate(() => {
+      const px = (id, x, y) => Array.from(document.getElementById(id).getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
+      return [px('palette', 2 * 255, 5), px('screen', 10, 10)];
+    });
+    assert.deepEqual(strip, [255, 255, 255], 'the strip shows the DAC\'s white');
+    assert.ok(picture[0] < 200 && picture[0] === picture[1], `the picture is a grey: ${picture}`);
+    await page.keyboard.press('ArrowRight');
+    await at(558);
+    assert.equal(await page.evaluate(() => location.search), '?lab&gentle&at=558');
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 
   test('?lab opens paused at ?at=, exact; its keys land where they say; the address follows', async () => {
@@ -361,6 +396,8 @@ describe('the page', () => {
     const warning = await page.textContent('#warning');
     assert.match(warning, /^Photosensitivity warning: the show flashes the whole screen white\s+twice/);
     assert.ok(await page.isVisible('#warning'));
+    const warningPx = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('warning')).fontSize));
+    assert.ok(warningPx >= 12, `the warning is ${warningPx}px high`);
     assert.match(await page.getAttribute('#screen', 'aria-label'), /\S/);
     for (const selector of ['#play', '#music', '#full']) {
       const b = await size(page, selector);
@@ -394,6 +431,65 @@ describe('the page', () => {
     assert.equal(await runTo(page, 1), 1);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  // Runs in the page: the mean relative luminance of each quarter of the canvas.
+  function quarters() {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const linear = (v) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4);
+    const q = [0, 0, 0, 0];
+    for (let y = 0; y < c.height; y++)
+      for (let x = 0; x < c.width; x++) {
+        const i = 4 * (y * c.width + x);
+        const l = 0.2126 * linear(d[i]) + 0.7152 * linear(d[i + 1]) + 0.0722 * linear(d[i + 2]);
+        q[(y >= c.height / 2 ? 2 : 0) + (x >= c.width / 2 ? 1 : 0)] += l / (c.width * c.height / 4);
+      }
+    return q;
+  }
+
+  test('asking for less motion starts gentle and says so: the flashes softened, the indices exact', async () => {
+    const { context, page, errors } = await openPage('?test', { reducedMotion: 'reduce' });
+    assert.ok(await page.isChecked('#gentle'));
+    assert.match(await page.textContent('#gentle-note'), /Gentle, as your system asks for less motion/);
+    await page.screenshot({ path: path.join(shots, 'gentle-start.png') });
+    await page.click('#play');
+    const seen = [];
+    for (let n = 553; n <= 562; n++) {
+      assert.equal(await runTo(page, n), n);
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line.slice(0, 22), golden[n - 1].slice(0, 22), `frame ${n}: its indices`);
+      assert.equal(differ, 0, `frame ${n}: canvas pixels that are not the frame's colours`);
+      if (n === 557 || n === 558) assert.notEqual(line, golden[n - 1], `frame ${n} is softened`);
+      seen.push(await page.evaluate(quarters));
+      if (n === 557) await page.locator('#screen').screenshot({ path: path.join(shots, 'gentle-557.png') });
+    }
+    for (let i = 1; i < seen.length; i++)
+      for (let k = 1; k <= 3 && k <= i; k++) {
+        const change = Math.max(...seen[i].map((q, j) => Math.abs(q - seen[i - k][j])));
+        assert.ok(change < 0.1, `frames ${553 + i - k} to ${553 + i}: a quarter changes by ${change}`);
+      }
+    assert.equal((await status(page)).gentle, true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the gentle control turns it off for the exact show, and ?gentle turns it on', async () => {
+    const off = await openPage('?test', { reducedMotion: 'reduce' });
+    await off.page.uncheck('#gentle');
+    assert.equal((await status(off.page)).state, 'ready', 'the control starts nothing');
+    await off.page.click('#play');
+    assert.equal(await runTo(off.page, 557), 557);
+    assert.equal((await off.page.evaluate(sampleFrame)).line, golden[556]);
+    await off.context.close();
+    const on = await openPage('?test&gentle');
+    assert.ok(await on.page.isChecked('#gentle'));
+    assert.equal(await on.page.textContent('#gentle-note'), '');
+    await on.page.click('#play');
+    assert.equal(await runTo(on.page, 557), 557);
+    assert.notEqual((await on.page.evaluate(sampleFrame)).line, golden[556]);
+    assert.deepEqual(on.errors, []);
+    await on.context.close();
   });
 
   test('from the keyboard: Tab and Enter work the controls and never reach the show', async () => {
@@ -431,6 +527,8 @@ describe('the page', () => {
     for (const selector of ['#music', '#full']) {
       const b = await size(page, selector);
       assert.ok(await page.isVisible(selector) && b.width >= 44 && b.height >= 44, `${selector}: ${JSON.stringify(b)}`);
+      // In the bar beside the picture, never over it.
+      assert.ok(b.x >= box.x + box.width, `${selector} over the picture: ${JSON.stringify(b)}`);
     }
     await page.screenshot({ path: path.join(shots, 'phone-sideways.png') });
     assert.deepEqual(errors, []);
