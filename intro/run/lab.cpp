@@ -77,18 +77,27 @@ std::string megabytes(std::size_t bytes) {
 Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
-std::string Lab::command_for(long presentation) const {
-    return std::string(pc::program_name) + " --lab" + show_options() + " --at " +
-           intro::position_text(presentation);
+std::string Lab::command_for(long presentation, bool gentle) const {
+    return std::string(pc::program_name) + " --lab " + (gentle ? "--gentle " : "") + "--at " +
+           intro::position_text(presentation) + carried_;
 }
 
-std::string Lab::range_command(long a, long b) const {
-    return std::string(pc::program_name) + show_options() + " --at " + intro::position_text(a) +
-           " --until " + intro::position_text(b) + " --frames DIR";
+void Lab::carry(const std::vector<std::string>& arguments) {
+    for (const std::string& a : arguments) {
+        const bool plain =
+            !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_./:=+-") == std::string::npos;
+        std::string quoted = "'";
+        for (const char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        carried_ += " " + (plain ? a : quoted + "'");
+    }
 }
 
-std::string Lab::show_options() const {
-    return (frame_ && frame_->gentle ? " --gentle" : "") + show_options_;
+std::string Lab::range_command(long a, long b, bool gentle) const {
+    return std::string(pc::program_name) + (gentle ? " --gentle" : "") + " --at " +
+           intro::position_text(a) + " --until " + intro::position_text(b) + carried_ +
+           " --frames DIR";
 }
 
 std::size_t Lab::kept_bytes() const {
@@ -458,7 +467,7 @@ void Lab::command(LabCommand c, long n, int kind) {
         view_.overlay_until = pc::wall_seconds() + overlay_seconds;
         break;
     case LabCommand::copy: {
-        const std::string copied = screen_.copy_text(command_for(n));
+        const std::string copied = screen_.copy_text(command_for(n, gentle()));
         view_.said = copied.empty() ? "nothing copied: no clipboard here" : "copied: " + copied;
         break;
     }
@@ -589,12 +598,13 @@ void Lab::describe(const pc::Palette& colours) {
         panel_.say("gentle: the picture's colours softened; the palette and the values are the "
                    "DAC's",
                    panel_warning);
-    panel_.say(command_for(n) + "    (C copies it; H: the keys)", panel_dim);
+    panel_.say(command_for(n, gentle()) + "    (C copies it; H: the keys)", panel_dim);
     if (mark_a_ > 0) {
-        panel_.say(mark_b_ > 0 ? "A-B " + intro::position_text(mark_a_) + " to " +
-                                     intro::position_text(mark_b_) + ": " +
-                                     range_command(mark_a_, mark_b_) + " (or --video FILE)"
-                               : "A at " + intro::position_text(mark_a_) + "; l marks B",
+        panel_.say(mark_b_ > 0
+                       ? "A-B " + intro::position_text(mark_a_) + " to " +
+                             intro::position_text(mark_b_) + ": " +
+                             range_command(mark_a_, mark_b_, gentle()) + " (or --video FILE)"
+                       : "A at " + intro::position_text(mark_a_) + "; l marks B",
                    panel_dim);
     }
     if (!view_.said.empty()) panel_.say(view_.said, panel_white);

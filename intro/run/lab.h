@@ -44,16 +44,15 @@ class Lab {
     // Until the viewer leaves; answers as Run::play().
     int play();
 
-    // The options that change the show (a remix), as the commands the lab gives carry them:
-    // " --remix FILE", or "".
-    void set_show_options(std::string options) { show_options_ = std::move(options); }
-
     // Where the lab is: scene, frame, presentation and step.
     std::string status() const;
-    // The command that opens the lab here: "velmoran --lab --at 5:40".
-    std::string command_for(long presentation) const;
+    // The command that opens the lab here: "velmoran --lab --at 5:40" (with --gentle), and the
+    // arguments the lab is to carry on it and on the range's (--remix FILE), each quoted for
+    // the shell where it needs it.
+    std::string command_for(long presentation, bool gentle = false) const;
+    void carry(const std::vector<std::string>& arguments);
     // The command that writes A to B: "velmoran --at 5:40 --until 5:80 --frames DIR".
-    std::string range_command(long a, long b) const;
+    std::string range_command(long a, long b, bool gentle = false) const;
     // The plays kept, and the memory they take.
     std::size_t kept_count() const { return kept_.size(); }
     std::size_t kept_bytes() const;
@@ -104,14 +103,14 @@ class Lab {
     bool changed() const { return !masks_.empty() || key_at_.has_value(); }
     long shown_number() const { return frame_ ? frame_->number : 0; }
     long last_known() const;
-    std::string show_options() const;
+    bool gentle() const { return frame_ && frame_->gentle; }
     void draw();
     void describe(const pc::Palette& colours);
 
     Run& run_;
     LabScreen& screen_;
+    std::string carried_; // " --remix FILE": what the copied command carries
     pc::Follower* music_;
-    std::string show_options_;
     Mode mode_ = Mode::seeking;
     long target_; // the presentation to arrive at (playing: the first to show)
     bool in_play_ = false;
