@@ -550,6 +550,7 @@
     const pictureFile = byId('remix-picture-file');
     const remixFile = byId('remix-file');
     const said = byId('remix-said');
+    const panel = byId('make');
     const refusals = {
       message: byId('refusal-message'), credits: byId('refusal-credits'),
       closing: byId('refusal-closing'), picture: byId('refusal-picture'),
@@ -694,6 +695,7 @@
     }
 
     async function open(file) {
+      panel.open = true; // what it says, or why not, shows in the fields
       if (await openText(await file.text(), file.name)) said.textContent = 'Opened ' + file.name;
     }
 
@@ -707,6 +709,7 @@
     // A picture fitted as the program fits one: a PCX through the remix's own reading, a PNG or
     // JPEG decoded by the browser, its pixels fitted by the program's code.
     async function choosePicture(file) {
+      panel.open = true;
       let parts;
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (bytes[0] === 10) {
@@ -771,7 +774,7 @@
         } catch (e) {
           refuse({ key: 'file', what: 'the address carries no remix that can be read' });
         }
-        if (carried !== null && (await openText(carried, 'the address\'s remix'))) byId('make').open = true;
+        if (carried !== null && (await openText(carried, 'the address\'s remix'))) panel.open = true;
       }
       status.remix.ready = true;
     });
@@ -1043,5 +1046,7 @@
 
   new ResizeObserver(layout).observe(stage);
   layout();
-  if (lab) run(); // the lab opens paused: no motion before the viewer asks for it
+  // The lab opens paused, no motion before the viewer asks for it, on the remix the address
+  // carries, if it carries one.
+  if (lab) maker.ready.then(() => run());
 })();
