@@ -132,6 +132,19 @@ const Option<Settings> common_rows[] = {
              return pc::Status{};
          },
      .viewers_only = true},
+    {.name = "--remix",
+     .value = "FILE",
+     .help = "play a show of your own: the message, credits, closing text and\n"
+             "picture that FILE gives, as key: value lines (see Make your own\n"
+             "in the README and the manual); refused with status 2 if FILE says\n"
+             "what the show cannot draw",
+     .kind = Kind::parsed,
+     .parse =
+         [](Settings& s, std::string_view v) {
+             if (v.empty()) return pc::failed("expected the name of a remix file");
+             s.run.remix = std::string(v);
+             return pc::Status{};
+         }},
     {.name = "--gentle",
      .help = "softer colours for viewers sensitive to flashing: no quarter of the\n"
              "screen changes its mean relative luminance by 0.1 or more from a\n"
