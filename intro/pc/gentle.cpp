@@ -14,9 +14,11 @@ constexpr int half_width = screen_width / 2;
 constexpr int half_height = screen_height / 2;
 constexpr double quarter_pixels = double(half_width) * half_height;
 
-// What the choice aims for: the limit less room for rounding the colours to eight bits
-// (a component's linear light moves by less than 0.005 for half a step of eight bits).
-constexpr double aim = gentle_limit - 0.01;
+// What the choice aims for: the limit less room for rounding the colours to eight bits (a
+// component's linear light moves by less than 0.005 for half a step), and less again, so that a
+// flash over a screen that is nearly black lifts its black pixels, all together, by less than
+// 0.1 as well.
+constexpr double aim = 0.07;
 // Gains tried, from 1 down: a thousandth apart.
 constexpr int gain_steps = 1000;
 
