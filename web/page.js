@@ -713,11 +713,15 @@
       let parts;
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (bytes[0] === 10) {
-        let binary = '';
-        for (const b of bytes) binary += String.fromCharCode(b);
-        parts = await read(entry('picture-data', btoa(binary)) + '\n');
-        if (parts.refusal) return refuse(parts.refusal);
-        parts = { picture: parts.picture };
+        const tool = await instance();
+        const at = tool._malloc(bytes.length);
+        tool.HEAPU8.set(bytes, at);
+        const made = tool.ccall('intro_pcx_for_show', 'string', ['number', 'number'], [at, bytes.length]);
+        tool._free(at);
+        if (made.startsWith('!')) {
+          return refuse({ key: 'picture', what: "the picture '" + file.name + "' cannot be shown: " + made.slice(1) });
+        }
+        parts = { picture: made };
       } else {
         let bitmap;
         try {
