@@ -36,6 +36,7 @@ struct Shown {
     pc::Palette dac; // for the palette strip
     bool exact = true;
     std::string overlay;
+    double time = 0; // on the show's clock
 };
 
 // Each call for input takes the next of the script; an empty one waits as asked. After the
@@ -53,7 +54,8 @@ class ScriptedScreen final : public pc::LabScreen {
                          *p.lines,
                          p.dac != nullptr ? *p.dac : pc::Palette{},
                          p.exact,
-                         p.overlay});
+                         p.overlay,
+                         p.picture.time});
         marks.push_back(script_.size());
     }
     std::string copy_text(const std::string& text) override { return text; }
@@ -144,6 +146,7 @@ TEST(Lab, EveryMoveLandsOnThePresentationItNamesExactly) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().number, 436);
     EXPECT_EQ(shown.front().line, record[435]);
+    EXPECT_NEAR(shown.front().time, 435 / pc::refresh_hz, 0.1) << "its time on the show's clock";
     std::vector<long> landed;
     for (const Shown& s : shown) {
         ASSERT_EQ(s.line, record[std::size_t(s.number) - 1]) << "presentation " << s.number;
