@@ -240,10 +240,12 @@ describe('the page', () => {
     assert.notEqual(line, golden[556], 'in softened colours');
     assert.equal(differ, 0);
     await page.keyboard.press('p');
-    await page.waitForFunction(() => !document.getElementById('palette').hidden);
+    await page.waitForFunction(() => !document.getElementById('lab-strips').hidden);
     const [strip, picture] = await page.evaluate(() => {
       const px = (id, x, y) => Array.from(document.getElementById(id).getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
-      return [px('palette', 2 * 255, 5), px('screen', 10, 10)];
+      // The lab's strips: the palette's 256 colours two pixels wide, centred in 640, under a
+      // histogram 24 rows high.
+      return [px('lab-strips', 64 + 2 * 255, 24 + 5), px('screen', 10, 10)];
     });
     assert.deepEqual(strip, [255, 255, 255], 'the strip shows the DAC\'s white');
     assert.ok(picture[0] < 200 && picture[0] === picture[1], `the picture is a grey: ${picture}`);
@@ -316,7 +318,7 @@ describe('the page', () => {
     await page.keyboard.press('h');
     await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
     assert.doesNotMatch((await lab()).lines, /F12/, 'the page has no screenshot key');
-    assert.ok(await page.isVisible('#palette'));
+    assert.ok(await page.isVisible('#lab-strips'));
     await page.screenshot({ path: path.join(shots, 'lab-keys.png') });
     assert.deepEqual(errors, []);
     await context.close();
