@@ -206,6 +206,24 @@ describe('the page', () => {
     assert.ok(cut <= 1, `the refusal runs ${cut} px past the text screen`);
     await refused.page.screenshot({ path: path.join(shots, 'refused-at.png') });
     await refused.context.close();
+    // The program's rule, as --at has it: an empty place is refused, and so is one that holds
+    // a NUL, whatever follows it; what it quotes is as the program's messages show it, UTF-8
+    // included.
+    const notAFrame = "is not a frame: give its number (1 to 795) or SCENE:FRAME\n";
+    for (const [query, said] of [
+      ['?test&at=', `invalid value '' for '?at=': '' ${notAFrame}`],
+      ['?test&at=%00', `invalid value '\\000' for '?at=': '\\000' ${notAFrame}`],
+      ['?test&at=5:40%00junk', `invalid value '5:40\\000junk' for '?at=': '5:40\\000junk' ${notAFrame}`],
+      ['?test&at=%C3%A9', `invalid value '\u00e9' for '?at=': '\u00e9' ${notAFrame}`],
+    ]) {
+      const run = await openPage(query);
+      await run.page.click('#stage');
+      assert.equal(await runTo(run.page, Infinity), -1, query);
+      const t = await status(run.page);
+      assert.equal(t.exitStatus, 2, query);
+      assert.equal(t.text, 'velmoran: ' + said, query);
+      await run.context.close();
+    }
   });
 
   test('?lab&gentle: the picture in the gentle colours, the strip the DAC\'s, the address keeps it', async () => {
@@ -222,10 +240,12 @@ describe('the page', () => {
     assert.notEqual(line, golden[556], 'in softened colours');
     assert.equal(differ, 0);
     await page.keyboard.press('p');
-    await page.waitForFunction(() => !document.getElementById('palette').hidden);
+    await page.waitForFunction(() => !document.getElementById('lab-strips').hidden);
     const [strip, picture] = await page.evaluate(() => {
       const px = (id, x, y) => Array.from(document.getElementById(id).getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
-      return [px('palette', 2 * 255, 5), px('screen', 10, 10)];
+      // The lab's strips: the palette's 256 colours two pixels wide, centred in 640, under a
+      // histogram 24 rows high.
+      return [px('lab-strips', 64 + 2 * 255, 24 + 5), px('screen', 10, 10)];
     });
     assert.deepEqual(strip, [255, 255, 255], 'the strip shows the DAC\'s white');
     assert.ok(picture[0] < 200 && picture[0] === picture[1], `the picture is a grey: ${picture}`);
@@ -298,7 +318,7 @@ describe('the page', () => {
     await page.keyboard.press('h');
     await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
     assert.doesNotMatch((await lab()).lines, /F12/, 'the page has no screenshot key');
-    assert.ok(await page.isVisible('#palette'));
+    assert.ok(await page.isVisible('#lab-strips'));
     await page.screenshot({ path: path.join(shots, 'lab-keys.png') });
     assert.deepEqual(errors, []);
     await context.close();

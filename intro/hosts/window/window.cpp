@@ -5,6 +5,7 @@
 // With --lab it shows the lab instead (lab_window.cpp). How it draws is renderer.h's.
 #include "intro/hosts/window/window.h"
 #include "intro/hosts/common/last_words.h"
+#include "intro/hosts/common/sdl_messages.h"
 #include "intro/hosts/window/foreign_window.h"
 #include "intro/hosts/window/text_screen.h"
 #include "intro/hosts/window/window_host.h"
@@ -15,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xext.h>
 #undef Status // Xlib's macro, which would rename pc::Status
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace hosts {
@@ -70,6 +73,16 @@ void note_x_window(SDL_Window* window) {
 int on_x_io_error(Display* display) {
     end_run_now("lost the connection to the display '" + std::string(DisplayString(display)) + "'",
                 1);
+}
+
+// libXext prints a line of its own for each call into an extension the display lacks (SDL asks
+// for RANDR, and does without it): said once an extension, in the program's line.
+int on_missing_extension(Display* display, const char* extension, const char* /*reason*/) {
+    static std::set<std::string> said;
+    if (said.insert(extension).second)
+        pc::report("the display '" + std::string(DisplayString(display)) +
+                   "' lacks the X extension " + extension + "; the window does without it");
+    return 0;
 }
 
 // The variable's value, "" when it is unset.
@@ -399,6 +412,18 @@ void Window::report(int out_w, int out_h, const Rect& shown) {
                rate.data());
 }
 
+void Window::report_panel(const LabLayout& layout, int panel_height) {
+    if (!report_) return;
+    const Rect& p = layout.panel;
+    std::array<int, 7> now{layout.panel_from, layout.panel_rows, panel_height, p.x, p.y, p.w, p.h};
+    if (now == reported_panel_) return;
+    reported_panel_ = now;
+    pc::report("lab panel: rows " + std::to_string(layout.panel_from) + " to " +
+               std::to_string(layout.panel_from + layout.panel_rows) + " of " +
+               std::to_string(panel_height) + ", drawn " + std::to_string(p.w) + "x" +
+               std::to_string(p.h) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+}
+
 pc::Status Window::open() {
     if (options_.saver) return open_saver_window();
     int width = options_.width;
@@ -521,6 +546,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
         where = x11.empty() ? " on WAYLAND_DISPLAY '" + wayland + "'" : " on DISPLAY '" + x11 + "'";
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
+    route_sdl_messages();
     // The window's class, which desktop entries and window rules match (also on Wayland).
     setenv("SDL_VIDEO_X11_WMCLASS", "velmoran", 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "velmoran", 1);
@@ -529,6 +555,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     // Before SDL opens its connections, so that none can fail with Xlib's fatal handlers.
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
+    XSetExtensionErrorHandler(on_missing_extension);
     // A screensaver's window is found before the show begins, which then draws on it.
     WindowSettings options = settings;
     if (options.saver)
