@@ -37,8 +37,9 @@
   const stepping = query.has('test');
   // ?loop: the show again and again until a key, a click or a tap.
   const looping = query.has('loop');
-  // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it.
-  const startAt = query.get('at') || '';
+  // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it; null without
+  // one. An empty one, or one that holds a NUL, is the program's to refuse, as --at '' is.
+  const startAt = query.has('at') ? query.get('at') : null;
   const lab = query.has('lab');
   // ?gentle, or a system that asks for less motion: the colours shown softened, as --gentle
   // has them (the white flashes a faint glow); the control beside the start button turns it
@@ -290,9 +291,12 @@
     requestAnimationFrame(animate);
   }
 
+  // The program's output comes a byte at a time (as a signed char: é's first byte is -61); its
+  // text is UTF-8.
+  let decoder = new TextDecoder();
   function write(code) {
     if (code === null || code === undefined) return;
-    status.text += String.fromCharCode(code);
+    status.text += decoder.decode(Uint8Array.of(code & 0xff), { stream: true });
     textScreen.textContent = status.text;
   }
 
@@ -306,6 +310,7 @@
     soundtrack.arm(); // still in the click, key or tap that may let sound start
     frameData = null;
     holdFrom = 1;
+    decoder = new TextDecoder();
     textScreen.textContent = '';
     again.style.display = 'none';
     startScreen.style.display = 'none';
@@ -333,8 +338,9 @@
       });
       const instance = await Promise.race([created, instantiation]);
       exitStatus = await instance.ccall(
-        'intro_run', 'number', ['number', 'string', 'number', 'number', 'string'],
-        [looping ? 1 : 0, startAt, lab ? 1 : 0, status.gentle ? 1 : 0, maker.active()],
+        'intro_run', 'number', ['number', 'string', 'number', 'number', 'number', 'string'],
+        [looping ? 1 : 0, startAt, startAt === null ? 0 : new TextEncoder().encode(startAt).length,
+          lab ? 1 : 0, status.gentle ? 1 : 0, maker.active()],
         { async: true },
       );
     } catch (e) {

@@ -105,8 +105,8 @@ bool has_line(const Shown& s, const std::string& start) {
     return false;
 }
 
-// The command C copies opens the lab at the same place on the same show: a remix's file
-// rides along, quoted for the shell where its name needs it.
+// The commands C and A-B copy open the same show: a remix's file rides along, quoted for the
+// shell where its name needs it.
 TEST(Lab, TheCopiedCommandCarriesTheRemix) {
     ScriptedScreen screen({});
     run::Run run(pc::make_null_host(), {});
@@ -118,6 +118,9 @@ TEST(Lab, TheCopiedCommandCarriesTheRemix) {
     run::Lab plain(run, screen, 1);
     plain.carry({"--remix", "embers.remix"});
     EXPECT_EQ(plain.command_for(1), "velmoran --lab --at 1:1 --remix embers.remix");
+    EXPECT_EQ(plain.range_command(436, 475),
+              "velmoran --at 5:40 --until 5:79 --remix embers.remix --frames DIR")
+        << "A-B's command too";
 }
 
 // Each move lands on the presentation it names, and its picture is the show's there.

@@ -206,6 +206,24 @@ describe('the page', () => {
     assert.ok(cut <= 1, `the refusal runs ${cut} px past the text screen`);
     await refused.page.screenshot({ path: path.join(shots, 'refused-at.png') });
     await refused.context.close();
+    // The program's rule, as --at has it: an empty place is refused, and so is one that holds
+    // a NUL, whatever follows it; what it quotes is as the program's messages show it, UTF-8
+    // included.
+    const notAFrame = "is not a frame: give its number (1 to 795) or SCENE:FRAME\n";
+    for (const [query, said] of [
+      ['?test&at=', `invalid value '' for '?at=': '' ${notAFrame}`],
+      ['?test&at=%00', `invalid value '\\000' for '?at=': '\\000' ${notAFrame}`],
+      ['?test&at=5:40%00junk', `invalid value '5:40\\000junk' for '?at=': '5:40\\000junk' ${notAFrame}`],
+      ['?test&at=%C3%A9', `invalid value '\u00e9' for '?at=': '\u00e9' ${notAFrame}`],
+    ]) {
+      const run = await openPage(query);
+      await run.page.click('#stage');
+      assert.equal(await runTo(run.page, Infinity), -1, query);
+      const t = await status(run.page);
+      assert.equal(t.exitStatus, 2, query);
+      assert.equal(t.text, 'velmoran: ' + said, query);
+      await run.context.close();
+    }
   });
 
   test('?lab&gentle: the picture in the gentle colours, the strip the DAC\'s, the address keeps it', async () => {
