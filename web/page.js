@@ -200,6 +200,7 @@
       if (lab) {
         status.drawn = -1;
         status.lab.seconds = time;
+        labPlace.textContent = `${status.lab.at}  ${number}/795  ${time.toFixed(2)} s`;
       }
       if (stepping || lab) draw();
     },
@@ -216,7 +217,6 @@
       // Not while it is dragged: the thumb stays under the finger, the picture follows it.
       if (!scrubbing) timeline.value = String(number);
       timeline.setAttribute('aria-valuetext', place);
-      labPlace.textContent = `${place}  ${number}/795  ${status.lab.seconds.toFixed(2)} s`;
     },
     // C: the page's own address at the frame shown, which opens the lab there.
     labCopy() {
@@ -947,6 +947,7 @@
 
   if (lab) {
     labPanel.hidden = false;
+    document.body.classList.add('lab');
     for (const b of labPanel.querySelectorAll('button[data-command]'))
       b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));
     for (const b of labPanel.querySelectorAll('button[data-pass]'))
