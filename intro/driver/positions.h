@@ -66,8 +66,8 @@ inline std::string position_text(long number) {
 
 // The presentation `text` names, "N" or "SCENE:FRAME", or one line saying why it names none.
 inline std::variant<long, std::string> presentation_named(const std::string& text) {
-    const std::string form = "'" + text + "' is not a frame: give its number (1 to " +
-                             std::to_string(full_run_shown) + ") or SCENE:FRAME";
+    std::string form = "'" + text + "' is not a frame: give its number (1 to " +
+                       std::to_string(full_run_shown) + ") or SCENE:FRAME";
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) {
         const auto number = position_detail::whole_number(text);

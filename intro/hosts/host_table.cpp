@@ -90,7 +90,7 @@ pc::Status set_fps(Settings& settings, std::string_view value) {
 pc::Status set_key_after(Settings& settings, std::string_view value) {
     auto v = parse_count(value);
     if (!v) return pc::failed("expected a frame count, 0 or more");
-    settings.machine.key_after = *v;
+    settings.machine.key_after = v;
     return {};
 }
 

@@ -87,7 +87,8 @@ void Machine::poll() {
 }
 
 void Machine::stop(Stop why, int signal) {
-    if (stop_ != Stop::none) return;
+    // The end of a range is a normal end: a signal after it still came, and the status says so.
+    if (stop_ != Stop::none && !(stop_ == Stop::until && why == Stop::signal)) return;
     stop_ = why;
     stop_signal_ = signal;
 }

@@ -62,7 +62,8 @@ class Machine {
     bool hold(std::string_view text);
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
-    // test sees a key so the scenes wind down, and shutdown still runs.
+    // test sees a key so the scenes wind down, and shutdown still runs. The first reason
+    // stays, but for the end of a range (--until), which a signal after it replaces.
     void stop(Stop why, int signal = 0);
     Stop stopped() const { return stop_; }
     int stop_signal() const { return stop_signal_; }

@@ -161,7 +161,7 @@ void start_deadline_thread() {
     ::pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
         std::thread(keep_deadlines).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error&) { // NOLINT(bugprone-empty-catch)
         // No thread to be had: without a deadline, a second signal still ends the process.
     }
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);

@@ -337,26 +337,40 @@ for ending in (".mkv", ".mp4"):
 
 stopped_video = "velmoran: the show was stopped; '{}' was not written\n"
 finishing_cases = [
-    # the call the signal comes with, whether the video is kept, what stderr says
-    ("fsync", False, stopped_video),  # on the disk, no name yet
-    ("linkat", True, ""),  # named: whole
+    # the call the signal comes with, the signal, the file, how the show ends, whether the
+    # folder takes unnamed files, whether the video is kept, what stderr says
+    ("fsync", signal.SIGTERM, "v.mp4", ["--key-after", "0"], True, False, stopped_video),
+    ("linkat", signal.SIGTERM, "v.mp4", ["--key-after", "0"], True, True, ""),  # named: whole
+    # the end of a range (--until) is a normal end, which the signal still overrides
+    ("linkat", signal.SIGTERM, "v.mp4", ["--until", "40"], True, True, ""),
+    ("linkat", signal.SIGINT, "v.mkv", ["--until", "40"], True, True, ""),
+    # where the folder takes no unnamed file, the hidden one is renamed
+    ("renameat2", signal.SIGHUP, "v.mov", ["--until", "40"], False, True, ""),
 ]
 if shutil.which("strace") is None:
     skip("signals while the video is finished", "strace is missing (scripts/setup installs it)")
 else:
-    for call, kept, message in finishing_cases:
-        name = f"SIGTERM at {call} while the video is finished"
+    for call, sig, file, ending, unnamed, kept, message in finishing_cases:
+        name = f"{sig.name} at {call} while {file} is finished ({' '.join(ending)})"
         d = scratch()
-        target = os.path.join(d, "v.mp4")
-        p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", f"trace={call}", "-e",
-                            f"inject={call}:signal=SIGTERM:when=1", INTRO, "--video", target,
-                            "--key-after", "0"], cwd=SOURCE, capture_output=True, timeout=60)
+        target = os.path.join(d, file)
+        strace = ["strace", "-f", "-o", "/dev/null", "-e", f"inject={call}:signal={sig.name}"]
+        if not unnamed:
+            # -P keeps the calls to those on the folder and the target: the first open of the
+            # folder is the one that asks for an unnamed file.
+            strace += ["-P", d, "-P", target, "-e", f"trace=openat,{call}", "-e",
+                       "inject=openat:error=EOPNOTSUPP:when=1"]
+        else:
+            strace += ["-e", f"trace={call}"]
+        p = subprocess.run(strace + [INTRO, "--video", target] + ending, cwd=SOURCE,
+                           capture_output=True, timeout=60)
         err = p.stderr.decode(errors="replace")
-        if p.returncode != 128 + signal.SIGTERM or err != message.format(target):
+        err = "".join(l for l in err.splitlines(True) if not l.startswith("strace: "))
+        if p.returncode != 128 + sig or err != message.format(target):
             fail(name, f"status {p.returncode}, stderr {err!r}")
         if p.stdout.decode() != CLOSING_TEXT:
             fail(name, f"stdout {p.stdout!r}")
-        if sorted(os.listdir(d)) != (["v.mp4"] if kept else []):
+        if sorted(os.listdir(d)) != ([file] if kept else []):
             fail(name, f"left: {os.listdir(d)}")
         shutil.rmtree(d, ignore_errors=True)
 

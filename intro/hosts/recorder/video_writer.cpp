@@ -137,7 +137,7 @@ AVIOContext* open_file_at(int fd, bool writing) {
 void close_file_at(AVIOContext* io) {
     if (io == nullptr) return;
     delete static_cast<FileAt*>(io->opaque);
-    av_freep(&io->buffer);
+    av_freep(static_cast<void*>(&io->buffer));
     avio_context_free(&io);
 }
 
