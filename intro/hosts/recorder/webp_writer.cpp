@@ -12,7 +12,7 @@ namespace hosts {
 namespace {
 
 // libwebp's lossless effort, 0 to 9 (bench/README.md has the sizes and times behind it).
-constexpr int webp_lossless_level = 6;
+constexpr int webp_lossless_level = 7;
 
 struct FreeEncoder {
     void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
