@@ -27,6 +27,15 @@ void palep() {
 void reveal_step(std::uint16_t pk) {
     plain::reveal_step(pk);
 }
+void smooth3_bright_pair_darken(std::int16_t n) {
+    plain::smooth3_bright_pair_darken(n);
+}
+void smooth3_pair_darken(std::int16_t n) {
+    plain::smooth3_pair_darken(n);
+}
+void smooth5_rise_darken(std::int16_t n) {
+    plain::smooth5_rise_darken(n);
+}
 void limit_lanes(Lanes /*most*/) {}
 Lanes lanes_in_use() {
     return Lanes::none;

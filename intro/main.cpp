@@ -1,5 +1,5 @@
 // The executable: the host the command line picks, and the show played into it once.
-#include "intro/driver/texts.h"
+#include "intro/driver/content.h"
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/open_host.h"
@@ -24,7 +24,8 @@ int play(int argc, char** argv) {
     const auto& settings = std::get<hosts::Settings>(parsed);
     // A screensaver is stopped with SIGTERM, and plays until then.
     if (settings.window.saver) pc::end_quietly_on_sigterm();
-    hosts::set_last_words(intro::closing_text);
+    const intro::Content& content = intro::original_content();
+    hosts::set_last_words(content.closing.c_str());
     // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;
     std::unique_ptr<music::Source> music;
@@ -41,7 +42,7 @@ int play(int argc, char** argv) {
     pc::Follower* follower = nullptr; // the music, for a viewer that holds the show
     if (music) player->play_along(std::move(music), settings.music, host, follower);
     // Static, so that the host is also closed when the picture loader ends the program.
-    static run::Run run(std::move(host), settings.machine);
+    static run::Run run(std::move(host), settings.machine, content);
     if (settings.window.lab) {
         pc::LabScreen* screen = run.host().lab_screen();
         if (screen == nullptr) {

@@ -2,9 +2,9 @@
 // PPM image for a look at the assets without running the show: on top the opening frame (the
 // picture complete where scene 1 draws it, the message in both its colours), below the credits
 // frame. Usage: asset_preview OUT.ppm (or --help), run where intro.pcx is.
+#include "intro/driver/content.h"
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
-#include "intro/driver/texts.h"
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
@@ -34,8 +34,8 @@ void opening_frame() {
     intro::naytapcx(intro::picture_x, intro::picture_y);
     intro::picicleer();
     // Both colours the message flickers between, one above the other.
-    intro::showstring1(10, 10, intro::message_text);
-    intro::showstring2(10, 24, intro::message_text);
+    intro::showstring1(10, 10, intro::content->message.c_str());
+    intro::showstring2(10, 24, intro::content->message.c_str());
     intro::text_over();
 }
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const pc::UseMachine use(machine);
     intro::setmode(0x13);
     intro::tulli2();
-    intro::avaapcx("intro.pcx");
+    intro::avaapcx(intro::content->picture.c_str(), intro::content->picture_data);
     std::memcpy(intro::pic, intro::pcx, std::size_t{intro::w} * intro::h);
     intro::getchars1(static_cast<signed char>(255));
     intro::getchars2(static_cast<signed char>(128));

@@ -79,7 +79,39 @@ template <class R> struct RiseChain {
     }
 };
 
+// smooth3_bright and smooth3_pair in one chain: state (y_{p-1}, a_{p-2}, b_{p-3}) with y the
+// bright sweep's bytes and a, b the pair's writes over them (see smooth3_bright_pair); the input
+// is x_p + x_{p+1}; the byte b_{p-2} goes to byte p - 2.
+template <class R> struct BrightPairChain {
+    static constexpr int states = 3, inputs = 1, out_offset = -2;
+    using State = std::array<Lane, states>;
+    const Lane* input[inputs];
+    std::uint8_t step(State& s, int p) const {
+        const Lane y = static_cast<Lane>(((s[0] + input[0][p]) / 3 + 1) & 255);
+        const Lane a = static_cast<Lane>((s[1] + s[0] + y + 2) / 3);
+        s[2] = static_cast<Lane>((s[2] + s[1] + a + 2) / 3);
+        s[0] = y;
+        s[1] = a;
+        return static_cast<std::uint8_t>(s[2]);
+    }
+    static R vstep(R* s, const R* in) {
+        const R k3 = splat<R>(21846);
+        const R two = splat<R>(2);
+        const R y = bits_and(add(mulhi(add(s[0], in[0]), k3), splat<R>(1)), splat<R>(255));
+        const R a = mulhi(add(add(s[1], s[0]), add(y, two)), k3);
+        s[2] = mulhi(add(add(s[2], s[1]), add(a, two)), k3);
+        s[0] = y;
+        s[1] = a;
+        return s[2];
+    }
+};
+
 static_assert(21846 * 3 == 65538 && 5243 * 25 == 131075 && 13108 * 5 == 65540);
+
+// Bytes [from, to) of the frame `dim` steps darker, stopping at 0.
+inline void dim_bytes(std::uint8_t* d, int from, int to, Lane dim) {
+    for (int i = from; i < to; ++i) d[i] = static_cast<std::uint8_t>(d[i] > dim ? d[i] - dim : 0);
+}
 
 template <class R> void smooth3_bright() {
     std::uint8_t* d = dbuf;
@@ -88,7 +120,8 @@ template <class R> void smooth3_bright() {
     sweep<R>(BrightChain<R>{{u}}, 3, 64000, {d[2]}, d);
 }
 
-template <class R> void smooth3_pair() {
+// smooth3_pair, then the picture's bytes `dim` steps darker.
+template <class R> void smooth3_pair(Lane dim = 0) {
     // Byte j ends as b_j = (b_{j-1} + a_j + a_{j+1} + 2) / 3, where a_j = (a_{j-1} + x_j +
     // x_{j+1} + 2) / 3 is its first write, as the right neighbour, and x the bytes before the
     // sweep. Bytes 2 and 3 enter unwritten; 63999 and 64000 keep a, which only the right-hand
@@ -96,12 +129,43 @@ template <class R> void smooth3_pair() {
     std::uint8_t* d = dbuf;
     Lane* u = chain_input[0];
     for (int j = 2; j < 63999; ++j) u[j] = static_cast<Lane>(d[j + 2] + d[j + 3] + 2);
-    const auto end = sweep<R>(PairChain<R>{{u}}, 2, 63999, {d[1], d[2], d[3]}, d);
+    const auto end = sweep<R>(PairChain<R>{{u}}, 2, 63999, {d[1], d[2], d[3]}, d, dim);
     d[63999] = static_cast<std::uint8_t>(end[1]);
     d[64000] = static_cast<std::uint8_t>(end[2]);
+    if (dim != 0) {
+        dim_bytes(d, 0, 2, dim);
+        dim_bytes(d, 63999, 64000, dim);
+    }
 }
 
-template <class R> void smooth5_rise() {
+// smooth3_bright, smooth3_pair and the picture's bytes `dim` steps darker, in one sweep.
+template <class R> void smooth3_bright_pair(Lane dim) {
+    // The bright sweep leaves y_i in byte i (i = 3..63999; y_2, y_64000 and y_64001 are the
+    // bytes as they were), and the pair sweep over those leaves b_j = (b_{j-1} + a_j + a_{j+1} +
+    // 2) / 3 with a_j = (a_{j-1} + y_j + y_{j+1} + 2) / 3 (as in smooth3_pair, a_2 = y_2 and
+    // a_3 = y_3 entering unwritten, b_1 = x_1). One chain runs the three two steps apart.
+    std::uint8_t* d = dbuf;
+    Lane* u = chain_input[0];
+    for (int i = 3; i < 64000; ++i) u[i] = static_cast<Lane>(d[i] + d[i + 1]);
+    const Lane y3 = static_cast<Lane>(((d[2] + u[3]) / 3 + 1) & 255);
+    const Lane y4 = static_cast<Lane>(((y3 + u[4]) / 3 + 1) & 255);
+    const Lane b2 = static_cast<Lane>((d[1] + d[2] + y3 + 2) / 3);
+    const Lane y64000 = d[64000];
+    const Lane y64001 = d[64001];
+    d[2] = static_cast<std::uint8_t>(b2 > dim ? b2 - dim : 0);
+    const auto end = sweep<R>(BrightPairChain<R>{{u}}, 5, 64000, {y4, y3, b2}, d, dim);
+    const Lane a63999 = static_cast<Lane>((end[1] + end[0] + y64000 + 2) / 3);
+    const Lane a64000 = static_cast<Lane>((a63999 + y64000 + y64001 + 2) / 3);
+    const Lane b63998 = static_cast<Lane>((end[2] + end[1] + a63999 + 2) / 3);
+    d[63998] = static_cast<std::uint8_t>(b63998);
+    d[63999] = static_cast<std::uint8_t>(a63999);
+    d[64000] = static_cast<std::uint8_t>(a64000);
+    dim_bytes(d, 0, 2, dim);
+    dim_bytes(d, 63998, 64000, dim);
+}
+
+// smooth5_rise, then the picture's bytes `dim` steps darker.
+template <class R> void smooth5_rise(Lane dim = 0) {
     // Step i writes q_i into byte i, then p_{i+1} into byte i + 1 and r_{i-1} into byte i - 1.
     // p_i is (q_{i-1} + x_i + x_{i+1} + s_{i-1}) / 5, so q_i folds to (6 q_{i-1} + e_i) / 25 with
     // e_i = x_i + x_{i+1} + s_{i-1} + 5 (x_{i+1} + s_i), s_i the two bytes below and x the bytes
@@ -116,9 +180,13 @@ template <class R> void smooth5_rise() {
     const Lane q = static_cast<Lane>((d[3] + d[4] + q_prev + s[3]) / 5); // byte 3 enters unwritten
     const Lane r = static_cast<Lane>((q + q_prev + d[1] + s[3]) / 5);
     d[2] = static_cast<std::uint8_t>(r);
-    const auto end = sweep<R>(RiseChain<R>{{e, s}}, 4, 63000, {q, r}, d);
+    const auto end = sweep<R>(RiseChain<R>{{e, s}}, 4, 63000, {q, r}, d, dim);
     d[63000] = static_cast<std::uint8_t>((end[0] + d[63000] + d[63001] + s[62999]) / 5);
     d[62999] = static_cast<std::uint8_t>(end[0]);
+    if (dim != 0) {
+        dim_bytes(d, 0, 3, dim);
+        dim_bytes(d, 62999, 64000, dim);
+    }
 }
 
 } // namespace lanes
@@ -128,6 +196,9 @@ namespace avx2 {
 void smooth3_bright();
 void smooth3_pair();
 void smooth5_rise();
+void smooth3_bright_pair_darken(std::uint16_t dim);
+void smooth3_pair_darken(std::uint16_t dim);
+void smooth5_rise_darken(std::uint16_t dim);
 } // namespace avx2
 
 } // namespace intro

@@ -1,16 +1,24 @@
 // Scenes 6 to 8: the credits with the ring of ten balls, then the ring of three and the trails.
+#include "intro/driver/content.h"
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
-#include "intro/driver/texts.h"
 #include "intro/geometry/geometry.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
 namespace intro {
 
+void rise_and_darken(std::int16_t n, const char* darken_step) {
+    if (passes_fuse()) return smooth5_rise_darken(n);
+    smooth5_rise();
+    step_done("smooth5_rise");
+    darken(n);
+    step_done(darken_step);
+}
+
 void show_credits() {
-    showstring(140, 85, credits_heading);
-    showstring(140, 115, credits_name);
+    showstring(140, 85, content->credits_heading.c_str());
+    showstring(140, 115, content->credits_name.c_str());
 }
 
 void scene6(std::int16_t& loppu, std::int16_t& xy) {
@@ -25,10 +33,14 @@ void scene6(std::int16_t& loppu, std::int16_t& xy) {
         step_done("show_credits");
         pa_ymp(50, xy, 10);
         step_done("pa_ymp");
-        smooth3_pair();
-        step_done("smooth3_pair");
-        darken(2);
-        step_done("darken(2)");
+        if (passes_fuse()) {
+            smooth3_pair_darken(2);
+        } else {
+            smooth3_pair();
+            step_done("smooth3_pair");
+            darken(2);
+            step_done("darken(2)");
+        }
         p();
         step_done("p");
     }
@@ -42,10 +54,7 @@ void scene7(std::int16_t& loppu, std::int16_t& xy) {
         ++xy;
         pa_ymp2(50, static_cast<std::int16_t>(2 * xy), 10);
         step_done("pa_ymp2");
-        smooth5_rise();
-        step_done("smooth5_rise");
-        darken(5);
-        step_done("darken(5)");
+        rise_and_darken(5, "darken(5)");
         p();
         step_done("p");
     }
@@ -57,10 +66,7 @@ void scene8(std::int16_t& loppu, std::int16_t xy) {
         ++loppu;
         pa_ymp2(50, static_cast<std::int16_t>(2 * xy), 10);
         step_done("pa_ymp2");
-        smooth5_rise();
-        step_done("smooth5_rise");
-        darken(5);
-        step_done("darken(5)");
+        rise_and_darken(5, "darken(5)");
         p();
         step_done("p");
     }

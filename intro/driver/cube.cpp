@@ -29,10 +29,7 @@ void scene5(std::int16_t& loppu, std::int16_t& kaanto) {
         step_done("lini x12");
         p();
         step_done("p");
-        smooth5_rise();
-        step_done("smooth5_rise");
-        darken(6);
-        step_done("darken(6)");
+        rise_and_darken(6, "darken(6)");
     }
 }
 

@@ -1,6 +1,7 @@
 // Start-up, shutdown, and the reset of the shared state for running the show again.
 #include "intro/driver/intro.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/passes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/palette/palette.h"
@@ -60,7 +61,7 @@ void shut_down() {
     setmode(3);
     delete[] dbuf;
     dbuf = nullptr;
-    std::fputs(closing_text, stdout);
+    std::fputs(content->closing.c_str(), stdout);
     std::fflush(stdout);
 }
 

@@ -1,8 +1,6 @@
 // The program: start-up, the scene timeline and shutdown, and the white flash between them.
 #pragma once
 
-#include "intro/driver/texts.h" // closing_text
-
 namespace intro {
 
 // Start-up, timeline, shutdown; prints the closing text last.
@@ -18,11 +16,11 @@ void white_flash();
 // The preparation and the eight scenes.
 void timeline();
 
-// Every global of the show back to what a new process starts with, for running the show
-// again in one process (tests, benchmarks): the frame buffer allocated and cleared (shutdown
+// Every global of the show back to what a new process starts with, which every play of a run
+// starts from: the frame buffer allocated and cleared (shutdown
 // frees it), the text layer, glyph tables, shadow palette and trigonometric tables cleared,
 // the pentagram's phase 0, every pass on, the working cube as its reference, no picture loaded or
-// open.
+// open. The content shown stays: it is the run's, not the show's state.
 void reset_globals();
 
 } // namespace intro

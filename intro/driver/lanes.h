@@ -53,6 +53,9 @@ inline __m128i add(__m128i a, __m128i b) {
 inline __m128i mulhi(__m128i a, __m128i b) {
     return _mm_mulhi_epu16(a, b);
 }
+inline __m128i subs(__m128i a, __m128i b) {
+    return _mm_subs_epu16(a, b);
+}
 inline __m128i bits_and(__m128i a, __m128i b) {
     return _mm_and_si128(a, b);
 }
@@ -128,6 +131,9 @@ inline __m256i add(__m256i a, __m256i b) {
 }
 inline __m256i mulhi(__m256i a, __m256i b) {
     return _mm256_mulhi_epu16(a, b);
+}
+inline __m256i subs(__m256i a, __m256i b) {
+    return _mm256_subs_epu16(a, b);
 }
 inline __m256i bits_and(__m256i a, __m256i b) {
     return _mm256_and_si256(a, b);
@@ -251,17 +257,21 @@ template <class R, class Chain> int first_change(const Chain& chain, int first, 
 }
 
 // Runs the chain over positions [first, end) from `state` on lanes of R, writing the byte of
-// position p to out[p + Chain::out_offset]; answers the state after the last position.
+// position p, `dim` steps darker (stopping at 0), to out[p + Chain::out_offset]; answers the
+// state after the last position. The darkening touches only what is written, never the state.
 template <class R, class Chain>
 typename Chain::State sweep(const Chain& chain, int first, int end, typename Chain::State state,
-                            std::uint8_t* out) {
+                            std::uint8_t* out, Lane dim = 0) {
     using State = typename Chain::State;
     constexpr int states = Chain::states;
     constexpr int inputs = Chain::inputs;
     constexpr int w = width<R>;
     constexpr int lanes = count<R>;
+    auto dimmed = [dim](std::uint8_t b) {
+        return static_cast<std::uint8_t>(b > dim ? b - dim : 0);
+    };
     auto serial = [&](int from, int to, State s) {
-        for (int p = from; p < to; ++p) out[p + Chain::out_offset] = chain.step(s, p);
+        for (int p = from; p < to; ++p) out[p + Chain::out_offset] = dimmed(chain.step(s, p));
         return s;
     };
     // Lane k begins at first + k stride; its chunk, `warm` steps later. The lanes run in
@@ -288,6 +298,7 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
         for (int c = 0; c < states; ++c) s[g][c] = load<R>(&lane_state[c][w * g]);
 
     alignas(32) Lane seam[states][lanes];
+    const R dark = splat<R>(dim);
     for (int t = 0; t < steps; t += 8) {
         R in[groups][inputs][8];
         for (int g = 0; g < groups; ++g)
@@ -303,7 +314,7 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
             for (int g = 0; g < groups; ++g) {
                 R step_in[inputs];
                 for (int i = 0; i < inputs; ++i) step_in[i] = in[g][i][j];
-                made[g][j] = Chain::vstep(s[g], step_in);
+                made[g][j] = subs(Chain::vstep(s[g], step_in), dark);
             }
             if (t + j + 1 == warm)
                 for (int g = 0; g < groups; ++g)
@@ -325,7 +336,7 @@ typename Chain::State sweep(const Chain& chain, int first, int end, typename Cha
         const int chunk = first + k * stride + warm;
         bool met = same(lane, state);
         for (int p = chunk; !met && p < chunk + stride; ++p) {
-            out[p + Chain::out_offset] = chain.step(state, p);
+            out[p + Chain::out_offset] = dimmed(chain.step(state, p));
             chain.step(lane, p);
             met = same(lane, state);
         }

@@ -28,6 +28,27 @@ void message_step(std::int16_t& txtc, const char* txttxt) {
     ++txtc;
 }
 
+namespace {
+
+// What follows p() in scenes 1 to 3: smooth3_bright, smooth3_pair, then darken(6), or in
+// scene 3 blur six times, which does the same.
+void smooth_and_darken(bool six_blurs) {
+    if (passes_fuse()) return smooth3_bright_pair_darken(6);
+    smooth3_bright();
+    step_done("smooth3_bright");
+    smooth3_pair();
+    step_done("smooth3_pair");
+    if (six_blurs) {
+        for (int n = 0; n < 6; ++n) blur();
+        step_done("blur x6");
+    } else {
+        darken(6);
+        step_done("darken(6)");
+    }
+}
+
+} // namespace
+
 std::int16_t pulse_radius(std::int16_t xy2) {
     return trunc16(static_cast<double>(sin(angle(xy2, 100))) * 120 + 150);
 }
@@ -61,12 +82,7 @@ void scene1(std::int16_t& loppu, std::int16_t& xy2, std::int16_t& txtc, const ch
         step_done("text_over");
         p();
         step_done("p");
-        smooth3_bright();
-        step_done("smooth3_bright");
-        smooth3_pair();
-        step_done("smooth3_pair");
-        darken(6);
-        step_done("darken(6)");
+        smooth_and_darken(false);
     }
 }
 
@@ -81,12 +97,7 @@ void scene2(std::int16_t& loppu, std::int16_t xy2, std::int16_t& txtc, const cha
         step_done("text_over");
         p();
         step_done("p");
-        smooth3_bright();
-        step_done("smooth3_bright");
-        smooth3_pair();
-        step_done("smooth3_pair");
-        darken(6);
-        step_done("darken(6)");
+        smooth_and_darken(false);
     }
 }
 
@@ -108,12 +119,7 @@ void scene3(std::int16_t& loppu, std::int16_t& k, std::int16_t koko, std::int16_
         step_done("text_over");
         p();
         step_done("p");
-        smooth3_bright();
-        step_done("smooth3_bright");
-        smooth3_pair();
-        step_done("smooth3_pair");
-        for (int n = 0; n < 6; ++n) blur();
-        step_done("blur x6");
+        smooth_and_darken(true);
     }
 }
 

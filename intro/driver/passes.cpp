@@ -163,6 +163,30 @@ void folded_smooth5_rise() {
 
 } // namespace
 
+namespace {
+
+// darken(n)'s step as the fused sweeps take it: n of 0 or less darkens nothing.
+[[maybe_unused]] std::uint16_t darkening(std::int16_t n) {
+    return n <= 0 ? 0 : n >= 255 ? 255 : static_cast<std::uint16_t>(n);
+}
+
+// The fused passes' calls in turn, for a lab that turns passes off and for the folded loops.
+void in_turn_smooth3_bright_pair_darken(std::int16_t n) {
+    smooth3_bright();
+    smooth3_pair();
+    darken(n);
+}
+void in_turn_smooth3_pair_darken(std::int16_t n) {
+    smooth3_pair();
+    darken(n);
+}
+void in_turn_smooth5_rise_darken(std::int16_t n) {
+    smooth5_rise();
+    darken(n);
+}
+
+} // namespace
+
 void text_over() {
     const std::uint8_t* __restrict src = pici;
     std::uint8_t* __restrict dst = dbuf;
@@ -222,6 +246,24 @@ void smooth5_rise() {
     lanes::smooth5_rise<__m128i>();
 }
 
+void smooth3_bright_pair_darken(std::int16_t n) {
+    if (passes_off != 0) return in_turn_smooth3_bright_pair_darken(n);
+    if (on_avx2()) return avx2::smooth3_bright_pair_darken(darkening(n));
+    lanes::smooth3_bright_pair<__m128i>(darkening(n));
+}
+
+void smooth3_pair_darken(std::int16_t n) {
+    if (passes_off != 0) return in_turn_smooth3_pair_darken(n);
+    if (on_avx2()) return avx2::smooth3_pair_darken(darkening(n));
+    lanes::smooth3_pair<__m128i>(darkening(n));
+}
+
+void smooth5_rise_darken(std::int16_t n) {
+    if (passes_off != 0) return in_turn_smooth5_rise_darken(n);
+    if (on_avx2()) return avx2::smooth5_rise_darken(darkening(n));
+    lanes::smooth5_rise<__m128i>(darkening(n));
+}
+
 #else
 
 void limit_lanes(Lanes /*most*/) {}
@@ -241,6 +283,16 @@ void smooth3_pair() {
 void smooth5_rise() {
     if ((passes_off & pass_smooth5_rise) != 0) return;
     folded_smooth5_rise();
+}
+
+void smooth3_bright_pair_darken(std::int16_t n) {
+    in_turn_smooth3_bright_pair_darken(n);
+}
+void smooth3_pair_darken(std::int16_t n) {
+    in_turn_smooth3_pair_darken(n);
+}
+void smooth5_rise_darken(std::int16_t n) {
+    in_turn_smooth5_rise_darken(n);
 }
 
 #endif

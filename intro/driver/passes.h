@@ -34,6 +34,17 @@ void palep();
 // You see: the picture rising out of black, its dim parts lit first, its hottest last.
 void reveal_step(std::uint16_t pk);
 
+// Passes that follow each other in a frame, fused into one sweep where their order allows: the
+// same bytes as the calls in turn, with fewer trips over the frame. The scenes take them only
+// when no one watches the steps between (scenes.h) and no pass is turned off; with a pass off
+// they make the calls in turn, each testing its own.
+// smooth3_bright, smooth3_pair, darken(n).
+void smooth3_bright_pair_darken(std::int16_t n);
+// smooth3_pair, darken(n).
+void smooth3_pair_darken(std::int16_t n);
+// smooth5_rise, darken(n).
+void smooth5_rise_darken(std::int16_t n);
+
 // Kinds of pass the lab may turn off, each a bit of passes_off, in the order of its keys 1 to 6.
 enum Pass : unsigned {
     pass_smooth3_bright = 1U << 0,
@@ -68,6 +79,9 @@ void darken(std::int16_t n);
 void blur();
 void palep();
 void reveal_step(std::uint16_t pk);
+void smooth3_bright_pair_darken(std::int16_t n);
+void smooth3_pair_darken(std::int16_t n);
+void smooth5_rise_darken(std::int16_t n);
 } // namespace plain
 
 } // namespace intro

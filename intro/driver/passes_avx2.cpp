@@ -18,6 +18,18 @@ void smooth5_rise() {
     lanes::smooth5_rise<__m256i>();
 }
 
+void smooth3_bright_pair_darken(std::uint16_t dim) {
+    lanes::smooth3_bright_pair<__m256i>(dim);
+}
+
+void smooth3_pair_darken(std::uint16_t dim) {
+    lanes::smooth3_pair<__m256i>(dim);
+}
+
+void smooth5_rise_darken(std::uint16_t dim) {
+    lanes::smooth5_rise<__m256i>(dim);
+}
+
 } // namespace intro::avx2
 
 #endif

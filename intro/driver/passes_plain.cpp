@@ -61,4 +61,20 @@ void reveal_step(std::uint16_t pk) {
             if (pcx[i] < pic[i]) ++pcx[i];
 }
 
+void smooth3_bright_pair_darken(std::int16_t n) {
+    smooth3_bright();
+    smooth3_pair();
+    darken(n);
+}
+
+void smooth3_pair_darken(std::int16_t n) {
+    smooth3_pair();
+    darken(n);
+}
+
+void smooth5_rise_darken(std::int16_t n) {
+    smooth5_rise();
+    darken(n);
+}
+
 } // namespace intro::plain

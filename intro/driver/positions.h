@@ -4,6 +4,7 @@
 
 #include "intro/driver/scenes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -55,6 +56,24 @@ inline std::string between_scenes(long number) {
     if (number == closing_flash_shown.first) return "the closing white flash";
     if (number == closing_flash_shown.last) return "the last frame, cleared";
     return "not in the show";
+}
+
+// The presentations a run shows when a key comes right after presentation `key_after` (0:
+// before the first): each scene that tests the keyboard ends at its next test, scene 4, which
+// tests none, plays whole, and the frames between the scenes are shown as ever.
+constexpr long shown_with_key_after(long key_after) {
+    long shown = 0;
+    const auto scene = [&](int n) {
+        const long length = scenes_shown[n - 1].count();
+        if (n == 4) return shown += length;
+        return shown += key_after > shown ? std::min(length, key_after - shown) : 0;
+    };
+    scene(1), scene(2), scene(3), scene(4);
+    shown += 1; // the frame cleared between scenes 4 and 5
+    scene(5);
+    shown += white_flash_shown.count();
+    scene(6), scene(7), scene(8);
+    return shown + closing_flash_shown.count();
 }
 
 // "5:40" for a scene frame, else the number: what --at takes.

@@ -19,6 +19,8 @@
 // through yellow and red to black, hot at the core and cooling at the edges, like a flame.
 #pragma once
 
+#include "intro/driver/passes.h"
+
 #include <cstdint>
 
 namespace intro {
@@ -62,6 +64,11 @@ extern StepWatch step_watch;
 inline void step_done(const char* step) {
     if (step_watch != nullptr) step_watch(step);
 }
+// Passes that follow each other run fused into one sweep (passes.h) when no watch looks between
+// them and none is turned off; otherwise each runs as its own step.
+inline bool passes_fuse() {
+    return step_watch == nullptr && passes_off == 0;
+}
 
 // The scene loop's test before every frame: a waiting key (never read) or a full scene ends it.
 bool scene_goes_on(std::int16_t loppu, std::int16_t length);
@@ -70,6 +77,8 @@ bool scene_goes_on(std::int16_t loppu, std::int16_t length);
 void message_step(std::int16_t& txtc, const char* txttxt);
 // The pentagram's pulsing radius at phase xy2: 150 + 120 sin(xy2/100 pi).
 std::int16_t pulse_radius(std::int16_t xy2);
+// smooth5_rise and darken(n), two steps (the second's call written as darken_step) or one sweep.
+void rise_and_darken(std::int16_t n, const char* darken_step);
 // The credits' two lines in chars3, into the frame.
 void show_credits();
 

@@ -1,5 +1,6 @@
-// The show's texts, named once: the message of the opening scenes, the credits and the closing
-// text. The scenes, shutdown and the asset preview all draw or print these.
+// The original show's texts, named once: the message of the opening scenes, the credits and the
+// closing text. Only the original content (content.cpp) reads them; everything else draws the
+// content it is given.
 #pragma once
 
 namespace intro {

@@ -3,8 +3,8 @@
 // a scene is made, and why it looks like fire, is told once at the head of scenes.h.
 #include "intro/driver/intro.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/scenes.h"
-#include "intro/driver/texts.h"
 #include "intro/palette/palette.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
@@ -16,13 +16,13 @@
 namespace intro {
 
 void timeline() {
-    const char* txttxt = message_text;
+    const char* txttxt = content->message.c_str();
     std::int16_t txtc = 0;
     tulli2();
     std::int16_t xy = 0;
     std::int16_t xy2 = 170;
     std::int16_t k = 0;
-    avaapcx("intro.pcx");
+    avaapcx(content->picture.c_str(), content->picture_data);
     std::int16_t loppu = 0;
     // 16-bit, used unsigned from here on.
     const auto pk = static_cast<std::uint16_t>(w * h);

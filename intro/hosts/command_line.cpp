@@ -1,6 +1,7 @@
 // The command line, made from the table of hosts and their options.
 #include "intro/hosts/command_line.h"
 
+#include "intro/driver/positions.h"
 #include "intro/hosts/host_table.h"
 #include "intro/music/options.h"
 #include "intro/pc/message.h"
@@ -184,6 +185,12 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         return usage_error("option '--until' (" + std::to_string(m.shown_until) +
                            ") is before '--at' (" + std::to_string(m.shown_from) +
                            "): the range would be empty");
+    if (m.key_after && intro::shown_with_key_after(*m.key_after) < m.shown_from)
+        return usage_error("option '--key-after' (" + std::to_string(*m.key_after) +
+                           ") ends the show after presentation " +
+                           std::to_string(intro::shown_with_key_after(*m.key_after)) +
+                           ", before '--at' (" + std::to_string(m.shown_from) +
+                           "): nothing would be shown");
     if (settings.loop && (m.shown_until != 0 || m.shown_from != 1))
         return usage_error("option '--loop' plays the whole show; leave out '--at' and '--until'");
     if (settings.loop && settings.window.lab)

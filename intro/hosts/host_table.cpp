@@ -109,6 +109,11 @@ pc::Status set_until(Settings& settings, std::string_view value) {
     return set_presentation(settings.machine.shown_until, value);
 }
 
+pc::Status set_gentle(Settings& settings, std::string_view /*value*/) {
+    settings.machine.gentle = true;
+    return {};
+}
+
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
     settings.loop = true;
     return {};
@@ -136,6 +141,12 @@ const OptionEntry common_rows[] = {
      "play the show again and again, each time from its start, until a key,\n"
      "a click or closing the window; then the flash and the closing text once",
      set_loop, nullptr, nullptr, nullptr, true},
+    {"--gentle", nullptr,
+     "softer colours for viewers sensitive to flashing: no quarter of the\n"
+     "screen changes its mean relative luminance by 0.1 or more from a\n"
+     "presentation to the next three (the white flashes become a faint\n"
+     "glow); the frames' indices stay the exact show's",
+     set_gentle},
 };
 
 const OptionEntry last_rows[] = {

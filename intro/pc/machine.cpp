@@ -110,6 +110,7 @@ void Machine::press_key() {
 void Machine::set_mode(std::uint8_t mode) {
     take_signal(); // one that came while the run started keeps the window from opening
     vga_.set_mode(mode);
+    gentle_.reset();
     if (mode == 0x13) {
         if (stop_ == Stop::none) {
             if (Status s = host_->display_on(); !s.ok()) host_failed(s);
@@ -137,13 +138,16 @@ void Machine::frame_presented() {
     }
     const bool skipped = seeking();
     ++presentations_;
+    // Softened at every presentation, shown or not, so that its colours follow the show alone.
+    shown_palette_ = vga_.palette();
+    if (options_.gentle) shown_palette_ = gentle_.soften(vga_.memory(), shown_palette_);
     if (skipped) {
         // The next one is shown: the host's clock goes on from the virtual time drawn so far.
         if (!seeking() && host_->real_time()) start_ = wall_seconds() - virtual_now_;
     } else {
         Frame frame;
         frame.pixels = vga_.memory();
-        frame.palette = vga_.palette();
+        frame.palette = shown_palette_;
         frame.number = presentations_;
         frame.time = now();
         frame.refresh = refresh_at(frame.time);

@@ -2,6 +2,7 @@
 // pacing, and the host that frames go to. The stand-ins of pc.h act on the current machine.
 #pragma once
 
+#include "intro/pc/gentle.h"
 #include "intro/pc/hardware.h"
 #include "intro/pc/host.h"
 #include "intro/pc/vga.h"
@@ -22,6 +23,8 @@ struct MachineOptions {
     // The last presentation shown (0: to the end): after it the show ends there, as one played
     // to its end does, and nothing after it is shown.
     long shown_until = 0;
+    // The colours shown softened (gentle.h), the indices as ever.
+    bool gentle = false;
 };
 
 // Why the show was cut short, if it was.
@@ -45,6 +48,9 @@ class Machine {
     // Every keystroke that reached the BIOS buffer or found it full, since the machine began.
     long keys_pressed() const { return keys_pressed_; }
     double now() const;
+    // The colours the last presentation was shown in: the DAC's, or softened with `gentle`.
+    const Palette& shown_palette() const { return shown_palette_; }
+    bool gentle() const { return options_.gentle; }
 
     // The stand-ins of pc.h.
     void set_mode(std::uint8_t mode);
@@ -97,6 +103,8 @@ class Machine {
     PortWatch watch_;
     PresentWatch presented_;
     Vga vga_;
+    Gentle gentle_;
+    Palette shown_palette_{};
     int keys_ = 0;
     long keys_pressed_ = 0;
     bool again_ = false; // the viewer asked for the show again

@@ -5,6 +5,7 @@
 #include "intro/picture/pcx_format.h"
 #include "intro/video/video.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -65,6 +66,22 @@ std::FILE* open_picture(const char* path, bool& missing) {
     return file;
 }
 
+// The picture's size and pixels from the bytes of its file, into pcx and pic.
+void decode_picture(const char* tiedosto, std::span<const std::uint8_t> bytes) {
+    const PcxSize size = read_pcx_size(bytes);
+    if (size.error != PcxError::none) fail(refusal(size.error), tiedosto);
+    w = size.width;
+    h = size.height;
+
+    const auto pk = static_cast<std::uint16_t>(w * h);
+    pcx = new (std::nothrow) std::uint8_t[pk];
+    if (pcx == nullptr) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
+    pic = new (std::nothrow) std::uint8_t[pk];
+    if (pic == nullptr) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
+
+    decode_pcx_pixels(bytes, {pcx, pk});
+}
+
 } // namespace
 
 void avaapcx(const char* tiedosto) {
@@ -79,22 +96,14 @@ void avaapcx(const char* tiedosto) {
     if (!file) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
     const std::size_t length = std::fread(file.get(), 1, pcx_longest_useful_file, fp);
     if (std::ferror(fp)) fail("Tiedostoa %s ei voi lukea!!", tiedosto);
-    const std::span<const std::uint8_t> bytes(file.get(), length);
-
-    const PcxSize size = read_pcx_size(bytes);
-    if (size.error != PcxError::none) fail(refusal(size.error), tiedosto);
-    w = size.width;
-    h = size.height;
-
-    const auto pk = static_cast<std::uint16_t>(w * h);
-    pcx = new (std::nothrow) std::uint8_t[pk];
-    if (pcx == nullptr) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
-    pic = new (std::nothrow) std::uint8_t[pk];
-    if (pic == nullptr) fail("Muisti loppui tiedoston %s kohdalla", tiedosto);
-
-    decode_pcx_pixels(bytes, {pcx, pk});
+    decode_picture(tiedosto, std::span<const std::uint8_t>(file.get(), length));
     std::fclose(fp);
     fp = nullptr;
+}
+
+void avaapcx(const char* tiedosto, std::span<const std::uint8_t> data) {
+    if (data.empty()) return avaapcx(tiedosto);
+    decode_picture(tiedosto, data.first(std::min(data.size(), pcx_longest_useful_file)));
 }
 
 void naytapcx(std::int16_t xx, std::int16_t yy) {

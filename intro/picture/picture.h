@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace intro {
 
@@ -19,6 +20,9 @@ extern std::uint8_t* pic;  // the picture as loaded, w*h bytes
 // inside the 128-byte header, a width or height of 0, 65536 pixels or more). A run reaching
 // beyond the last pixel is cut there.
 void avaapcx(const char* tiedosto);
+// The same from a picture file's bytes read ahead, named `tiedosto` in the messages (a
+// picture that cannot fit its buffers); empty: the file `tiedosto` is read as above.
+void avaapcx(const char* tiedosto, std::span<const std::uint8_t> data);
 // Copies the w x h picture in pcx into dbuf with its top-left pixel at (xx, yy). Not clipped
 // at the frame's edges: a row past column 319 goes on in the next frame row. Bytes that would
 // land outside frame bytes 0..63999 are dropped, so any position is safe.

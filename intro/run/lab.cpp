@@ -106,8 +106,9 @@ std::string rgb(int r, int g, int b) {
 Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
-std::string Lab::command_for(long presentation) {
-    return std::string("velmoran --lab --at ") + intro::position_text(presentation);
+std::string Lab::command_for(long presentation, bool gentle) {
+    return std::string("velmoran --lab ") + (gentle ? "--gentle " : "") + "--at " +
+           intro::position_text(presentation);
 }
 
 int Lab::play() {
@@ -319,7 +320,7 @@ bool Lab::take(const LabInput& input) {
             help_ = !help_;
             break;
         case LabCommand::copy:
-            screen_.copy_text(command_for(n));
+            screen_.copy_text(command_for(n, frame_ && frame_->gentle));
             break;
         case LabCommand::leave:
             leave_ = true;
@@ -403,7 +404,11 @@ void Lab::draw() {
     } else {
         text.push_back({"the exact show"});
     }
-    text.push_back({command_for(n) + "     (C copies it; H: the keys)", dim});
+    if (frame_->gentle)
+        text.push_back({"gentle: the picture's colours softened; the palette and the values are "
+                        "the DAC's",
+                        warning});
+    text.push_back({command_for(n, frame_->gentle) + "     (C copies it; H: the keys)", dim});
     const auto [x, y] = pointer_;
     const bool on_picture = x >= 0 && y >= 0 && x < pc::screen_width && y < pc::screen_height;
     int marked = -1;
@@ -413,11 +418,13 @@ void Lab::draw() {
         marked = index;
         const auto& d = frame_->dac;
         const pc::Rgb c = frame_->palette[std::size_t(index)];
+        const pc::Rgb s = frame_->shown[std::size_t(index)];
+        const std::string shown_as = s == c ? "" : ", shown " + rgb(s.r, s.g, s.b);
         text.push_back({"pixel " + std::to_string(x) + "," + std::to_string(y) + ": index " +
                             std::to_string(index) + ", DAC " +
                             rgb(d[std::size_t(index) * 3], d[std::size_t(index) * 3 + 1],
                                 d[std::size_t(index) * 3 + 2]) +
-                            " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" +
+                            " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" + shown_as +
                             (pinned_ ? ", pinned" : ""),
                         white});
         std::vector<std::string> history;
@@ -463,7 +470,7 @@ void Lab::draw() {
     }
     pc::Frame picture;
     picture.pixels = frame_->steps[step_].pixels.data();
-    picture.palette = frame_->palette;
+    picture.palette = frame_->shown;
     picture.number = n;
     lines_.clear();
     for (const Line& l : text) lines_.push_back(l.text);

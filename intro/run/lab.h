@@ -34,8 +34,8 @@ class Lab {
 
     // Where the lab is: scene, frame, presentation and step.
     std::string status() const;
-    // The command that opens the lab here: "velmoran --lab --at 5:40".
-    static std::string command_for(long presentation);
+    // The command that opens the lab here: "velmoran --lab --at 5:40" (with --gentle).
+    static std::string command_for(long presentation, bool gentle = false);
 
   private:
     bool again(pc::MachineOptions& options);

@@ -10,12 +10,13 @@
 
 namespace run {
 
-Run::Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options)
-    : host_(std::move(host)), options_(options) {}
+Run::Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options, intro::Content content)
+    : host_(std::move(host)), options_(options), content_(std::move(content)) {}
 
 Run::~Run() {
     use_.reset();
     machine_.reset();
+    if (intro::content == &content_) intro::content = &intro::original_content();
 }
 
 void Run::begin(long from) {
@@ -28,6 +29,7 @@ void Run::begin(const pc::MachineOptions& options) {
     use_.reset();
     machine_.reset();
     intro::reset_globals();
+    intro::content = &content_;
     machine_.emplace(*host_, options);
     machine_->watch_presentations(presented_);
     use_.emplace(*machine_);
@@ -62,7 +64,7 @@ int Run::play(long from) {
         begin(from);
         intro::main();
         from = 1;
-    } while (machine_->hold(intro::closing_text));
+    } while (machine_->hold(content_.closing));
     return end();
 }
 
@@ -78,7 +80,7 @@ int Run::replay(const std::function<bool(pc::MachineOptions& options)>& again) {
     }
     if (!played) begin(options);
     intro::shut_down();
-    machine_->hold(intro::closing_text);
+    machine_->hold(content_.closing);
     return end();
 }
 
@@ -95,7 +97,7 @@ int Run::loop() {
         intro::start();
     }
     intro::finish();
-    machine_->hold(intro::closing_text);
+    machine_->hold(content_.closing);
     return end();
 }
 

@@ -3,6 +3,7 @@
 // once; a viewer that seeks, a loop or a soundtrack play it again on the same host.
 #pragma once
 
+#include "intro/driver/content.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
 
@@ -14,8 +15,10 @@ namespace run {
 
 class Run {
   public:
-    // `options`: the machine of every play (--fps, --key-after).
-    Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options);
+    // `options`: the machine of every play (--fps, --key-after); `content`: what each play
+    // draws and prints.
+    Run(std::unique_ptr<pc::Host> host, pc::MachineOptions options,
+        intro::Content content = intro::original_content());
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -45,6 +48,7 @@ class Run {
     void on_presented(pc::Machine::PresentWatch watch) { presented_ = std::move(watch); }
 
     pc::Host& host() { return *host_; }
+    const intro::Content& content() const { return content_; }
 
   private:
     void begin(long from);
@@ -53,6 +57,7 @@ class Run {
 
     std::unique_ptr<pc::Host> host_;
     pc::MachineOptions options_;
+    intro::Content content_;
     pc::Machine::PresentWatch presented_;
     // The play under way or last played, installed as the current machine, so that a picture
     // loader that ends the process still finds it (and the host) torn down in order.

@@ -18,9 +18,11 @@ void watch(const char* step) {
 }
 
 void take_palette(FrameSteps& frame) {
-    const pc::Vga& vga = pc::current().vga();
-    frame.palette = vga.palette();
-    frame.dac = vga.dac();
+    const pc::Machine& machine = pc::current();
+    frame.palette = machine.vga().palette();
+    frame.dac = machine.vga().dac();
+    frame.shown = machine.shown_palette();
+    frame.gentle = machine.gentle();
 }
 
 } // namespace

@@ -25,6 +25,8 @@ struct FrameSteps {
     long number = 0;                     // the presentation
     intro::SceneFrame at;                // scene 0 for a presentation between scenes
     pc::Palette palette{};               // the DAC's colours as the frame was presented
+    pc::Palette shown{};                 // the colours it was shown in (gentle: softened)
+    bool gentle = false;                 // the show watched gently (--gentle)
     std::array<std::uint8_t, 768> dac{}; // and its six-bit components
     std::vector<Step> steps;             // "start" first: the buffer as the frame begins
 };

@@ -277,6 +277,19 @@ void random_frame(std::mt19937& random, int kind) {
     }
 }
 
+// darken and the passes fused with it, each against the plain calls in turn.
+struct Darkening {
+    const char* name;
+    void (*fast)(std::int16_t);
+    void (*plain)(std::int16_t);
+};
+const Darkening darkenings[] = {
+    {"darken", intro::darken, intro::plain::darken},
+    {"smooth3_bright_pair_darken", intro::smooth3_bright_pair_darken,
+     intro::plain::smooth3_bright_pair_darken},
+    {"smooth3_pair_darken", intro::smooth3_pair_darken, intro::plain::smooth3_pair_darken},
+    {"smooth5_rise_darken", intro::smooth5_rise_darken, intro::plain::smooth5_rise_darken}};
+
 // The sweeps held to the lanes given; AVX2's are skipped on a CPU without them.
 class SweepLanes : public ::testing::TestWithParam<intro::Lanes> {
   protected:
@@ -317,12 +330,14 @@ TEST_P(SweepLanes, MatchThePlainLoopsOnRandomFrames) {
             pass.fast();
             ASSERT_EQ(frame(), want) << pass.name << ", seed " << seed;
         }
-        std::copy(start.begin(), start.end(), dbuf);
-        intro::plain::darken(n);
-        const std::vector<std::uint8_t> want = frame();
-        std::copy(start.begin(), start.end(), dbuf);
-        intro::darken(n);
-        ASSERT_EQ(frame(), want) << "darken(" << n << "), seed " << seed;
+        for (const Darkening& pass : darkenings) {
+            std::copy(start.begin(), start.end(), dbuf);
+            pass.plain(n);
+            const std::vector<std::uint8_t> want = frame();
+            std::copy(start.begin(), start.end(), dbuf);
+            pass.fast(n);
+            ASSERT_EQ(frame(), want) << pass.name << "(" << n << "), seed " << seed;
+        }
     }
     intro::pici = saved;
 }
@@ -340,16 +355,30 @@ TEST_P(SweepLanes, MatchThePlainLoopsOnEveryFrameOfTheShow) {
     long mismatches = 0;
     show_recording::run_show(INTRO_PICTURE, {}, [&](const pc::Frame& shown) {
         const std::vector<std::uint8_t> start = frame();
+        auto check = [&](const std::vector<std::uint8_t>& want, const char* name) {
+            if (frame() != want) {
+                ADD_FAILURE() << name << " on frame " << shown.number;
+                ++mismatches;
+            }
+            std::copy(start.begin(), start.end(), dbuf);
+        };
         for (const Pair& pass : pairs) {
             pass.plain();
             const std::vector<std::uint8_t> want = frame();
             std::copy(start.begin(), start.end(), dbuf);
             pass.fast();
-            if (frame() != want) {
-                ADD_FAILURE() << pass.name << " on frame " << shown.number;
-                ++mismatches;
-            }
+            check(want, pass.name);
+        }
+        // The fused passes with the darkening the show gives each (6, 2, 5).
+        for (const Darkening& pass : darkenings) {
+            const auto n = static_cast<std::int16_t>(pass.fast == intro::smooth3_pair_darken   ? 2
+                                                     : pass.fast == intro::smooth5_rise_darken ? 5
+                                                                                               : 6);
+            pass.plain(n);
+            const std::vector<std::uint8_t> want = frame();
             std::copy(start.begin(), start.end(), dbuf);
+            pass.fast(n);
+            check(want, pass.name);
         }
     });
     EXPECT_EQ(mismatches, 0);

@@ -2,6 +2,7 @@
 // closing text, byte for byte, after it has gone.
 #include "show_recording.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
@@ -22,7 +23,7 @@ TEST(Startup, ClosingTextIsNineLinesAsWritten) {
     const std::string expected = std::string("     -=VELMORAN=-\n") + "\n" + "Koodi: Motti\n" +
                                  "\n" + "Kiitokset:\n" + "  Vrok\n" + "  Halmu\n" + "  Osk\n" +
                                  "  Tirva\n";
-    EXPECT_EQ(intro::closing_text, expected);
+    EXPECT_EQ(intro::original_content().closing, expected);
 }
 
 // Notes what the show has done by the time the display comes on and goes off again.
@@ -85,7 +86,7 @@ TEST(Startup, TablesComeBeforeTheDisplayAndTheTextAfterIt) {
     EXPECT_EQ(seen.frames_before_on_, 0) << "nothing is presented during start-up";
     EXPECT_EQ(seen.frames_at_off_, 105) << "scene 4, the black frame and both flashes";
     EXPECT_EQ(seen.written_at_off_, 0) << "the closing text waits for text mode";
-    EXPECT_EQ(text, intro::closing_text);
+    EXPECT_EQ(text, intro::original_content().closing);
     EXPECT_TRUE(freed) << "shutdown frees the frame buffer";
 }
 

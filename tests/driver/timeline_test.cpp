@@ -2,7 +2,9 @@
 // alternation, the picture's reveal, and the closing text.
 #include "show_recording.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
+#include "intro/driver/positions.h"
 #include "intro/driver/scenes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/picture/picture.h"
@@ -34,7 +36,7 @@ TEST(Timeline, FullRunShowsEveryFrame) {
     long scene_frames = 0;
     for (const intro::Shown& s : scenes_shown) scene_frames += s.count();
     EXPECT_EQ(scene_frames, 790);
-    EXPECT_EQ(run.output, intro::closing_text);
+    EXPECT_EQ(run.output, intro::original_content().closing);
     EXPECT_EQ(run.keys_left, 0);
 }
 
@@ -63,8 +65,10 @@ class KeyPress : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyPress, EndsThePolledScenesButNeverShutdown) {
     const auto run = run_show(picture, GetParam().key_after);
     EXPECT_EQ(static_cast<long>(run.frames.size()), GetParam().shown);
-    EXPECT_EQ(run.output, intro::closing_text);
+    EXPECT_EQ(run.output, intro::original_content().closing);
     EXPECT_GE(run.keys_left, 1) << "the key is never read";
+    EXPECT_EQ(intro::shown_with_key_after(GetParam().key_after), GetParam().shown)
+        << "what the command line reckons with";
 }
 
 // A key ends the current scene and every later polled scene; scene 4 always runs its 100

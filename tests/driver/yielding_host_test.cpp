@@ -5,6 +5,7 @@
 // for it, which is the same hand-over. The whole show must come out frame for frame as recorded.
 #include "show_recording.h"
 
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/pc/machine.h"
 
@@ -124,7 +125,7 @@ TEST(YieldingHost, TheEventLoopDrivesTheWholeShowToTheRecordedFrames) {
         EXPECT_TRUE(at_most_one_frame_a_turn);
     }
     EXPECT_FALSE(ran_out_of_turn) << "the show ran while the loop had control";
-    EXPECT_EQ(output, intro::closing_text);
+    EXPECT_EQ(output, intro::original_content().closing);
 
     ASSERT_EQ(lines.size(), want.size()) << "presentations";
     for (std::size_t n = 0; n < want.size(); ++n)

@@ -110,7 +110,8 @@ TEST(Pallo, TableMatchesTheDirectDots) {
     for (int n = 0; n < 200; ++n) {
         const auto x = static_cast<std::int16_t>(random() % 400 - 40);
         const auto y = static_cast<std::int16_t>(random() % 300 - 50);
-        const auto k2 = static_cast<std::int16_t>(random() % 40 - 2);
+        // Now and then more rings than a stamp holds, drawn dot by dot.
+        const auto k2 = static_cast<std::int16_t>(n % 50 == 0 ? 65 + n % 7 : random() % 40 - 2);
         const auto c = static_cast<std::int16_t>(random() % 512 - 128);
         intro::cleer();
         intro::plain::pallo(x, y, k2, c);

@@ -2,6 +2,7 @@
 // frames where it keeps frames), print the closing text after the display is gone, let a key
 // cut the run as on the PC, and end at once on Ctrl-C with the closing text still printed.
 // A host without a case here fails the test: a new host adds its case beside its row.
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/geometry/geometry.h"
 #include "intro/hosts/host_table.h"
@@ -232,7 +233,7 @@ TEST_P(Conformance, PlaysTheWholeShowThenPrintsTheClosingText) {
     if (o.kept >= 0) {
         EXPECT_EQ(o.kept, full_run) << "frames kept";
     }
-    EXPECT_EQ(o.output, intro::closing_text);
+    EXPECT_EQ(o.output, intro::original_content().closing);
     EXPECT_EQ(o.stop, pc::Stop::none);
 }
 
@@ -243,7 +244,7 @@ TEST_P(Conformance, AKeyCutsTheRunAsOnThePc) {
     if (o.kept >= 0) {
         EXPECT_EQ(o.kept, shown_after_key) << "frames kept";
     }
-    EXPECT_EQ(o.output, intro::closing_text);
+    EXPECT_EQ(o.output, intro::original_content().closing);
 }
 
 TEST_P(Conformance, CtrlCEndsAtOnceWithTheClosingText) {
@@ -253,7 +254,7 @@ TEST_P(Conformance, CtrlCEndsAtOnceWithTheClosingText) {
     if (o.kept >= 0) {
         EXPECT_EQ(o.kept, case_->whole_or_nothing ? 0 : quit_after) << "frames kept";
     }
-    EXPECT_EQ(o.output, intro::closing_text);
+    EXPECT_EQ(o.output, intro::original_content().closing);
     EXPECT_EQ(o.stop, pc::Stop::signal);
 }
 

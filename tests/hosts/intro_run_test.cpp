@@ -1,5 +1,6 @@
 // The real executable, headless: what it writes, prints and answers with on a good run, on a
 // directory it must not use, and when a frame cannot be written.
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 
 #include "../driver/show_recording.h"
@@ -43,7 +44,7 @@ TEST(IntroRun, HeadlessWritesNumberedFramesEndingInTheWhiteFlash) {
     std::string dir = scratch / "frames";
     Outcome run = run_intro({"--frames", dir});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "");
 
     auto names = names_in(dir);
@@ -90,7 +91,7 @@ TEST(IntroRun, FramesOnDiskAreTheRecordedShow) {
         args.insert(args.end(), r.extra.begin(), r.extra.end());
         Outcome run = run_intro(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.out, intro::original_content().closing);
         ASSERT_EQ(names_in(scratch / "f").size(), r.frames);
         if (r.frames != 795) continue;
         for (std::size_t n = 1; n <= r.frames; ++n) {
@@ -121,7 +122,7 @@ TEST(IntroRun, ARangeOfFramesIsThoseFilesOfAWholeRun) {
         ScratchDir scratch;
         Outcome run = run_intro({"--frames", scratch / "f", "--at", r.at, "--until", r.until});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.out, intro::original_content().closing);
         std::vector<std::string> expected;
         for (std::size_t n = r.first; n <= r.last; ++n) expected.push_back(frame_name(n));
         ASSERT_EQ(names_in(scratch / "f"), expected);
@@ -159,7 +160,7 @@ TEST(IntroRun, TerminatingAFramesRunLeavesWholeFramesOnly) {
         Outcome run = run_intro({"--frames", dir}, setup);
         if (run.status == 0) continue; // the show was over before the signal came
         EXPECT_EQ(run.status, 128 + SIGTERM);
-        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.out, intro::original_content().closing);
         const auto names = names_in(dir);
         ASSERT_GE(names.size(), 1u);
         ASSERT_LT(names.size(), 795u);
@@ -204,7 +205,7 @@ TEST(IntroRun, AFrameThatCannotBeWrittenEndsTheShowWithStatusOne) {
     // Every frame file is larger than this: its palette alone is 768 bytes.
     Outcome run = run_intro({"--frames", scratch.path()}, Setup::limit(512));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, intro::closing_text) << "shutdown still runs";
+    EXPECT_EQ(run.out, intro::original_content().closing) << "shutdown still runs";
     EXPECT_EQ(run.err,
               "velmoran: cannot write '" + scratch / "frame-00001.png" + "': File too large\n");
     EXPECT_TRUE(names_in(scratch.path()).empty()) << "no partial file left";
@@ -260,6 +261,13 @@ TEST(IntroRun, APlaceOutsideTheShowIsAUsageError) {
         {{"--loop", "--at", "2"},
          "option '--loop' plays the whole show; leave out '--at' and "
          "'--until'"},
+        // the key ends the show before it reaches --at: scene 4 and the flashes alone are left
+        {{"--at", "400", "--key-after", "1"},
+         "option '--key-after' (1) ends the show after presentation 106, before '--at' (400): "
+         "nothing would be shown"},
+        {{"--key-after", "1", "--at", "107"},
+         "option '--key-after' (1) ends the show after presentation 106, before '--at' (107): "
+         "nothing would be shown"},
     };
     for (const auto& c : cases) {
         ScratchDir scratch;
@@ -273,6 +281,13 @@ TEST(IntroRun, APlaceOutsideTheShowIsAUsageError) {
                                "\nTry 'velmoran --help' for more information.\n");
         EXPECT_TRUE(names_in(scratch.path()).empty()) << c.error;
     }
+}
+
+TEST(IntroRun, AKeyThatEndsTheShowAtAtLeavesItsLastFrame) {
+    ScratchDir scratch;
+    Outcome run = run_intro({"--frames", scratch / "f", "--at", "106", "--key-after", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(names_in(scratch / "f"), std::vector<std::string>{frame_name(106)});
 }
 
 } // namespace

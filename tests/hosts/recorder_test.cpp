@@ -1,10 +1,12 @@
 // The video recorder, read back with libavcodec: the lossless files are the show frame by frame
 // and tick by tick to their containers' precision, the shared copy is close to it at 1600x1200,
 // and a video that cannot be written whole is not left behind at all.
+#include "intro/driver/content.h"
 #include "intro/driver/intro.h"
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/settings.h"
+#include "intro/pc/gentle.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/pc.h"
 #include "intro/pc/process.h"
@@ -95,7 +97,7 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         Outcome run = run_intro(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text);
+        EXPECT_EQ(run.out, intro::original_content().closing);
         EXPECT_EQ(run.err, "") << "no progress bar when stderr is not a terminal";
         EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{c.name});
 
@@ -127,6 +129,43 @@ TEST(Video, LosslessFilesHoldEveryFrameExactlyAtTheirContainersPrecision) {
         EXPECT_NEAR(v.duration, shown_for, 0.001);
         EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
     }
+}
+
+// With --gentle the lossless file holds the show in the gentle colours, frame for frame, and no
+// quarter of its picture changes by the limit from a frame to any of the next three.
+TEST(Video, GentleFilesHoldTheShowInTheGentleColoursThatNeverFlash) {
+    ASSERT_EQ(whole_show().size(), std::size_t(intro::full_run_shown));
+    std::vector<Shown> gentle = whole_show();
+    pc::Gentle soften;
+    for (Shown& s : gentle) s.palette = soften.soften(s.pixels.data(), s.palette);
+    ScratchDir scratch;
+    Outcome run = run_intro({"--video", scratch / "gentle.mkv", "--gentle"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t wrong = 0;
+    std::vector<pc::Quarters> shown{pc::Quarters{}};
+    VideoInfo v = read_video(scratch / "gentle.mkv", [&](std::size_t i, const DecodedFrame& f) {
+        if (i >= gentle.size() || f.rgb == nullptr) return;
+        const auto expected = widened(gentle[i], 1, 1);
+        if (std::size_t(f.width) * f.height * 3 != expected.size() ||
+            std::memcmp(f.rgb, expected.data(), expected.size()) != 0)
+            ++wrong;
+        // The picture's quarters from its colours alone, as a viewer sees them.
+        pc::Quarters q{};
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const std::uint8_t* c = f.rgb + (std::size_t(y) * f.width + x) * 3;
+                q[std::size_t((y >= f.height / 2) * 2 + (x >= f.width / 2))] +=
+                    pc::relative_luminance({c[0], c[1], c[2]}) / (f.width * f.height / 4.0);
+            }
+        shown.push_back(q);
+    });
+    ASSERT_EQ(v.error, "");
+    ASSERT_EQ(shown.size(), gentle.size() + 1);
+    EXPECT_EQ(wrong, 0u);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        for (std::size_t k = 1; k <= std::size_t(pc::gentle_reach) && k <= i; ++k)
+            ASSERT_LT(pc::luminance_change(shown[i - k], shown[i]), pc::gentle_limit)
+                << "frame " << i << " against " << i - k;
 }
 
 // An RGB frame as H.264 players take it: BT.709 YUV in studio range, chroma subsampled 2x2,
@@ -186,7 +225,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     on_terminal.stderr_on_terminal = true;
     Outcome run = run_intro({"--video", scratch / "show.mp4"}, on_terminal);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     // Redrawn in place, and wiped at the end.
     EXPECT_TRUE(run.err.starts_with("\rvelmoran: [")) << run.err;
     EXPECT_NE(run.err.find("/795 frames"), std::string::npos) << run.err;
@@ -396,7 +435,7 @@ TEST(Video, ANameIsAFileWhateverProtocolItLooksLike) {
         std::filesystem::copy_file(INTRO_PICTURE, scratch / "intro.pcx");
         Outcome run = run_intro({"--video", target, "--key-after", "0"}, Setup::in(scratch.path()));
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, intro::closing_text) << "nothing more on standard output";
+        EXPECT_EQ(run.out, intro::original_content().closing) << "nothing more on standard output";
         EXPECT_EQ(run.err, "");
         const std::filesystem::path path(target);
         EXPECT_EQ(names_in(scratch / path.parent_path().string()),
@@ -511,7 +550,7 @@ void expect_failure_leaves_nothing(const ScratchDir& scratch, const std::string&
                                    const Setup& setup, const std::string& reason) {
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "velmoran: cannot write '" + target + "': " + reason + "\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
@@ -585,7 +624,7 @@ TEST(Video, TerminatingTheProgramLeavesNoFile) {
     setup.while_running = signal_while_writing(scratch.path(), SIGTERM);
     Outcome run = run_intro({"--video", target}, setup);
     EXPECT_EQ(run.status, 128 + SIGTERM);
-    EXPECT_EQ(run.out, intro::closing_text);
+    EXPECT_EQ(run.out, intro::original_content().closing);
     EXPECT_EQ(run.err, "velmoran: the show was stopped; '" + target + "' was not written\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }

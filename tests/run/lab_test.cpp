@@ -6,9 +6,11 @@
 
 #include "../driver/show_recording.h"
 #include "intro/driver/scenes.h"
+#include "intro/pc/gentle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -82,11 +84,12 @@ std::vector<std::string> golden() {
 }
 
 // The lab played at `at` on `script`; the pictures it showed, in order.
-std::vector<Shown> lab_on(long at, std::deque<pc::LabInput> script) {
+std::vector<Shown> lab_on(long at, std::deque<pc::LabInput> script,
+                          pc::MachineOptions options = {}) {
     show_recording::ScratchDirectory here(INTRO_PICTURE);
     show_recording::CapturedStdout out;
     ScriptedScreen screen(std::move(script));
-    run::Run run(pc::make_null_host(), {});
+    run::Run run(pc::make_null_host(), options);
     run::Lab lab(run, screen, at);
     EXPECT_EQ(lab.play(), 0);
     EXPECT_NE(out.take().find("VELMORAN"), std::string::npos) << "the closing text once";
@@ -216,6 +219,35 @@ TEST(Lab, TheReadoutIsTheFramesOwnIndexAndColour) {
         EXPECT_TRUE(has_line(s, expected)) << expected;
         EXPECT_TRUE(has_line(s, "its index after each step: start "));
     }
+}
+
+// Watched gently, each picture is in the colours the gentle show has there, however the lab
+// got there, and the panel says so; the readout stays the DAC's.
+TEST(Lab, GentlePicturesHaveTheGentleShowsColoursHoweverReached) {
+    std::vector<pc::Palette> gentle;
+    pc::Gentle soften;
+    show_recording::run_show(INTRO_PICTURE, {}, [&](const pc::Frame& f) {
+        gentle.push_back(soften.soften(f.pixels, f.palette));
+    });
+    using C = LabCommand;
+    std::deque<pc::LabInput> script;
+    for (const C c : {C::next, C::previous, C::next, C::last, C::previous, C::first})
+        script.push_back(ScriptedScreen::command(c));
+    script.push_back(ScriptedScreen::command(C::next_scene));
+    pc::MachineOptions options;
+    options.gentle = true;
+    const auto shown = lab_on(557, script, options);
+    std::vector<long> landed;
+    for (const Shown& s : shown) {
+        landed.push_back(s.number);
+        EXPECT_EQ(s.palette, gentle.at(std::size_t(s.number - 1))) << s.number;
+        EXPECT_TRUE(has_line(s, "gentle: the picture's colours softened")) << s.number;
+        EXPECT_TRUE(has_line(s, "velmoran --lab --gentle --at ")) << s.number;
+    }
+    EXPECT_EQ(landed.front(), 557);
+    for (const long n : {558L, 795L, 794L, 1L})
+        EXPECT_NE(std::find(landed.begin(), landed.end(), n), landed.end()) << n;
+    EXPECT_NE(gentle[556], gentle[555]) << "the white flash is softened";
 }
 
 // Played, the lab shows every presentation in turn, each the show's own.

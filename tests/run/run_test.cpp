@@ -104,19 +104,33 @@ TEST(Run, FromAGivenPresentationTheWallClockGoesOnFromTheShowsTime) {
 // Looped, every show is the first one again, exact, until a key cuts one: that one ends as a
 // cut show does, with the flash and the closing text once. A key in the first show gives
 // just what a play with that key gives.
+// Watched gently too: each show of the loop has the colours of a show played on its own.
 TEST(Run, LoopsTheShowExactlyUntilAKeyCutsOneThenClosesOnce) {
-    const auto record = golden();
     constexpr long show = intro::scenes_shown[7].last; // a show's frames before the flash
     show_recording::ScratchDirectory here(INTRO_PICTURE);
     struct Case {
         long key_after;
         long cut_in_show; // the presentation of that show that the key follows
-    } cases[] = {{2 * show + 400, 400}, {1, 1}};
+        bool gentle;
+    } cases[] = {{2 * show + 400, 400, false}, {1, 1, false}, {show + 600, 600, true}};
     for (const Case& c : cases) {
+        auto record = golden();
+        if (c.gentle) {
+            auto alone = std::make_unique<KeptHost>(false);
+            KeptHost& one = *alone;
+            pc::MachineOptions whole;
+            whole.gentle = true;
+            run::Run play(std::move(alone), whole);
+            ASSERT_EQ(play.play(), 0);
+            record.clear();
+            for (const Shown& s : one.shown) record.push_back(s.line);
+            ASSERT_NE(record, golden()) << "the gentle show has colours of its own";
+        }
         auto kept = std::make_unique<KeptHost>(false);
         KeptHost& host = *kept;
         pc::MachineOptions options;
         options.key_after = c.key_after;
+        options.gentle = c.gentle;
         run::Run run(std::move(kept), options);
         show_recording::CapturedStdout out;
         ASSERT_EQ(run.loop(), 0);
@@ -135,6 +149,7 @@ TEST(Run, LoopsTheShowExactlyUntilAKeyCutsOneThenClosesOnce) {
         KeptHost& one = *alone;
         pc::MachineOptions cut;
         cut.key_after = c.cut_in_show;
+        cut.gentle = c.gentle;
         run::Run play(std::move(alone), cut);
         ASSERT_EQ(play.play(), 0);
         ASSERT_EQ(host.shown.size() - std::size_t(before), one.shown.size());

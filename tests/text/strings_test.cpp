@@ -1,6 +1,6 @@
 // Glyph cells and strings in the frame buffer and the text layer, the refused codes and cells,
 // and the text layer's clear.
-#include "intro/driver/texts.h"
+#include "intro/driver/content.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::uint8_t untouched = 0x77; // no glyph colour
-constexpr const char* message = intro::message_text;
+const char* const message = intro::original_content().message.c_str();
 
 class Strings : public ::testing::Test {
   protected:
@@ -47,12 +47,12 @@ TEST_F(Strings, TheMessageAt10_10CoversColumns10To305OfRows10To17) {
 }
 
 TEST_F(Strings, AStringIsItsCells8PixelsApart) {
-    intro::showstring(140, 85, intro::credits_heading);
+    intro::showstring(140, 85, intro::original_content().credits_heading.c_str());
     const auto string = frame();
     std::memset(intro::dbuf, untouched, intro::dbuf_size);
     for (int n = 0; n < 6; ++n)
         intro::showchar(static_cast<std::int16_t>(140 + 8 * n), 85,
-                        static_cast<unsigned char>(intro::credits_heading[n]));
+                        static_cast<unsigned char>(intro::original_content().credits_heading[n]));
     EXPECT_EQ(frame(), string);
 }
 

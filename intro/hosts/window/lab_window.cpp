@@ -1,0 +1,167 @@
+// The lab in the window: its picture and panel drawn, fitted, and what the viewer does.
+#include "intro/hosts/window/lab_window.h"
+
+#include "intro/hosts/window/window_host.h"
+#include "intro/pc/message.h"
+
+#include <algorithm>
+
+namespace hosts {
+
+bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
+    using pc::LabCommand;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    auto add = [&](LabCommand c) {
+        input.commands.push_back(c);
+        return true;
+    };
+    switch (key.sym) {
+    case SDLK_SPACE:
+        return add(LabCommand::play);
+    case SDLK_RIGHT:
+        return add(shift ? LabCommand::second_on : LabCommand::next);
+    case SDLK_LEFT:
+        return add(shift ? LabCommand::second_back : LabCommand::previous);
+    case SDLK_PAGEDOWN:
+        return add(LabCommand::next_scene);
+    case SDLK_PAGEUP:
+        return add(LabCommand::previous_scene);
+    case SDLK_HOME:
+        return add(LabCommand::first);
+    case SDLK_END:
+        return add(LabCommand::last);
+    case SDLK_DOWN:
+        return add(LabCommand::next_step);
+    case SDLK_UP:
+        return add(LabCommand::previous_step);
+    case SDLK_k:
+        return add(LabCommand::key);
+    case SDLK_LEFTBRACKET:
+        return add(LabCommand::slower);
+    case SDLK_RIGHTBRACKET:
+        return add(LabCommand::faster);
+    case SDLK_p:
+        return add(LabCommand::palette);
+    case SDLK_h:
+    case SDLK_QUESTION:
+        return add(LabCommand::help);
+    case SDLK_SLASH:
+        return shift && add(LabCommand::help);
+    case SDLK_c:
+        return add(LabCommand::copy);
+    case SDLK_ESCAPE:
+        return add(LabCommand::leave);
+    default:
+        if (key.sym >= SDLK_1 && key.sym <= SDLK_6) {
+            input.passes.push_back(static_cast<int>(key.sym - SDLK_1));
+            return add(LabCommand::toggle_pass);
+        }
+        return false;
+    }
+}
+
+void LabWindow::show_lab(const pc::LabPicture& shown) {
+    if (window_.sdl_window() == nullptr) return;
+    shown_.take(shown.picture);
+    if (shown.panel_height != panel_height_) window_.renderer().redraw_all(); // the picture moves
+    panel_ = *shown.panel;
+    panel_height_ = shown.panel_height;
+    show_again();
+}
+
+void LabWindow::show_again() {
+    if (window_.sdl_window() == nullptr || panel_height_ <= 0) return;
+    const auto [w, h] = window_.renderer().output_size();
+    layout_ = lab_layout(w, h, pc::lab_panel_width, panel_height_, scroll_, window_.settings());
+    scroll_ = layout_.panel_from;
+    window_.report(w, h, layout_.picture);
+    to_argb(shown_.pixels().data(), std::min(argb_.size(), shown_.pixels().size()),
+            shown_.palette(), argb_.data());
+    const PanelView panel{
+        &panel_,      pc::lab_panel_width, panel_height_, layout_.panel_from, layout_.panel_rows,
+        layout_.panel};
+    window_.renderer().draw(argb_.data(), pc::screen_width, pc::screen_height, layout_.picture,
+                            &panel);
+}
+
+void LabWindow::scroll(int rows) {
+    const int before = scroll_;
+    scroll_ = std::clamp(scroll_ + rows, 0, std::max(0, panel_height_ - layout_.panel_rows));
+    if (scroll_ != before) show_again();
+}
+
+pc::LabInput LabWindow::lab_input(double seconds) {
+    pc::LabInput input;
+    SDL_Event event;
+    const int wait_ms = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000);
+    bool got = SDL_WaitEventTimeout(&event, wait_ms) != 0;
+    bool redraw = false;
+    for (; got; got = SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            input.commands.push_back(pc::LabCommand::leave);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                input.commands.push_back(pc::LabCommand::leave);
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw = true;
+            break;
+        case SDL_KEYDOWN:
+            if (is_interrupt(event.key.keysym)) {
+                input.commands.push_back(pc::LabCommand::leave);
+            } else if (is_fullscreen_toggle(event.key.keysym)) {
+                if (event.key.repeat == 0) window_.toggle_fullscreen();
+                redraw = true;
+            } else if (is_screenshot_key(event.key.keysym)) {
+                if (event.key.repeat == 0)
+                    window_.screenshots().take(shown_.frame(),
+                                               (event.key.keysym.mod & KMOD_SHIFT) != 0);
+            } else {
+                lab_command(event.key.keysym, input); // held keys repeat: a step a repeat
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            input.pointer = picture_pixel(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            input.pointer = picture_pixel(event.button.x, event.button.y);
+            input.clicked = true;
+            break;
+        case SDL_MOUSEWHEEL:
+            scroll(-event.wheel.y * 20); // two of the panel's lines a notch
+            break;
+        default:
+            break;
+        }
+    }
+    if (redraw) {
+        window_.renderer().redraw_all();
+        show_again();
+    }
+    return input;
+}
+
+void LabWindow::copy_text(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+    pc::report("copied: " + text);
+}
+
+// The picture's pixel at a point of the window, (-1, -1) off the picture.
+std::pair<int, int> LabWindow::picture_pixel(int x, int y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.sdl_window(), &w, &h);
+    const auto [out_w, out_h] = window_.renderer().output_size();
+    const Rect& picture = layout_.picture;
+    if (w <= 0 || h <= 0 || picture.w <= 0 || picture.h <= 0) return {-1, -1};
+    const long ox = long(x) * out_w / w;
+    const long oy = long(y) * out_h / h;
+    const long px = (ox - picture.x) * pc::screen_width / picture.w;
+    const long py = (oy - picture.y) * pc::screen_height / picture.h;
+    const bool inside =
+        ox >= picture.x && oy >= picture.y && px < pc::screen_width && py < pc::screen_height;
+    return inside ? std::pair<int, int>(int(px), int(py)) : std::pair<int, int>(-1, -1);
+}
+
+} // namespace hosts
