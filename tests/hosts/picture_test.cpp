@@ -4,6 +4,7 @@
 // cannot be written whole is not left at all.
 #include "intro/driver/intro.h"
 #include "intro/driver/positions.h"
+#include "intro/driver/texts.h"
 #include "intro/hosts/recorder/picture_writers.h"
 
 #include "intro_process.h"
