@@ -42,3 +42,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab)
     }
     return loop != 0 ? run.loop() : run.play(from);
 }
+
+// The page lab's animated picture: the scene that presentation `number` is in (or that
+// presentation alone, between scenes), as a GIF the page saves (make_picture_page()).
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_picture(int number) {
+    pc::MachineOptions options;
+    options.shown_from = options.shown_until = number;
+    if (const auto at = intro::scene_frame_of(number)) {
+        options.shown_from = intro::scenes_shown[at->scene - 1].first;
+        options.shown_until = intro::scenes_shown[at->scene - 1].last;
+    }
+    run::Run run(hosts::make_picture_page(), options);
+    return run.play(options.shown_from);
+}

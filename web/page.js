@@ -74,6 +74,8 @@
     showSeconds: null, // the newest frame's time on the show's clock, from the first frame's
     shownAt: null, // performance.now() when it was presented
     music: '', // the name of the soundtrack's file, '' for none
+    picture: '', // the lab's GIF: making, saved
+    pictureBytes: null, // its size once made
     muted: false,
     sound: null, // the state of the page's AudioContext once music played: running, suspended...
     level: 0, // the soundtrack's gain: 1, 0 muted or quiet, between them in a fade
@@ -593,6 +595,11 @@
       H: labCodes.help, '?': labCodes.help, c: labCodes.copy, C: labCodes.copy,
       Escape: labCodes.leave,
     };
+    if (e.key === 'g' || e.key === 'G') {
+      e.preventDefault();
+      savePicture();
+      return;
+    }
     let code = Object.prototype.hasOwnProperty.call(arrows, e.key) ? arrows[e.key] : null;
     if (code === null && /^[1-6]$/.test(e.key)) code = labPass + Number(e.key) - 1;
     if (code === null) return;
@@ -608,8 +615,66 @@
     labQueue.push(code);
   }
 
+  // The lab's animated picture: the scene shown (the frame alone between scenes), made by a
+  // run of its own on a fresh instance of the program into a GIF of the frames and delays
+  // the program's --video writes for that range, then saved. Its progress shows beside the
+  // button.
+  const saveGif = document.getElementById('save-gif');
+  const pictureProgress = document.getElementById('picture-progress');
+  async function savePicture() {
+    if (status.picture === 'making') return;
+    status.picture = 'making';
+    saveGif.disabled = true;
+    pictureProgress.textContent = 'GIF: 0%';
+    const number = Number(timeline.value);
+    const place = (status.lab.at || String(number)).replace(':', '-');
+    try {
+      const [compiled, bytes] = await Promise.all([program, picture]);
+      const gif = await new Promise((resolve, reject) => {
+        const pictureHost = {
+          pictureProgress(done, total) {
+            pictureProgress.textContent = `GIF: ${Math.floor((100 * done) / total)}%`;
+          },
+          pictureDone(heap, at, size) {
+            resolve(heap.slice(at, at + size));
+          },
+        };
+        createIntro({
+          page: pictureHost,
+          instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports)
+              .then((i) => receive(i, compiled))
+              .catch(reject);
+            return {};
+          },
+          preRun: [
+            (module) => {
+              module.FS.init(null, () => {}, () => {}); // the closing text is not this run's
+              if (bytes) module.FS.writeFile('intro.pcx', bytes);
+            },
+          ],
+        })
+          .then((instance) => instance.ccall('intro_picture', 'number', ['number'], [number], { async: true }))
+          .then((exit) => reject(new Error('no picture (status ' + exit + ')')), reject);
+      });
+      status.pictureBytes = gif.length;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([gif], { type: 'image/gif' }));
+      link.download = `velmoran-${place}.gif`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      pictureProgress.textContent = `GIF: ${(gif.length / 1e6).toFixed(1)} MB saved`;
+    } catch (e) {
+      console.error(e);
+      pictureProgress.textContent = 'GIF: ' + (e && e.message ? e.message : e);
+    }
+    status.picture = 'saved';
+    saveGif.disabled = false;
+  }
+
   if (lab) {
     labPanel.hidden = false;
+    saveGif.addEventListener('click', () => savePicture());
     for (const b of labPanel.querySelectorAll('button[data-command]'))
       b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));
     timeline.addEventListener('change', () => labQueue.push(labTo + Number(timeline.value)));

@@ -5,6 +5,7 @@
 #include "intro/driver/intro.h"
 #include "intro/driver/positions.h"
 #include "intro/driver/texts.h"
+#include "intro/hosts/common/gif_file.h"
 #include "intro/hosts/recorder/picture_writers.h"
 
 #include "intro_process.h"
@@ -224,6 +225,50 @@ TEST(Picture, TheDefaultScaleIs1600x1200) {
         for (std::size_t i = 0; i < want.size(); ++i)
             EXPECT_TRUE(d.frames[i] == widened(*want[i].shown, 5, 6))
                 << kind.ending << ": frame " << i;
+    }
+}
+
+// The page's GIF (made without giflib) decodes to the program's frames and delays.
+TEST(Picture, ThePagesGifIsTheProgramsFrames) {
+    const struct {
+        long from, until;
+        int scale_x, scale_y;
+    } cases[] = {{1, 60, 1, 1}, {400, 480, 1, 1}, {700, 706, 5, 6}};
+    for (const auto& c : cases) {
+        hosts::StillCollector collector(hosts::gif_every);
+        for (long n = c.from; n <= c.until; ++n) {
+            const Shown& s = whole_show().at(n - 1);
+            pc::Frame f;
+            f.pixels = s.pixels.data();
+            f.palette = s.palette;
+            f.refresh = s.refresh;
+            collector.add(f);
+        }
+        const std::vector<hosts::Still>& stills = collector.finish();
+        ScratchDir scratch;
+        const std::string program = scratch / "program.gif", page = scratch / "page.gif";
+        const int fd = ::open(program.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(
+            hosts::write_gif(fd, stills, {c.scale_x, c.scale_y}, [](std::size_t) { return true; })
+                .error,
+            "");
+        ::close(fd);
+        hosts::GifFile file(c.scale_x, c.scale_y);
+        for (std::size_t i = 0; i < stills.size(); ++i)
+            file.add(i > 0 ? &stills[i - 1] : nullptr, stills[i]);
+        const std::vector<std::uint8_t>& bytes = file.finish();
+        std::ofstream(page, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const Decoded a = decode(program, scratch / "a"), b = decode(page, scratch / "b");
+        ASSERT_EQ(a.error, "");
+        ASSERT_EQ(b.error, "");
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.loop, 0);
+        EXPECT_EQ(b.delays, a.delays) << "from " << c.from;
+        ASSERT_EQ(b.frames.size(), a.frames.size()) << "from " << c.from;
+        for (std::size_t i = 0; i < a.frames.size(); ++i)
+            EXPECT_TRUE(b.frames[i] == a.frames[i]) << "from " << c.from << ": frame " << i;
     }
 }
 

@@ -64,4 +64,24 @@ constexpr long long gif_shortest_delay = 2;
 // A GIF still's delay in hundredths.
 long long gif_delay(const Still& s);
 
+// The box of screen pixels whose colour differs between two stills: all of `b` without `a`.
+struct ScreenBox {
+    int x = 0, y = 0, width = pc::screen_width, height = pc::screen_height;
+};
+ScreenBox changed_box(const Still* a, const Still& b);
+
+// One GIF frame as the program's writer and the page's make it: the box that changed since
+// the still before (all of the first), a palette of just the colours the still has there, its
+// size a power of two, and the box's pixels as indices into it, those whose colour stays
+// transparent where the palette has a slot free for them.
+struct GifFrame {
+    ScreenBox box;
+    std::vector<pc::Rgb> colours; // 1 << bits of them, the unused black
+    int bits = 1;
+    int transparent = -1;              // the slot of the pixels left as they were, -1 for none
+    std::vector<std::uint8_t> indices; // box.width x box.height screen pixels, row after row
+    int delay = gif_shortest_delay;    // in hundredths
+};
+GifFrame gif_frame(const Still* before, const Still& still);
+
 } // namespace hosts

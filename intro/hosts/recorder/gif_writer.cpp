@@ -1,12 +1,10 @@
-// The GIF writer, over giflib: each still the box that changed, with a palette of its own of
-// just the colours it has, the pixels it leaves as they were transparent where a palette slot
-// is free for it, and its delay in hundredths.
+// The GIF writer, over giflib: each still as gif_frame() plans it (the box that changed, a
+// palette of its own, the pixels left as they were transparent), its delay in hundredths.
 #include "intro/hosts/recorder/picture_writers.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -35,47 +33,6 @@ struct CloseGif {
 struct FreeMap {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
-
-// A colour as one number, for the palette's lookup.
-std::uint32_t key(pc::Rgb c) {
-    return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
-}
-
-// One still's palette: the distinct colours it shows, the index of each of its own colour
-// indices in it, and a free slot for the transparent pixels (-1 when there is none).
-struct LocalPalette {
-    std::vector<pc::Rgb> colours;
-    std::array<std::uint8_t, 256> of_index{};
-    int transparent = -1;
-};
-
-LocalPalette palette_of(const Still& s, const ScreenBox& box) {
-    std::array<bool, 256> used{};
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x)
-            used[s.pixels[std::size_t(y) * pc::screen_width + x]] = true;
-    LocalPalette p;
-    std::vector<std::uint32_t> keys;
-    for (int e = 0; e < 256; ++e) {
-        if (!used[e]) continue;
-        const std::uint32_t k = key(s.palette[e]);
-        auto at = std::find(keys.begin(), keys.end(), k);
-        if (at == keys.end()) {
-            keys.push_back(k);
-            p.colours.push_back(s.palette[e]);
-            at = keys.end() - 1;
-        }
-        p.of_index[e] = static_cast<std::uint8_t>(at - keys.begin());
-    }
-    if (p.colours.size() < 256) p.transparent = static_cast<int>(p.colours.size());
-    return p;
-}
-
-int bits_for(std::size_t colours) {
-    int bits = 1;
-    while ((std::size_t(1) << bits) < colours) ++bits;
-    return bits;
-}
 
 std::string gif_error(int code, const Output& out) {
     if (out.error != 0) return error_text(out.error);
@@ -106,44 +63,32 @@ pc::Status write_gif(int fd, const std::vector<Still>& stills, PictureShape shap
 
     std::vector<GifPixelType> row;
     for (std::size_t i = 0; i < stills.size(); ++i) {
-        const Still& s = stills[i];
-        const Still* before = i > 0 ? &stills[i - 1] : nullptr;
-        const ScreenBox box = changed_box(before, s);
-        const LocalPalette p = palette_of(s, box);
-        const int bits = bits_for(p.colours.size() + (p.transparent >= 0 ? 1 : 0));
-        std::vector<GifColorType> colours(std::size_t(1) << bits);
-        for (std::size_t c = 0; c < p.colours.size(); ++c)
-            colours[c] = {p.colours[c].r, p.colours[c].g, p.colours[c].b};
+        const GifFrame f = gif_frame(i > 0 ? &stills[i - 1] : nullptr, stills[i]);
+        std::vector<GifColorType> colours;
+        colours.reserve(f.colours.size());
+        for (pc::Rgb c : f.colours) colours.push_back({c.r, c.g, c.b});
         std::unique_ptr<ColorMapObject, FreeMap> map(
             GifMakeMapObject(static_cast<int>(colours.size()), colours.data()));
         if (!map) return pc::failed(error_text(ENOMEM));
-
-        // What stays as the still before left it: transparent, the decoder keeps it.
-        const bool see_through = before != nullptr && p.transparent >= 0;
+        // What stays as the still before left it is transparent: the decoder keeps it.
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_DO_NOT;
         control.UserInputFlag = false;
-        control.DelayTime = static_cast<int>(gif_delay(s));
-        control.TransparentColor = see_through ? p.transparent : NO_TRANSPARENT_COLOR;
+        control.DelayTime = f.delay;
+        control.TransparentColor = f.transparent >= 0 ? f.transparent : NO_TRANSPARENT_COLOR;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK)
             return failed();
-        const int width = box.width * shape.scale_x;
-        if (EGifPutImageDesc(gif.get(), box.x * shape.scale_x, box.y * shape.scale_y, width,
-                             box.height * shape.scale_y, false, map.get()) != GIF_OK)
+        const int width = f.box.width * shape.scale_x;
+        if (EGifPutImageDesc(gif.get(), f.box.x * shape.scale_x, f.box.y * shape.scale_y, width,
+                             f.box.height * shape.scale_y, false, map.get()) != GIF_OK)
             return failed();
         row.resize(std::size_t(width));
-        for (int y = box.y; y < box.y + box.height; ++y) {
-            const std::size_t at = std::size_t(y) * pc::screen_width;
+        for (int y = 0; y < f.box.height; ++y) {
+            const std::uint8_t* in = f.indices.data() + std::size_t(y) * f.box.width;
             GifPixelType* o = row.data();
-            for (int x = box.x; x < box.x + box.width; ++x) {
-                const std::uint8_t e = s.pixels[at + x];
-                const bool kept =
-                    see_through && before->palette[before->pixels[at + x]] == s.palette[e];
-                const auto index = static_cast<GifPixelType>(kept ? p.transparent : p.of_index[e]);
-                o = std::fill_n(o, shape.scale_x, index);
-            }
+            for (int x = 0; x < f.box.width; ++x) o = std::fill_n(o, shape.scale_x, in[x]);
             for (int r = 0; r < shape.scale_y; ++r)
                 if (EGifPutLine(gif.get(), row.data(), width) != GIF_OK) return failed();
         }

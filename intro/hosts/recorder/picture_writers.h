@@ -35,12 +35,6 @@ pc::Status write_webp(int fd, const std::vector<Still>& stills, PictureShape sha
 pc::Status write_gif(int fd, const std::vector<Still>& stills, PictureShape shape,
                      const StillsWritten& written);
 
-// The box of screen pixels whose colour differs between two stills: all of `b` without `a`.
-struct ScreenBox {
-    int x = 0, y = 0, width = pc::screen_width, height = pc::screen_height;
-};
-ScreenBox changed_box(const Still* a, const Still& b);
-
 // Writes all of `bytes` at the file's offset; 0 or an errno value.
 int write_all(int fd, std::span<const std::uint8_t> bytes);
 
