@@ -1,9 +1,13 @@
 // Preloaded into the program by bench/startup.py: notes on the monotonic clock when the first
 // frame is out (the first PNG file finished, or the window's first present) in the file that
-// FIRST_FRAME_LOG names, then passes each call on. Works on any build of the program.
+// FIRST_FRAME_LOG names, then passes each call on. Works on any build of the program: a PNG is
+// finished by png_write_end where libpng compresses it, by its IEND chunk where the program
+// writes the chunks itself.
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -50,6 +54,15 @@ void png_write_end(void* png, void* info) {
     static auto real = next<void (*)(void*, void*)>("png_write_end", "libpng16.so.16");
     real(png, info);
     note_first("png");
+}
+
+void png_write_chunk(void* png, const unsigned char* name, const unsigned char* data,
+                     std::size_t length) {
+    static auto real =
+        next<void (*)(void*, const unsigned char*, const unsigned char*, std::size_t)>(
+            "png_write_chunk", "libpng16.so.16");
+    real(png, name, data, length);
+    if (std::memcmp(name, "IEND", 4) == 0) note_first("png");
 }
 
 void SDL_RenderPresent(void* renderer) {

@@ -46,7 +46,8 @@ class Screen final : public pc::LabScreen {
   public:
     explicit Screen(std::function<pc::LabCommand()> next) : next_(std::move(next)) {}
     void show_lab(const pc::LabPicture& shown) override {
-        benchmark::DoNotOptimize(shown.picture.pixels);
+        const auto* pixels = shown.picture.pixels;
+        benchmark::DoNotOptimize(pixels);
     }
     pc::LabInput lab_input(double /*seconds*/) override {
         pc::LabInput in;

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Start-up, as a user feels it: exec to exit of --version, exec to the first frame file of
---frames (the first PNG finished), and exec to the window's first present on a virtual X
-server, for two builds of the program side by side in one run, with their ratio.
+--frames (the first PNG finished), and exec to the window's first present, on a virtual X
+server of its own or on the display given, for two builds of the program side by side in one
+run, with their ratio.
 
 Each case runs RUNS times a build, the builds taking turns, from the top of the tree (where the
 picture is). The first frame is noted by build/bench/first_frame_hook.so, preloaded into the
 program; the start is the clock read just before the program is started. Medians.
 
-Usage: bench/startup.py BEFORE AFTER [--runs N] [--hook build/bench/first_frame_hook.so]
+Usage: bench/startup.py BEFORE AFTER [--runs N] [--display :N]
+                        [--hook build/bench/first_frame_hook.so]
 """
+import contextlib
 import argparse
 import os
 import shutil
@@ -24,7 +27,7 @@ import xvfb  # noqa: E402
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def run(command, env, log):
+def run(command, env, log, expect_frame):
     """Seconds from the start to the first frame noted in `log`, or to the exit."""
     if os.path.exists(log):
         os.remove(log)
@@ -37,7 +40,18 @@ def run(command, env, log):
     if os.path.exists(log):
         with open(log) as f:
             end = int(f.readline().split()[1])
+    elif expect_frame:
+        raise SystemExit(f"startup: {' '.join(command)}: the hook noted no first frame")
     return (end - start) / 1e9
+
+
+@contextlib.contextmanager
+def given(display):
+    """The display given, in the shape of an xvfb.Server: `env` puts a program on it."""
+    server = argparse.Namespace(display=display, env={
+        k: v for k, v in os.environ.items() if k not in xvfb.ELSEWHERE})
+    server.env["DISPLAY"] = display
+    yield server
 
 
 def main():
@@ -46,32 +60,34 @@ def main():
     parser.add_argument("after")
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--hook", default=os.path.join(root, "build/bench/first_frame_hook.so"))
+    parser.add_argument("--display", help="an X display to open the window on, instead of a "
+                        "virtual server of the benchmark's own")
     args = parser.parse_args()
     builds = [os.path.abspath(args.before), os.path.abspath(args.after)]
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "first")
         frames = os.path.join(work, "frames")
-        with xvfb.Server() as server:
+        with given(args.display) if args.display else xvfb.Server() as server:
             hook = dict(LD_PRELOAD=os.path.abspath(args.hook), FIRST_FRAME_LOG=log)
             windowed = dict(server.env, **hook)
             headless = dict(windowed)
             headless.pop("DISPLAY")
             cases = [
-                ("--version, exec to exit", ["--version"], headless, False),
+                ("--version, exec to exit", ["--version"], headless, False, False),
                 ("--frames, exec to the first frame", ["--frames", frames, "--key-after", "0"],
-                 headless, True),
+                 headless, True, True),
                 ("window, exec to the first present", ["--window", "--key-after", "0"],
-                 windowed, False),
+                 windowed, False, True),
             ]
             print("| Case | before | after | after / before |")
             print("|---|---|---|---|")
-            for name, options, env, clean in cases:
+            for name, options, env, clean, expect_frame in cases:
                 times = [[], []]
                 for _ in range(args.runs):
                     for i, build in enumerate(builds):
                         if clean:
                             shutil.rmtree(frames, ignore_errors=True)
-                        times[i].append(run([build] + options, env, log))
+                        times[i].append(run([build] + options, env, log, expect_frame))
                 before, after = (statistics.median(t) for t in times)
                 print(f"| {name} | {1000 * before:.1f} ms | {1000 * after:.1f} ms | "
                       f"{after / before:.2f} |", flush=True)

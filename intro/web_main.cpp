@@ -20,8 +20,9 @@
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
 // "5:40"; empty: at the start), the page's ?at=. A place outside the show is refused as the
-// command line refuses it, with status 2.
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab) {
+// command line refuses it, with status 2. `gentle`: the colours shown softened, as --gentle
+// has them (the page's ?gentle, or a viewer's system that asks for less motion).
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab, int gentle) {
     long from = 1;
     if (at != nullptr && *at != '\0') {
         const auto named = intro::presentation_named(at);
@@ -35,7 +36,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab)
         }
         from = std::get<long>(named);
     }
-    run::Run run(hosts::make_page(lab != 0), {});
+    pc::MachineOptions options;
+    options.gentle = gentle != 0;
+    run::Run run(hosts::make_page(lab != 0), options);
     if (lab != 0) {
         run::Lab lab_on_page(run, *run.host().lab_screen(), from, &hosts::page_music());
         return lab_on_page.play();

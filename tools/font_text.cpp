@@ -9,7 +9,7 @@ namespace tools {
 namespace {
 
 std::string hex_code(int code) {
-    char text[8];
+    char text[12]; // room for any int, as GCC 14 checks
     std::snprintf(text, sizeof text, "0x%02X", code);
     return text;
 }

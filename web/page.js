@@ -40,6 +40,14 @@
   // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it.
   const startAt = query.get('at') || '';
   const lab = query.has('lab');
+  // ?gentle, or a system that asks for less motion: the colours shown softened, as --gentle
+  // has them (the white flashes a faint glow); the control beside the start button turns it
+  // off or on for the next run.
+  const gentleBox = document.getElementById('gentle');
+  const gentleNote = document.getElementById('gentle-note');
+  gentleBox.checked = query.has('gentle') || lessMotion.matches;
+  if (lessMotion.matches && !query.has('gentle'))
+    gentleNote.textContent = 'Gentle, as your system asks for less motion.';
   const labPanel = document.getElementById('lab');
   const labText = document.getElementById('lab-text');
   const timeline = document.getElementById('timeline');
@@ -80,6 +88,7 @@
     sound: null, // the state of the page's AudioContext once music played: running, suspended...
     level: 0, // the soundtrack's gain: 1, 0 muted or quiet, between them in a fade
     lab: lab ? { lines: '', at: '' } : null, // the lab's status text and its place, SCENE:FRAME
+    gentle: false, // the run under way (or the last) is watched gently
   };
   window.introPage = status;
 
@@ -196,7 +205,7 @@
     },
     labAt(place, number) {
       status.lab.at = place;
-      history.replaceState(null, '', '?lab&at=' + place);
+      history.replaceState(null, '', '?lab' + (status.gentle ? '&gentle' : '') + '&at=' + place);
       timeline.value = String(number);
       timeline.setAttribute('aria-valuetext', place);
     },
@@ -259,6 +268,7 @@
     Object.assign(status, {
       state: 'playing', shown: -1, drawn: -1, keys: 0, exitStatus: null, text: '',
       startedAt: performance.now(), firstFrameMs: null, showSeconds: null, shownAt: null,
+      gentle: gentleBox.checked,
     });
     soundtrack.arm(); // still in the click, key or tap that may let sound start
     frameData = null;
@@ -289,7 +299,7 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
-      exitStatus = await instance.ccall('intro_run', 'number', ['number', 'string', 'number'], [looping ? 1 : 0, startAt, lab ? 1 : 0], {
+      exitStatus = await instance.ccall('intro_run', 'number', ['number', 'string', 'number', 'number'], [looping ? 1 : 0, startAt, lab ? 1 : 0, status.gentle ? 1 : 0], {
         async: true,
       });
     } catch (e) {
@@ -531,9 +541,12 @@
   // Tab moves between the controls, and Enter or Space works the one it is on: none of them
   // is a key of the show.
   const onControl = (e) =>
-    e.key === 'Tab' || (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' '));
+    e.key === 'Tab' ||
+    ((e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement) &&
+      (e.key === 'Enter' || e.key === ' '));
   // A click or tap on a control or the line is the control's, not the show's.
-  const onLine = (e) => e.target instanceof Element && e.target.closest('button, #line') !== null;
+  const onLine = (e) =>
+    e.target instanceof Element && e.target.closest('button, label, input, #line') !== null;
 
   window.addEventListener('keydown', (e) => {
     if (e.key === 'F11') {
@@ -801,7 +814,7 @@
     if (size >= smallestText) {
       textScreen.style.fontSize = size + 'px';
       textScreen.style.lineHeight = boxH / textRows + 'px';
-      textScreen.style.whiteSpace = 'pre';
+      textScreen.style.whiteSpace = 'pre-wrap';
       textScreen.style.padding = '0';
     } else {
       // Too small to read (a phone upright): the whole stage, 40 columns, lines wrapped.

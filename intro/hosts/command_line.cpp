@@ -232,6 +232,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         return usage_error("option '--music' goes with " + viewer_hosts() +
                            " or '--video', not with '--frames'");
     settings.music.loop = settings.loop;
+    settings.music.goes_back = settings.loop || settings.window.lab;
     // The recorder puts the music into its file itself; the program plays it along with a
     // live host.
     if (settings.host != nullptr && settings.host == find_host("video"))

@@ -2,6 +2,8 @@
 // time, so that an hour of music costs no more memory than a minute of it.
 #include "intro/music/decoder.h"
 
+#include "intro/pc/process.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,11 +13,48 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace music {
 namespace {
+
+// FFmpeg reads the music through our own descriptor and opens nothing by name: a name is a
+// file, always, never a protocol or a URL (pipe:0/m.flac, http://..., concat:...).
+extern "C" int read_music(void* opaque, std::uint8_t* data, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    ssize_t n = 0;
+    do {
+        n = ::read(fd, data, std::size_t(size));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    return static_cast<int>(n);
+}
+
+extern "C" std::int64_t seek_music(void* opaque, std::int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) {
+        struct stat st{};
+        return ::fstat(fd, &st) == 0 ? st.st_size : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
+}
+
+// What a demuxer would open beside the file (a playlist's parts, a reference in a QuickTime
+// file) is refused: the music is the one file named.
+extern "C" int refuse_open(AVFormatContext* /*s*/, AVIOContext** /*pb*/, const char* /*url*/,
+                           int /*flags*/, AVDictionary** /*options*/) {
+    return AVERROR(EPERM);
+}
+
+constexpr int io_buffer_size = 1 << 16;
 
 std::string av_error(int code) {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
@@ -33,6 +72,16 @@ std::string seconds_text(double s) {
 // in the container's figures (and the encoder's padding).
 constexpr double short_by = 0.5;
 
+// Bytes after the last packet that decoded which are more than a packet and a tag at the end:
+// the file is there, but what follows cannot be decoded.
+constexpr std::int64_t undecoded_slack = 64 * 1024;
+
+// Why the music breaks off where FFmpeg gave up on it.
+std::string why_broken(int code) {
+    if (code == AVERROR_INVALIDDATA) return "it cannot be decoded from there";
+    return av_error(code);
+}
+
 } // namespace
 
 Decoder::~Decoder() {
@@ -40,13 +89,51 @@ Decoder::~Decoder() {
     av_packet_free(&packet_);
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    avformat_close_input(&format_); // leaves our own I/O context
+    if (io_ != nullptr) av_freep(static_cast<void*>(&io_->buffer));
+    avio_context_free(&io_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-pc::Status Decoder::open(const std::string& path, double start) {
+// The file opened for the demuxer, or one line saying why it cannot be. A FIFO waits for its
+// writer, as any reader does; a stop signal cuts the wait short.
+pc::Status Decoder::open_file(const std::string& name, bool goes_back) {
+    const auto cannot = [&](int e) {
+        return pc::failed("cannot read " + name + ": " + std::strerror(e));
+    };
+    do {
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd_ < 0 && errno == EINTR && pc::waiting_stop_signal() == 0);
+    if (fd_ < 0) return cannot(errno);
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) return cannot(errno);
+    if (S_ISDIR(st.st_mode)) return cannot(EISDIR);
+    // A pipe is read once, as it comes: a later start is reached by decoding up to it, but
+    // nothing goes back in it.
+    const bool seekable = ::lseek(fd_, 0, SEEK_CUR) >= 0;
+    if (!seekable && goes_back)
+        return pc::failed(name + " is a pipe, which cannot be played again from an earlier " +
+                          "point; --loop and --lab need a file");
+    auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+    if (buffer != nullptr)
+        io_ = avio_alloc_context(buffer, io_buffer_size, 0, &fd_, read_music, nullptr,
+                                 seekable ? seek_music : nullptr);
+    format_ = avformat_alloc_context();
+    if (io_ == nullptr || format_ == nullptr) {
+        if (io_ == nullptr) av_free(buffer);
+        return pc::failed("cannot read " + name + ": out of memory");
+    }
+    format_->pb = io_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format_->io_open = refuse_open;
+    return {};
+}
+
+pc::Status Decoder::open(const std::string& path, double start, bool goes_back) {
     path_ = path;
     const std::string name = "the music '" + path + "'";
     av_log_set_level(AV_LOG_QUIET); // what goes wrong is said in one line of our own
+    if (pc::Status s = open_file(name, goes_back); !s.ok()) return s;
     // Not media at all, as the demuxers see it: none takes it, or the one that does finds
     // nothing it can read in it.
     auto unreadable = [&](int e) {
@@ -54,6 +141,7 @@ pc::Status Decoder::open(const std::string& path, double start) {
             return pc::failed(name + " is not audio or video that FFmpeg reads");
         return pc::failed("cannot read " + name + ": " + av_error(e));
     };
+    // The name guides the probe, as an ending does; nothing is opened by it.
     if (int e = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); e < 0)
         return unreadable(e);
     if (int e = avformat_find_stream_info(format_, nullptr); e < 0) return unreadable(e);
@@ -140,8 +228,13 @@ void Decoder::finish() {
         const int got = swr_convert(swr_, &out, int(left), nullptr, 0);
         pending_.resize(at + std::size_t(std::max(got, 0)) * channels);
     }
-    if (fault_.empty() && length_ > 0 && decoded_ < length_ - short_by)
-        break_off("the file ends before its " + seconds_text(length_));
+    if (fault_.empty() && length_ > 0 && decoded_ < length_ - short_by) {
+        const std::int64_t size = avio_size(io_);
+        if (size > 0 && decodable_end_ > 0 && size - decodable_end_ > undecoded_slack)
+            break_off("it cannot be decoded from there");
+        else
+            break_off("the file ends before its " + seconds_text(length_));
+    }
     if (loop_ && fault_.empty() && decoded_ > 0) {
         std::vector<float> tail(pending_.begin() + std::ptrdiff_t(taken_), pending_.end());
         restart(0);
@@ -200,7 +293,7 @@ bool Decoder::receive() {
         return true;
     }
     if (e < 0) {
-        break_off(av_error(e));
+        break_off(why_broken(e));
         return true;
     }
     const int rate = frame_->sample_rate > 0 ? frame_->sample_rate : codec_->sample_rate;
@@ -233,7 +326,7 @@ bool Decoder::decode_more() {
             continue;
         }
         if (e < 0) {
-            break_off(av_error(e));
+            break_off(why_broken(e));
             break;
         }
         if (packet_->stream_index == stream_) {
@@ -241,9 +334,11 @@ bool Decoder::decode_more() {
             const int sent = avcodec_send_packet(codec_, packet_);
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
                 av_packet_unref(packet_);
-                break_off(av_error(sent));
+                break_off(why_broken(sent));
                 break;
             }
+            if (sent >= 0 && packet_->pos >= 0)
+                decodable_end_ = std::max(decodable_end_, packet_->pos + packet_->size);
         }
         av_packet_unref(packet_);
     }

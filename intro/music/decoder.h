@@ -8,6 +8,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -22,9 +23,10 @@ class Decoder final : public Source {
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
-    // Opens `path` at `start` seconds into it, or fails with one line naming the file and what
-    // is wrong with it (missing, not media, no audio, the start past its end).
-    pc::Status open(const std::string& path, double start);
+    // Opens the file `path` at `start` seconds into it, or fails with one line naming the file
+    // and what is wrong with it (missing, not media, no audio, the start past its end, a pipe
+    // where the run `goes_back` in the music).
+    pc::Status open(const std::string& path, double start, bool goes_back = false);
 
     // At the end, starts again from the file's beginning instead of falling silent.
     void set_loop(bool loop) { loop_ = loop; }
@@ -35,6 +37,7 @@ class Decoder final : public Source {
     bool ended() const override { return ended_ && pending_.size() == taken_; }
 
   private:
+    pc::Status open_file(const std::string& name, bool goes_back);
     bool decode_more();
     bool receive();
     void convert(const AVFrame& frame, int skip);
@@ -43,19 +46,22 @@ class Decoder final : public Source {
     void break_off(const std::string& why);
 
     std::string path_;
+    int fd_ = -1;
+    AVIOContext* io_ = nullptr; // reads fd_
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     SwrContext* swr_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     int stream_ = -1;
-    double time_base_ = 0;    // seconds a tick of the stream's timestamps
-    std::int64_t origin_ = 0; // the stream's first timestamp: 0 s of the music
-    double length_ = 0;       // seconds, as the file declares them; 0: unknown
-    double skip_to_ = 0;      // decoded samples before this point are dropped
-    double decoded_ = 0;      // seconds of the file decoded so far
-    bool flushing_ = false;   // the last packet has gone to the decoder
-    bool read_any_ = false;   // a packet has been read since the file was opened
+    double time_base_ = 0;           // seconds a tick of the stream's timestamps
+    std::int64_t origin_ = 0;        // the stream's first timestamp: 0 s of the music
+    double length_ = 0;              // seconds, as the file declares them; 0: unknown
+    double skip_to_ = 0;             // decoded samples before this point are dropped
+    double decoded_ = 0;             // seconds of the file decoded so far
+    std::int64_t decodable_end_ = 0; // the end of the furthest packet the decoder took, in bytes
+    bool flushing_ = false;          // the last packet has gone to the decoder
+    bool read_any_ = false;          // a packet has been read since the file was opened
     bool ended_ = false;
     bool loop_ = false;
     std::string fault_;

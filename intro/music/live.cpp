@@ -7,6 +7,7 @@
 #include "intro/music/playhead.h"
 
 #include "intro/pc/message.h"
+#include "intro/pc/process.h"
 
 #include <SDL.h>
 
@@ -17,7 +18,12 @@ namespace music {
 pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Source>& source) {
     auto d = std::make_unique<Decoder>();
     d->set_loop(settings.loop);
-    if (pc::Status s = d->open(settings.file, settings.start); !s.ok()) return s;
+    if (pc::Status s = d->open(settings.file, settings.start, settings.goes_back); !s.ok()) {
+        // Stopped while it opened (a FIFO waiting for its writer): no music, and the run ends
+        // as stopped.
+        if (pc::waiting_stop_signal() != 0) return {};
+        return s;
+    }
     source = std::move(d);
     return {};
 }

@@ -13,7 +13,7 @@
 namespace music {
 
 // Opens the file the settings name, refusing one that cannot be played with one line that names
-// it and what is wrong.
+// it and what is wrong. A stop signal while it opens leaves `source` null, and no error.
 pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Source>& source);
 
 // `host` (a window, a terminal) with the music played along: it starts with the first

@@ -40,4 +40,26 @@ std::string find_file(const std::string& name) {
     return find_file(name, installed_data_folder());
 }
 
+std::string missing_file_words(const std::string& name, const std::filesystem::path& data_folder) {
+    if (data_folder.empty()) return {};
+    std::error_code error;
+    const auto quoted = [](const std::filesystem::path& p) {
+        return "'" + p.lexically_normal().string() + "'";
+    };
+    const std::filesystem::path where = std::filesystem::absolute(name, error);
+    if (error) return {};
+    if (name.empty() || name.find('/') != std::string::npos)
+        return "looked for it in " + quoted(where.parent_path());
+    const std::string here =
+        "no " + name + " in the current folder (" + quoted(where.parent_path()) + ")";
+    if (std::filesystem::is_directory(data_folder, error))
+        return here + " nor in the installed program's data (" + quoted(data_folder) + ")";
+    return here + "; run it where " + name +
+           " is, or install the program (cmake --install), which then uses its own copy";
+}
+
+std::string missing_file_words(const std::string& name) {
+    return missing_file_words(name, installed_data_folder());
+}
+
 } // namespace pc

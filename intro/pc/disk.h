@@ -17,4 +17,10 @@ std::string find_file(const std::string& name, const std::filesystem::path& data
 // cannot be read, the folder of the prefix it was built for. The browser build has none.
 std::string find_file(const std::string& name);
 
+// What to tell the user, after the show's own message, when `name` was found nowhere: the
+// folder looked in, and whether an installed program's data (`data_folder`, when it exists)
+// was looked in too. "" when there is nothing to add (no data folder at all: the browser).
+std::string missing_file_words(const std::string& name, const std::filesystem::path& data_folder);
+std::string missing_file_words(const std::string& name);
+
 } // namespace pc

@@ -4,6 +4,9 @@
 #include "intro/pc/disk.h"
 #include "intro/pc/font_rom.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
+
+#include <cstdio>
 
 namespace pc {
 
@@ -30,6 +33,12 @@ void dos_read_key() {
 }
 std::string file_path(const char* name) {
     return pc::find_file(name);
+}
+void report_missing_file(const char* name) {
+    const std::string words = pc::missing_file_words(name);
+    if (words.empty()) return;
+    std::fputs("\n", stderr);
+    report(words);
 }
 void delay(unsigned ms) {
     pc::current().delay(ms);

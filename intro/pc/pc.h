@@ -38,6 +38,10 @@ const std::uint8_t* rom_glyph(std::uint8_t code);
 // then the folder of data installed with the program (see disk.h).
 std::string file_path(const char* name);
 
+// Not the PC's: after the show's own message that the file `name` is missing (which ends
+// without a line end), a line of its own for the user saying where it was looked for.
+void report_missing_file(const char* name);
+
 // The run-time library's delay(): pause for `ms` milliseconds.
 void delay(unsigned ms);
 

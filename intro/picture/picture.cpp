@@ -24,10 +24,12 @@ std::uint8_t* pic = nullptr;
 namespace {
 
 // Back to text mode, the message with the file name and no line end, exit status 1. The
-// stream may still be open; the normal exit closes it.
-[[noreturn]] void fail(const char* message, const char* tiedosto) {
+// stream may still be open; the normal exit closes it. For a missing file, a line of the
+// system's own after it says where it was looked for.
+[[noreturn]] void fail(const char* message, const char* tiedosto, bool missing = false) {
     setmode(3);
     std::fprintf(stderr, message, tiedosto);
+    if (missing) pc::report_missing_file(tiedosto);
     std::exit(1);
 }
 
@@ -88,7 +90,7 @@ void avaapcx(const char* tiedosto) {
     bool missing = false;
     fp = open_picture(pc::file_path(tiedosto).c_str(), missing);
     if (fp == nullptr)
-        fail(missing ? "Tiedosto %s puuttuu!!" : "Tiedostoa %s ei voi lukea!!", tiedosto);
+        fail(missing ? "Tiedosto %s puuttuu!!" : "Tiedostoa %s ei voi lukea!!", tiedosto, missing);
 
     // Nothing past the longest data a 65535-pixel picture can use is ever read.
     const std::unique_ptr<std::uint8_t[]> file(new (std::nothrow)

@@ -64,6 +64,9 @@ class TerminalModel {
         }
     }
 
+    // The cells as written: symbol, foreground and background.
+    const std::vector<Cell>& written() const { return cells_; }
+
     // What a viewer sees: a space shows no foreground, a full block no background.
     std::vector<Cell> seen() const {
         std::vector<Cell> out = cells_;
@@ -343,6 +346,50 @@ TEST(CellsPainter, DifferencesAddUpToTheLastFrame) {
             const auto [running, once] = painted_both_ways(env, size, 7);
             EXPECT_EQ(running, once) << vars[0] << " " << size.columns;
         }
+    }
+}
+
+// A cell of one colour is a space in that background, never a full block in the foreground
+// over whatever background was left set: a font's block seldom covers its whole cell, and the
+// background would show through it as lines.
+TEST(CellsPainter, ASolidCellIsASpaceWithNoOtherColourBehindIt) {
+    const struct {
+        std::vector<std::string> vars;
+        bool direct;
+    } terminals[] = {
+        {{"TERM=xterm", "LANG=C.UTF-8"}, false},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"}, true},
+        {{"TERM=screen-256color", "LANG=C.UTF-8"}, false},
+    };
+    // In direct colour a cell within a DAC step of what it should show is left as it is.
+    const auto black_enough = [](const TerminalModel::Cell& c, bool direct) {
+        const auto dark = [](long v) {
+            return v >= 0 && ((v >> 16) & 0xFF) <= 8 && ((v >> 8) & 0xFF) <= 8 && (v & 0xFF) <= 8;
+        };
+        return c.symbol == U' ' || (direct && dark(c.fg) && dark(c.bg));
+    };
+    // Black over red on the left, so that a cell row there leaves black as its foreground and
+    // red as its background; black on the right; then black over everything.
+    TestFrame split, black;
+    split.palette[1] = {255, 0, 0};
+    for (int y = 101; y < pc::screen_height; ++y)
+        for (int x = 0; x < pc::screen_width / 2; ++x) split.pixels[y * pc::screen_width + x] = 1;
+    for (auto [vars, direct] : terminals) {
+        auto env = environment(vars);
+        cells::Painter painter(env.data(), std::nullopt);
+        const cells::Size size{80, 30, 0, 0};
+        painter.resize(size);
+        TerminalModel terminal(size.columns, size.rows);
+        std::mt19937 random(3);
+        for (const TestFrame& f : {fire_frame(random), split, black, fire_frame(random), black}) {
+            std::string out;
+            painter.paint(f.frame(), out);
+            terminal.run(out);
+            for (const TerminalModel::Cell& c : terminal.written())
+                ASSERT_NE(c.symbol, U'\u2588') << vars[0] << ": a full block";
+        }
+        for (const TerminalModel::Cell& c : terminal.written())
+            EXPECT_TRUE(black_enough(c, direct)) << vars[0] << ": a black screen is spaces";
     }
 }
 

@@ -19,7 +19,10 @@ import xvfb
 
 INTRO, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 CLOSING_TEXT = "     -=VELMORAN=-\n\nKoodi: Motti\n\nKiitokset:\n  Vrok\n  Halmu\n  Osk\n  Tirva\n"
-MISSING = "Tiedosto intro.pcx puuttuu!!"
+# The original's message, then where the program looked ({d}: the folder it ran in).
+MISSING = ("Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('{d}'); "
+           "run it where intro.pcx is, or install the program (cmake --install), which then "
+           "uses its own copy\n")
 UNREADABLE = "Tiedostoa intro.pcx ei voi lukea!!"
 # SDL's D-Bus and GL libraries keep a few blocks to the end under AddressSanitizer.
 os.environ["ASAN_OPTIONS"] = ":".join(
@@ -186,7 +189,7 @@ for name, make, message in picture_cases:
     d = scratch()
     make(d)
     run = Run(["--frames", "a/b/frames"], d, user=user if make is make_unreadable else None)
-    if expect(name, run, 1, 10.0, out="", err=message):
+    if expect(name, run, 1, 10.0, out="", err=message.replace("{d}", os.path.realpath(d))):
         left = sorted(os.listdir(d))
         if left != (["intro.pcx"] if make is not make_nothing else []):
             fail(name, f"left behind: {left}")
@@ -206,7 +209,7 @@ for name, target, with_picture, message in frames_cases:
     if with_picture:
         shutil.copy(os.path.join(SOURCE, "intro.pcx"), d)
     run = Run(["--frames", os.path.join("kept", *target)], d)
-    if expect(name, run, 1, 10.0, out="", err=message):
+    if expect(name, run, 1, 10.0, out="", err=message.replace("{d}", os.path.realpath(d))):
         left = sorted(os.listdir(d))
         if left != sorted(["kept"] + (["intro.pcx"] if with_picture else [])) or os.listdir(
                 os.path.join(d, "kept")):

@@ -258,7 +258,7 @@ TEST(Video, TheSharedCopyIsCloseToTheShowAt1600x1200AndTheProgressBarGoesAway) {
     ASSERT_EQ(v.time_base.den, tick_den);
     for (std::size_t i = 0; i < show.size(); ++i)
         ASSERT_EQ(v.timestamps[i], show[i].refresh * tick_num) << "frame " << i + 1;
-    EXPECT_NEAR(v.duration, double(show.back().refresh + 1) * tick_seconds, tick_seconds);
+    EXPECT_NEAR(v.shown_until, double(show.back().refresh + 1) * tick_seconds, tick_seconds / 2);
     EXPECT_NEAR(double(v.frame_rate.num) / v.frame_rate.den, pc::refresh_hz, 0.01);
     EXPECT_GT(worst, 40.0) << "frame " << worst_frame + 1;
     RecordProperty("worst_psnr_db", std::to_string(worst));
@@ -665,7 +665,10 @@ TEST(Video, AMissingPictureLeavesNoFile) {
     ScratchDir scratch;
     Outcome run = run_intro({"--video", scratch / "v.mkv"}, Setup::in(scratch.path()));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Tiedosto intro.pcx puuttuu!!");
+    EXPECT_EQ(run.err, "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('" +
+                           scratch.path().string() +
+                           "'); run it where intro.pcx is, or install the program (cmake "
+                           "--install), which then uses its own copy\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -71,6 +72,7 @@ class Decoder {
             if (r == AVERROR_EOF) break;
             if (r < 0) return av_error(r);
             if (packet->stream_index == stream_) {
+                note_end(*packet);
                 r = avcodec_send_packet(codec_.get(), packet.get());
                 av_packet_unref(packet.get());
                 if (r < 0) return av_error(r);
@@ -84,6 +86,15 @@ class Decoder {
     }
 
   private:
+    // FFmpeg 7.1 gives a file's duration from its streams' own reckoning, which for an edit
+    // list differs from 5.1's: the frames' own times say when the last one ends.
+    void note_end(const AVPacket& packet) {
+        if (packet.pts == AV_NOPTS_VALUE) return;
+        const AVRational base = format_->streams[stream_]->time_base;
+        info_.shown_until =
+            std::max(info_.shown_until, double(packet.pts + packet.duration) * av_q2d(base));
+    }
+
     std::string receive() {
         for (;;) {
             int r = avcodec_receive_frame(codec_.get(), frame_.get());

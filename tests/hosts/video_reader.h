@@ -21,6 +21,7 @@ struct VideoInfo {
     Ratio time_base;                   // of the stream's timestamps
     Ratio frame_rate;                  // the rate a player reports (FFmpeg's r_frame_rate)
     double duration = 0;               // of the file, in seconds
+    double shown_until = 0;            // the end of its last frame (pts + duration), in seconds
     std::vector<long long> timestamps; // of each decoded frame, in time_base
 };
 

@@ -39,15 +39,23 @@ mkdir "$work/here"
 cp "$source_dir/intro.pcx" "$work/here/"
 cd "$work/here" || exit 1
 
-# Waits (10 s at most) for the window's report to settle; the last one in $report.
+# Waits for the window's report to settle (60 s at most: a loaded machine is slow to map a
+# window); the last one in $report. A full screen or a resize comes as a second report, so the
+# report is taken once it has not changed for a second.
 wait_for_report() {
     report=
-    for _ in $(seq 100); do
-        grep -q '^velmoran: window ' "$work/err" && break
+    local last="" same=0
+    for _ in $(seq 600); do
+        report=$(grep '^velmoran: window ' "$work/err" | tail -n1)
+        if [ -n "$report" ] && [ "$report" = "$last" ]; then
+            same=$((same + 1))
+            [ $same -ge 10 ] && return
+        else
+            same=0
+        fi
+        last=$report
         sleep 0.1
     done
-    sleep 0.5 # a full screen or a resize comes as a second report
-    report=$(grep '^velmoran: window ' "$work/err" | tail -n1)
 }
 
 # -- Each size option: the window's size and the rectangle drawn, as SDL has them. Full
@@ -79,7 +87,11 @@ for mode in "${modes[@]}"; do
     if [ "$mode" = wm ]; then
         openbox >"$work/wm.log" 2>&1 &
         wm_pid=$!
-        sleep 1
+        # Ready once it names itself on the root window.
+        for _ in $(seq 300); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
         continue
     fi
     options=${mode%%|*}

@@ -28,6 +28,9 @@ entry=$prefix/share/applications/velmoran.desktop
 [ -f "$entry" ] || fail "no desktop entry at share/applications/velmoran.desktop"
 hack=$prefix/libexec/xscreensaver/velmoran
 [ "$(readlink "$hack")" = ../../bin/velmoran ] || fail "libexec/xscreensaver/velmoran is not a relative link to the program"
+for doc in README.md how-it-works.md img/fade.png; do
+    [ -f "$prefix/share/doc/velmoran/$doc" ] || fail "no share/doc/velmoran/$doc"
+done
 config=$prefix/share/xscreensaver/config/velmoran.xml
 python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot()
 assert r.tag == "screensaver" and r.get("name") == "velmoran", r.attrib
@@ -100,12 +103,15 @@ status=0
 [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "velmoran: cannot create directory '/dev/null/f': Not a directory" ] ||
     fail "a refused --frames said (status $status): $(cat "$work/err")"
 
-# Neither here nor installed: the original's message, byte for byte, and nothing on stdout.
+# Neither here nor installed: the original's message, byte for byte, then a line on where the
+# program looked, and nothing on stdout.
 rm "$work/moved/share/velmoran/intro.pcx"
 status=0
 (cd "$work/elsewhere" && "$program" --frames none >out 2>err) || status=$?
 [ "$status" -eq 1 ] || fail "a missing picture ended with status $status, not 1"
-printf 'Tiedosto intro.pcx puuttuu!!' | cmp -s - "$work/elsewhere/err" || fail "a missing picture said: $(cat "$work/elsewhere/err")"
+printf "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('%s') nor in the installed program's data ('%s')\n" \
+    "$(cd "$work/elsewhere" && pwd -P)" "$(cd "$work/moved/share/velmoran" && pwd -P)" |
+    cmp -s - "$work/elsewhere/err" || fail "a missing picture said: $(cat "$work/elsewhere/err")"
 [ ! -s "$work/elsewhere/out" ] || fail "a missing picture printed on stdout"
 [ ! -e "$work/elsewhere/none" ] || fail "a missing picture left a frames folder behind"
 

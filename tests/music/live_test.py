@@ -66,13 +66,22 @@ def heard(raw):
     """The samples' left channel, and when sound starts, clicks and stops (seconds)."""
     a = array.array("f")
     with open(raw, "rb") as f:
-        a.frombytes(f.read())
+        data = f.read()
+    a.frombytes(data[:len(data) // 8 * 8])  # whole stereo samples of a file still growing
     left = a[0::2]
     loud = [i for i, v in enumerate(left) if abs(v) > 1e-4]
     if not loud:
         return left, None, None, None
     click = next((i for i, v in enumerate(left) if abs(v) > 0.5), None)
     return (left, loud[0] / RATE, None if click is None else click / RATE, loud[-1] / RATE)
+
+
+def heard_for(raw):
+    """How long the sound in `raw` has lasted so far (seconds), 0 before any."""
+    if not os.path.exists(raw):
+        return 0
+    _, first, _, last = heard(raw)
+    return 0 if first is None else last - first
 
 
 def level(left, first):
@@ -189,6 +198,10 @@ try:
     press(runs["pause"], "Pause")
     time.sleep(1.5)
     press(runs["pause"], "Pause")
+    # The key once the loop has played more than its file's 3 s of music and some: a loaded
+    # machine may have started it late.
+    if not xvfb.wait_for(lambda: heard_for(runs["loop"].raw) > 5.0, 60, every=0.5):
+        fail(f"loop: {heard_for(runs['loop'].raw):.2f} s of music heard before the key")
     press(runs["loop"], "space")
     # A key before the closing text's screen would cut the show instead.
     if not xvfb.wait_for(lambda: TITLE in printed(runs["hold"]), 60):
@@ -305,6 +318,10 @@ cases = [
     (["--music", NOT_MEDIA], 1, "is not audio or video that FFmpeg reads"),
     (["--music", NO_AUDIO], 1, "has no audio"),
     (["--music", TONE, "--music-start", "30"], 1, "is past the end of the music"),
+    # standard input is a pipe here, which nothing can go back in
+    (["--music", "/dev/stdin", "--loop"], 1, "is a pipe, which cannot be played again"),
+    (["--music", "/dev/stdin", "--lab"], 1, "is a pipe, which cannot be played again"),
+    (["--music", "concat:" + TONE], 1, "No such file or directory"),
     (["--music-start", "5"], 2, "goes with '--music'"),
     (["--music", TONE, "--volume", "300"], 2, "a percentage from 0 to 200"),
     (["--music", TONE, "--frames", os.path.join(work, "frames")], 2, "not with '--frames'"),
@@ -312,7 +329,7 @@ cases = [
 env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 for args, want, text in cases:
     r = subprocess.run([INTRO, *args], cwd=SOURCE_DIR, env=env, capture_output=True, text=True,
-                       stdin=subprocess.DEVNULL)
+                       input="")
     lines = our_lines(r.stderr)
     if r.returncode != want or not lines or text not in lines[0] or r.stdout:
         fail(f"{args}: status {r.returncode}, stderr {r.stderr!r}, expected {want} and '{text}'")

@@ -7,9 +7,12 @@ import array
 import json
 import os
 import shutil
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp(prefix="music-video-")
@@ -140,19 +143,40 @@ if video is not None:
     if max(abs(x) for x in samples[4 * 48000:]) > 0.001:
         fail("short: sound after the music's end")
 
+# Music from a pipe is read once, as it comes: the clip from the middle has the samples the
+# file gives it, the start reached by decoding up to it.
+read, write = os.pipe()
+with open(CLICK, "rb") as f:
+    feeder = subprocess.Popen(["cat"], stdin=f, stdout=write)
+os.close(write)
+r = subprocess.run([INTRO, "--video", os.path.join(work, "piped.mkv"), "--music",
+                    f"/dev/fd/{read}", "--at", "60"], cwd=SOURCE_DIR, capture_output=True,
+                   text=True, stdin=subprocess.DEVNULL, pass_fds=(read,))
+os.close(read)
+feeder.wait()
+if r.returncode != 0:
+    fail(f"piped: status {r.returncode}: {r.stderr!r}")
+elif sound(os.path.join(work, "piped.mkv"))[2] != sound(os.path.join(work, "clip.mkv"))[2]:
+    fail("piped: the clip's sound is not the file's")
+
 # What goes wrong with the music: one line naming it and what, status 1, no video at all.
 BROKEN = os.path.join(work, "broken.flac")
 with open(CLICK, "rb") as f:
     whole = f.read()
 with open(BROKEN, "wb") as f:
     f.write(whole[: len(whole) // 4])
+DAMAGED = os.path.join(work, "damaged.flac")  # the length all there, zeros from 5 s on
+with open(DAMAGED, "wb") as f:
+    f.write(whole[: len(whole) // 4] + bytes(len(whole) - len(whole) // 4))
 NOT_MEDIA = os.path.join(work, "notes.ogg")
 with open(NOT_MEDIA, "w") as f:
     f.write("not music at all\n" * 100)
 cases = [
     (os.path.join(work, "missing.ogg"), "No such file or directory"),
+    (work, "Is a directory"),
     (NOT_MEDIA, "is not audio or video that FFmpeg reads"),
-    (BROKEN, "breaks off at"),
+    (BROKEN, "the file ends before its 20.00 s"),
+    (DAMAGED, "it cannot be decoded from there"),
 ]
 for ending in (".mkv", ".mp4"):
     for path, text in cases:
@@ -168,6 +192,61 @@ for ending in (".mkv", ".mp4"):
             fail(f"{ending} {os.path.basename(path)}: status {r.returncode}, {r.stderr!r}")
         if os.listdir(out):
             fail(f"{ending} {os.path.basename(path)}: left {os.listdir(out)}")
+
+# A name is a file, always: FFmpeg opens none of its protocols for it. A folder named like one
+# holds the music read (standard input has other bytes); names like URLs are files that are not
+# there, and a local listener hears no request.
+os.mkdir(os.path.join(work, "pipe:0"))
+shutil.copy(SHORT, os.path.join(work, "pipe:0", "m.ogg"))
+shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+r = subprocess.run([INTRO, "--video", os.path.join(work, "folder.mkv"), "--music", "pipe:0/m.ogg"],
+                   cwd=work, capture_output=True, input=b"not music\n" * 1000)
+if r.returncode != 0 or sound(os.path.join(work, "folder.mkv"))[0] != "flac":
+    fail(f"pipe:0/m.ogg: status {r.returncode}, {r.stderr!r}")
+with socket.socket() as listener:
+    listener.bind(("127.0.0.1", 0))
+    listener.listen()
+    listener.setblocking(False)
+    port = listener.getsockname()[1]
+    for url in (f"http://127.0.0.1:{port}/song.ogg", f"tcp://127.0.0.1:{port}",
+                f"concat:{SHORT}|{SHORT}", f"subfile,,start,0,end,0,,:{SHORT}", f"async:{SHORT}",
+                f"cache:{SHORT}", f"file:{SHORT}"):
+        out = os.path.join(work, "url.mkv")
+        r = subprocess.run([INTRO, "--video", out, "--music", url], cwd=SOURCE_DIR,
+                           capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        if (r.returncode != 1 or r.stderr !=
+                f"velmoran: cannot read the music '{url}': No such file or directory\n"):
+            fail(f"{url}: status {r.returncode}, {r.stderr!r}")
+        if os.path.exists(out):
+            fail(f"{url}: a video was written")
+        try:
+            listener.accept()
+            fail(f"{url}: the listener heard a request")
+        except BlockingIOError:
+            pass
+
+# A FIFO that no one writes waits for its writer; a stop signal ends the wait as it ends the
+# show: the closing text, 128 + the signal, no video.
+FIFO = os.path.join(work, "fifo")
+os.mkfifo(FIFO)
+for sig in (signal.SIGTERM, signal.SIGINT):
+    out = os.path.join(work, "fifo.mkv")
+    p = subprocess.Popen([INTRO, "--video", out, "--music", FIFO], cwd=SOURCE_DIR,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    for _ in range(500):  # until it waits in the FIFO's open for a writer
+        try:
+            with open(f"/proc/{p.pid}/wchan") as f:
+                if f.read() == "wait_for_partner":
+                    break
+        except OSError:
+            pass
+        time.sleep(0.01)
+    p.send_signal(sig)
+    stdout, stderr = p.communicate(timeout=30)
+    if p.returncode != 128 + sig or not stdout.startswith(b"     -=VELMORAN=-"):
+        fail(f"FIFO, {sig.name}: status {p.returncode}, {stderr!r}")
+    if os.path.exists(out):
+        fail(f"FIFO, {sig.name}: a video was written")
 
 shutil.rmtree(work, ignore_errors=True)
 if failures:

@@ -33,7 +33,8 @@ apt-get install -y -q --no-install-recommends "$deb" | grep -E '^(Setting up|Unp
 (cd /root && velmoran --version)
 for f in /usr/libexec/xscreensaver/velmoran /usr/share/xscreensaver/config/velmoran.xml \
     /usr/share/velmoran/intro.pcx /usr/share/man/man6/velmoran.6.gz \
-    /usr/share/applications/velmoran.desktop; do
+    /usr/share/applications/velmoran.desktop /usr/share/doc/velmoran/README.md.gz \
+    /usr/share/doc/velmoran/how-it-works.md.gz /usr/share/doc/velmoran/img/fade.png; do
     [ -e "$f" ] && echo "fresh_install: in place: $f" || { echo "fresh_install: missing $f" >&2; exit 1; }
 done
 

@@ -232,7 +232,10 @@ void PrintTo(const UnopenedCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-constexpr const char* missing_text = "^Tiedosto intro\\.pcx puuttuu!!\\|mode 3$";
+constexpr const char* missing_text =
+    "^Tiedosto intro\\.pcx puuttuu!!\nvelmoran: no intro\\.pcx in the current folder "
+    "\\('/[^']*'\\); run it where intro\\.pcx is, or install the program \\(cmake "
+    "--install\\), which then uses its own copy\n\\|mode 3$";
 constexpr const char* unreadable_text = "^Tiedostoa intro\\.pcx ei voi lukea!!\\|mode 3$";
 
 std::filesystem::path picture_in(const Directory& dir) {
@@ -293,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoaderDeath, TheNameIsPrintedAsPassed) {
     EXPECT_EXIT(intro::avaapcx("./no such/dir/kuva.pcx"), ::testing::ExitedWithCode(1),
-                "^Tiedosto \\./no such/dir/kuva\\.pcx puuttuu!!$");
+                "^Tiedosto \\./no such/dir/kuva\\.pcx puuttuu!!\nvelmoran: looked for it in "
+                "'/[^']*/no such/dir'\n$");
 }
 
 // The loader asks for three blocks: the file's bytes, pcx, then pic.

@@ -193,6 +193,13 @@ describe('the page', () => {
     const s = await status(refused.page);
     assert.equal(s.exitStatus, 2);
     assert.match(s.text, /invalid value '9:1' for '\?at=': there is no scene 9: the scenes are 1 to 8\n/);
+    // Longer than the text screen's 80 columns, it wraps there rather than being cut off.
+    const cut = await refused.page.evaluate(() => {
+      const t = document.getElementById('text');
+      return t.scrollWidth - t.clientWidth;
+    });
+    assert.ok(cut <= 1, `the refusal runs ${cut} px past the text screen`);
+    await refused.page.screenshot({ path: path.join(shots, 'refused-at.png') });
     await refused.context.close();
   });
 
@@ -361,6 +368,8 @@ describe('the page', () => {
     const warning = await page.textContent('#warning');
     assert.match(warning, /^Photosensitivity warning: the show flashes the whole screen white\s+twice/);
     assert.ok(await page.isVisible('#warning'));
+    const warningPx = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('warning')).fontSize));
+    assert.ok(warningPx >= 12, `the warning is ${warningPx}px high`);
     assert.match(await page.getAttribute('#screen', 'aria-label'), /\S/);
     for (const selector of ['#play', '#music', '#full']) {
       const b = await size(page, selector);
@@ -394,6 +403,65 @@ describe('the page', () => {
     assert.equal(await runTo(page, 1), 1);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  // Runs in the page: the mean relative luminance of each quarter of the canvas.
+  function quarters() {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const linear = (v) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4);
+    const q = [0, 0, 0, 0];
+    for (let y = 0; y < c.height; y++)
+      for (let x = 0; x < c.width; x++) {
+        const i = 4 * (y * c.width + x);
+        const l = 0.2126 * linear(d[i]) + 0.7152 * linear(d[i + 1]) + 0.0722 * linear(d[i + 2]);
+        q[(y >= c.height / 2 ? 2 : 0) + (x >= c.width / 2 ? 1 : 0)] += l / (c.width * c.height / 4);
+      }
+    return q;
+  }
+
+  test('asking for less motion starts gentle and says so: the flashes softened, the indices exact', async () => {
+    const { context, page, errors } = await openPage('?test', { reducedMotion: 'reduce' });
+    assert.ok(await page.isChecked('#gentle'));
+    assert.match(await page.textContent('#gentle-note'), /Gentle, as your system asks for less motion/);
+    await page.screenshot({ path: path.join(shots, 'gentle-start.png') });
+    await page.click('#play');
+    const seen = [];
+    for (let n = 553; n <= 562; n++) {
+      assert.equal(await runTo(page, n), n);
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line.slice(0, 22), golden[n - 1].slice(0, 22), `frame ${n}: its indices`);
+      assert.equal(differ, 0, `frame ${n}: canvas pixels that are not the frame's colours`);
+      if (n === 557 || n === 558) assert.notEqual(line, golden[n - 1], `frame ${n} is softened`);
+      seen.push(await page.evaluate(quarters));
+      if (n === 557) await page.locator('#screen').screenshot({ path: path.join(shots, 'gentle-557.png') });
+    }
+    for (let i = 1; i < seen.length; i++)
+      for (let k = 1; k <= 3 && k <= i; k++) {
+        const change = Math.max(...seen[i].map((q, j) => Math.abs(q - seen[i - k][j])));
+        assert.ok(change < 0.1, `frames ${553 + i - k} to ${553 + i}: a quarter changes by ${change}`);
+      }
+    assert.equal((await status(page)).gentle, true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the gentle control turns it off for the exact show, and ?gentle turns it on', async () => {
+    const off = await openPage('?test', { reducedMotion: 'reduce' });
+    await off.page.uncheck('#gentle');
+    assert.equal((await status(off.page)).state, 'ready', 'the control starts nothing');
+    await off.page.click('#play');
+    assert.equal(await runTo(off.page, 557), 557);
+    assert.equal((await off.page.evaluate(sampleFrame)).line, golden[556]);
+    await off.context.close();
+    const on = await openPage('?test&gentle');
+    assert.ok(await on.page.isChecked('#gentle'));
+    assert.equal(await on.page.textContent('#gentle-note'), '');
+    await on.page.click('#play');
+    assert.equal(await runTo(on.page, 557), 557);
+    assert.notEqual((await on.page.evaluate(sampleFrame)).line, golden[556]);
+    assert.deepEqual(on.errors, []);
+    await on.context.close();
   });
 
   test('from the keyboard: Tab and Enter work the controls and never reach the show', async () => {
@@ -431,6 +499,8 @@ describe('the page', () => {
     for (const selector of ['#music', '#full']) {
       const b = await size(page, selector);
       assert.ok(await page.isVisible(selector) && b.width >= 44 && b.height >= 44, `${selector}: ${JSON.stringify(b)}`);
+      // In the bar beside the picture, never over it.
+      assert.ok(b.x >= box.x + box.width, `${selector} over the picture: ${JSON.stringify(b)}`);
     }
     await page.screenshot({ path: path.join(shots, 'phone-sideways.png') });
     assert.deepEqual(errors, []);

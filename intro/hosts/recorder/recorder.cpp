@@ -353,8 +353,9 @@ pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions
         pc::Status s = music::load_music(player);
         if (s.ok()) s = player->open(settings.music, music);
         if (!s.ok()) return s;
-        sound = std::make_unique<Soundtrack>(std::move(music), settings.music.start,
-                                             float(settings.music.volume));
+        if (music)
+            sound = std::make_unique<Soundtrack>(std::move(music), settings.music.start,
+                                                 float(settings.music.volume));
     }
     const std::filesystem::path path(target);
     const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";

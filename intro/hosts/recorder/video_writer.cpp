@@ -530,7 +530,10 @@ void VideoWriter::convert_rgb(const VideoSlot& slot, AVFrame& f) const {
 }
 
 // BT.709 in studio range, as H.264 players expect it; every chroma sample is the mean of the
-// four video pixels it covers, kept at 256 times its value until that mean is rounded.
+// four video pixels it covers, kept at 256 times its value until that mean is rounded. A video
+// row repeats the one above where both come from one screen row, and a chroma row likewise
+// where both cover the same two; the sums of each screen column's two pixels are taken once a
+// chroma row, the same integers in another order.
 void VideoWriter::convert_yuv(const VideoSlot& slot, AVFrame& f) const {
     const Codecs& c = *codecs_;
     std::array<std::uint8_t, 256> luma{};
@@ -551,21 +554,36 @@ void VideoWriter::convert_yuv(const VideoSlot& slot, AVFrame& f) const {
         }
         const std::uint8_t* indices =
             slot.shown.pixels().data() + (y / c.scale_y) * pc::screen_width;
-        for (int x = 0; x < pc::screen_width; ++x)
-            for (int i = 0; i < c.scale_x; ++i) *out++ = luma[indices[x]];
+        const int scale_x = c.scale_x; // held here: the stores could alias it for the compiler
+        for (int x = 0; x < pc::screen_width; ++x) {
+            const std::uint8_t v = luma[indices[x]];
+            for (int i = 0; i < scale_x; ++i) *out++ = v;
+        }
     }
     const int chroma_width = f.width / 2;
+    const int* left = c.chroma_left.data();
+    const int* right = c.chroma_right.data();
+    std::array<int, pc::screen_width> column_cb{}, column_cr{};
     for (int j = 0; j < f.height / 2; ++j) {
+        std::uint8_t* u = f.data[1] + std::ptrdiff_t(j) * f.linesize[1];
+        std::uint8_t* v = f.data[2] + std::ptrdiff_t(j) * f.linesize[2];
+        if (j > 0 && c.chroma_top[j] == c.chroma_top[j - 1] &&
+            c.chroma_bottom[j] == c.chroma_bottom[j - 1]) {
+            std::memcpy(u, u - f.linesize[1], chroma_width);
+            std::memcpy(v, v - f.linesize[2], chroma_width);
+            continue;
+        }
         const std::uint8_t* top = slot.shown.pixels().data() + c.chroma_top[j] * pc::screen_width;
         const std::uint8_t* bottom =
             slot.shown.pixels().data() + c.chroma_bottom[j] * pc::screen_width;
-        std::uint8_t* u = f.data[1] + std::ptrdiff_t(j) * f.linesize[1];
-        std::uint8_t* v = f.data[2] + std::ptrdiff_t(j) * f.linesize[2];
+        for (int x = 0; x < pc::screen_width; ++x) {
+            column_cb[x] = cb[top[x]] + cb[bottom[x]];
+            column_cr[x] = cr[top[x]] + cr[bottom[x]];
+        }
         for (int k = 0; k < chroma_width; ++k) {
-            const int l = c.chroma_left[k], r = c.chroma_right[k];
-            const int p = top[l], q = top[r], s = bottom[l], t = bottom[r];
-            u[k] = static_cast<std::uint8_t>((cb[p] + cb[q] + cb[s] + cb[t] + 512) >> 10);
-            v[k] = static_cast<std::uint8_t>((cr[p] + cr[q] + cr[s] + cr[t] + 512) >> 10);
+            const int l = left[k], r = right[k];
+            u[k] = static_cast<std::uint8_t>((column_cb[l] + column_cb[r] + 512) >> 10);
+            v[k] = static_cast<std::uint8_t>((column_cr[l] + column_cr[r] + 512) >> 10);
         }
     }
 }

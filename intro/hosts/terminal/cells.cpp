@@ -304,18 +304,15 @@ class CellWriter {
         cursor_x_ = x + 1 < columns_ ? x + 1 : -1;
     }
 
-    // Half blocks: an upper or a lower one, or a space, whichever keeps more of the colours
-    // already set (close enough counts in direct colour). Answers the cell as written.
+    // Half blocks: an upper or a lower one whichever keeps more of the colours already set
+    // (close enough counts in direct colour), or a space. Answers the cell as written.
     Cell put_halves(int x, int y, std::int32_t top, std::int32_t bottom, bool direct) {
         auto near = [direct](std::int32_t a, std::int32_t b) { return close_colour(a, b, direct); };
         Cell cell;
         if (near(top, bottom)) {
-            if (near(bg_, top) && near(bg_, bottom))
-                cell = solid(bg_);
-            else if (near(fg_, top) && near(fg_, bottom))
-                cell = {full_block, fg_, bg_};
-            else
-                cell = solid(top);
+            // A space in the background, never a full block in the foreground: a font's block
+            // seldom fills its cell, and the background left set would show through as lines.
+            cell = near(bg_, top) && near(bg_, bottom) ? solid(bg_) : solid(top);
         } else {
             const int upper_changes = int(!near(fg_, top)) + int(!near(bg_, bottom));
             const int lower_changes = int(!near(fg_, bottom)) + int(!near(bg_, top));
@@ -326,7 +323,7 @@ class CellWriter {
                     near(bg_, bg) ? bg_ : bg};
         }
         put(x, y, cell);
-        return cell.symbol == full_block ? solid(cell.fg) : cell;
+        return cell;
     }
 
   private:

@@ -119,6 +119,23 @@ bool is_user_input(Uint32 type) {
     }
 }
 
+// The sign of a held show, over the picture's bottom right corner (clear of the message line at
+// the top), in the window alone, never in a screenshot: two white bars edged in black, so that
+// they show on white and on black.
+void draw_pause_mark(std::uint32_t* argb) {
+    constexpr int height = 14, bar = 4, gap = 3, top = pc::screen_height - 8 - height;
+    constexpr int left = pc::screen_width - 8 - 2 * bar - gap;
+    const auto fill = [argb](int x0, int y0, int x1, int y1, std::uint32_t colour) {
+        for (int y = y0; y < y1; ++y)
+            std::fill(argb + std::size_t(y) * pc::screen_width + std::size_t(x0),
+                      argb + std::size_t(y) * pc::screen_width + std::size_t(x1), colour);
+    };
+    for (const int x : {left, left + bar + gap}) {
+        fill(x - 1, top - 1, x + bar + 1, top + height + 1, 0xFF000000U);
+        fill(x, top, x + bar, top + height, 0xFFFFFFFFU);
+    }
+}
+
 } // namespace
 
 bool is_fullscreen_toggle(const SDL_Keysym& key) {
@@ -288,7 +305,11 @@ pc::Input Window::poll() {
 // music holds with the picture and goes on with it.
 void Window::pause(pc::Input& input) {
     if (follower_ != nullptr) follower_->pause();
+    paused_ = true;
+    draw_current();
     held(input);
+    paused_ = false;
+    draw_current();
     if (follower_ != nullptr) follower_->resume();
 }
 
@@ -354,6 +375,7 @@ void Window::draw_current() {
     }
     to_argb(shown_.pixels().data(), std::min(argb_.size(), shown_.pixels().size()),
             shown_.palette(), argb_.data());
+    if (paused_) draw_pause_mark(argb_.data());
     const Rect shown = picture_layout(w, h, options_);
     report(w, h, shown);
     renderer_.draw(argb_.data(), screen_width, screen_height, shown);

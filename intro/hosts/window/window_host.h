@@ -87,6 +87,7 @@ class Window final : public pc::Host {
     Screenshots shots_;
     pc::Follower* follower_ = nullptr; // the music, held with the Pause key
     bool text_mode_ = false;           // held open after the show, showing the text screen
+    bool paused_ = false;              // held with the Pause key: its mark over the picture
     std::vector<std::uint32_t> text_;  // the text screen's colours
     std::array<std::uint32_t, pc::screen_width * pc::screen_height> argb_{};
     std::unique_ptr<LabWindow> lab_; // with --lab

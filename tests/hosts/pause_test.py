@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""The window's Pause under a virtual X server: held, the window shows a mark over the picture's
+bottom right corner, which a screenshot (F12) does not hold; played on, the mark is gone."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import xvfb
+from xvfb import wait_for
+
+INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
+WIDTH, HEIGHT = 640, 480
+failures = []
+
+
+def fail(what):
+    print("FAIL:", what, flush=True)
+    failures.append(what)
+
+
+def window_pixels(env, window):
+    raw = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], env=env,
+                         capture_output=True).stdout
+    return raw if len(raw) == WIDTH * HEIGHT * 3 else None
+
+
+def white_in_mark(raw):
+    """How many pure white pixels the mark's corner of the window holds: the picture fills the
+    640x480 window, so its bottom right 24x24 screen pixels are 48x58 of the window."""
+    count = 0
+    for y in range(HEIGHT - 58, HEIGHT):
+        for x in range(WIDTH - 48, WIDTH):
+            at = (y * WIDTH + x) * 3
+            count += raw[at:at + 3] == b"\xff\xff\xff"
+    return count
+
+
+def main():
+    work = tempfile.mkdtemp()
+    try:
+        shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
+        with xvfb.Server() as server:
+            env = server.env
+            # The black screen after the white flash, held for seconds a presentation.
+            show = subprocess.Popen([INTRO, "--window", f"{WIDTH}x{HEIGHT}", "--at", "558",
+                                     "--fps", "0.2"], cwd=work, env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True)
+            window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 20)
+            if not window:
+                fail("no window")
+                show.kill()
+                return
+            key = ["xdotool", "windowfocus", "--sync", window, "key"]
+            subprocess.run(key + ["Pause"], env=env)
+            held = wait_for(lambda: (r := window_pixels(env, window)) and white_in_mark(r) > 200,
+                            10)
+            if not held:
+                fail("paused: no mark in the window's bottom right corner")
+            subprocess.run(key + ["F12"], env=env)
+            shot = os.path.join(work, "screenshot-0001.png")
+            if not wait_for(lambda: os.path.exists(shot), 10):
+                fail("paused: F12 saved no screenshot")
+            else:
+                # The screenshot is the frame: the black of presentation 558, no mark in it.
+                colours = subprocess.run(["convert", shot, "-crop", "120x144+1480+1056", "-format",
+                                          "%k", "info:"], capture_output=True, text=True).stdout
+                if colours.strip() != "1":
+                    fail(f"the screenshot holds the mark ({colours.strip()} colours where the "
+                         "frame is black)")
+            subprocess.run(key + ["Pause"], env=env)
+            gone = wait_for(lambda: (r := window_pixels(env, window)) and white_in_mark(r) == 0,
+                            10)
+            if not gone:
+                fail("played on: the mark is still there")
+            show.terminate()
+            show.communicate(timeout=10)
+    finally:
+        shutil.rmtree(work)
+    if failures:
+        sys.exit(1)
+    print("the pause mark shows while held, never in a screenshot, and goes on play")
+
+
+main()
