@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -233,7 +234,7 @@ TEST(Picture, ThePagesGifIsTheProgramsFrames) {
     const struct {
         long from, until;
         int scale_x, scale_y;
-    } cases[] = {{1, 60, 1, 1}, {400, 480, 1, 1}, {700, 706, 5, 6}};
+    } cases[] = {{1, 60, 1, 1}, {400, 480, 1, 1}, {181, 215, 5, 6}};
     for (const auto& c : cases) {
         hosts::StillCollector collector(hosts::gif_every);
         for (long n = c.from; n <= c.until; ++n) {
@@ -258,6 +259,17 @@ TEST(Picture, ThePagesGifIsTheProgramsFrames) {
         for (std::size_t i = 0; i < stills.size(); ++i)
             file.add(i > 0 ? &stills[i - 1] : nullptr, stills[i]);
         const std::vector<std::uint8_t>& bytes = file.finish();
+        if (c.from == 181) {
+            // What the page's lab saves of scene 2, as its test finds it there too.
+            std::ifstream record(INTRO_SOURCE_DIR "/web/test/page_gif.txt");
+            std::string line;
+            while (std::getline(record, line) && line.starts_with("#")) {}
+            std::uint64_t h = 0xcbf29ce484222325ULL;
+            for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
+            char hash[17];
+            std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
+            EXPECT_EQ(line, "181 215 " + std::string(hash) + " " + std::to_string(bytes.size()));
+        }
         std::ofstream(page, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const Decoded a = decode(program, scratch / "a"), b = decode(page, scratch / "b");

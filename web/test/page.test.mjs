@@ -271,6 +271,33 @@ describe('the page', () => {
     await context.close();
   });
 
+  test("the lab's Save GIF makes the scene shown, with its progress: the program's frames and delays", async () => {
+    const { context, page, errors } = await openPage('?lab&at=2:10', { acceptDownloads: true });
+    await page.waitForFunction(() => window.introPage.lab && window.introPage.lab.at === '2:10');
+    await page.evaluate(() => {
+      const seen = (window.progressSeen = []);
+      const shown = document.getElementById('picture-progress');
+      new MutationObserver(() => seen.push(shown.textContent)).observe(shown, { childList: true });
+    });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-gif')]);
+    assert.equal(download.suggestedFilename(), 'velmoran-2-10.gif');
+    const bytes = readFileSync(await download.path());
+    // The record tests/hosts/picture_test.cpp holds the program's GIF of scene 2 to.
+    const record = readFileSync(new URL('page_gif.txt', import.meta.url), 'utf8')
+      .split('\n')
+      .find((l) => /^\d/.test(l));
+    let h = 0xcbf29ce484222325n;
+    for (const b of bytes) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+    assert.equal(`181 215 ${h.toString(16).padStart(16, '0')} ${bytes.length}`, record);
+    await page.waitForFunction(() => window.introPage.picture === 'saved');
+    assert.match(await page.textContent('#picture-progress'), /^GIF: 1\.2 MB saved$/);
+    const seen = await page.evaluate(() => window.progressSeen);
+    assert.ok(seen.some((t) => /^GIF: [1-9]\d?%$/.test(t)), `progress shown: ${seen}`);
+    assert.equal((await page.evaluate(() => window.introPage.lab.at)), '2:10', 'the lab stays where it was');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   // The key-press table of the show (tests/driver/timeline_test.cpp): a keystroke right after
   // frame `after` leaves `shown` presentations in all.
   const cuts = [
