@@ -1,5 +1,4 @@
 // The executable: the host the command line picks, and the show played into it once.
-#include "intro/driver/content.h"
 #include "intro/hosts/command_line.h"
 #include "intro/hosts/common/last_words.h"
 #include "intro/hosts/open_host.h"
@@ -7,8 +6,7 @@
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
-#include "intro/run/lab.h"
-#include "intro/run/run.h"
+#include "intro/run/play.h"
 
 #include <cstdio>
 #include <exception>
@@ -23,9 +21,8 @@ int play(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
     const auto& settings = std::get<hosts::Settings>(parsed);
     // A screensaver is stopped with SIGTERM, and plays until then.
-    if (settings.window.saver) pc::end_quietly_on_sigterm();
-    const intro::Content& content = intro::original_content();
-    hosts::set_last_words(content.closing.c_str());
+    if (settings.run.saver) pc::end_quietly_on_sigterm();
+    hosts::set_last_words(settings.run.content.closing.c_str());
     // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;
     std::unique_ptr<music::Source> music;
@@ -42,18 +39,9 @@ int play(int argc, char** argv) {
     pc::Follower* follower = nullptr; // the music, for a viewer that holds the show
     if (music) player->play_along(std::move(music), settings.music, host, follower);
     // Static, so that the host is also closed when the picture loader ends the program.
-    static run::Run run(std::move(host), settings.machine, content);
-    if (settings.window.lab) {
-        pc::LabScreen* screen = run.host().lab_screen();
-        if (screen == nullptr) {
-            pc::report("the lab needs a window, and none could be opened");
-            return 1;
-        }
-        run::Lab lab(run, *screen, settings.machine.shown_from, follower);
-        return lab.play();
-    }
-    return settings.loop || settings.window.saver ? run.loop()
-                                                  : run.play(settings.machine.shown_from);
+    static run::Run run(std::move(host), run::machine_for(settings.run, settings.machine),
+                        settings.run.content);
+    return run::play(run, settings.run, follower);
 }
 
 } // namespace

@@ -7,11 +7,9 @@
 // wait, which the runtime would take for the end of the program; an asynchronous call of this
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
-#include "intro/driver/positions.h"
 #include "intro/hosts/web/web.h"
 #include "intro/pc/message.h"
-#include "intro/run/lab.h"
-#include "intro/run/run.h"
+#include "intro/run/play.h"
 
 #include <emscripten.h>
 
@@ -19,31 +17,30 @@
 
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
-// "5:40"; empty: at the start), the page's ?at=. A place outside the show is refused as the
-// command line refuses it, with status 2. `gentle`: the colours shown softened, as --gentle
-// has them (the page's ?gentle, or a viewer's system that asks for less motion).
+// "5:40"; empty: at the start), the page's ?at=. What the command line refuses of these is
+// refused here by the same checks, in the page's words, with status 2. `gentle`: the colours
+// shown softened, as --gentle has them (the page's ?gentle, or a viewer's system that asks for
+// less motion).
 extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab, int gentle) {
-    long from = 1;
+    run::Settings settings;
+    settings.loop = loop != 0;
+    settings.lab = lab != 0;
     if (at != nullptr && *at != '\0') {
-        const auto named = intro::presentation_named(at);
-        if (const auto* why = std::get_if<std::string>(&named)) {
-            pc::report("invalid value '" + std::string(at) + "' for '?at=': " + *why);
+        if (pc::Status wrong = run::set_place(settings.from, at); !wrong.ok()) {
+            pc::report("invalid value '" + std::string(at) + "' for " + run::page_names.at + ": " +
+                       wrong.error);
             return 2;
         }
-        if (loop != 0) {
-            pc::report("?loop plays the whole show; leave out ?at=");
-            return 2;
-        }
-        from = std::get<long>(named);
+    }
+    if (pc::Status wrong = run::check(settings, {}, run::page_names); !wrong.ok()) {
+        pc::report(wrong.error);
+        return 2;
     }
     pc::MachineOptions options;
     options.gentle = gentle != 0;
-    run::Run run(hosts::make_page(lab != 0), options);
-    if (lab != 0) {
-        run::Lab lab_on_page(run, *run.host().lab_screen(), from, &hosts::page_music());
-        return lab_on_page.play();
-    }
-    return loop != 0 ? run.loop() : run.play(from);
+    run::Run run(hosts::make_page(settings.lab), run::machine_for(settings, options),
+                 settings.content);
+    return run::play(run, settings, &hosts::page_music());
 }
 
 // The page lab's animated picture: the scene that presentation `number` is in (or that

@@ -159,7 +159,7 @@ constexpr tools::ToolUsage usage{
     "The table of options in the README and the OPTIONS of the manual page, made from the rows\n"
     "--help is made from: check fails when either says something else, write rewrites them.\n"};
 
-int run(int argc, char** argv) {
+int write_docs(int argc, char** argv) {
     const auto args = tools::tool_operands(argc, argv, usage);
     if (const int* status = std::get_if<int>(&args)) return *status;
     const auto& operands = std::get<std::vector<std::string>>(args);
@@ -202,5 +202,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return tools::run_tool("option_docs", run, argc, argv);
+    return tools::run_tool("option_docs", write_docs, argc, argv);
 }

@@ -66,6 +66,7 @@
   const labQueue = [];
   const strip = document.getElementById('palette');
   let stripOn = false; // as the lab's P has it
+  let stripData = null; // the DAC's colours for the strip, which a gentle picture is not in
   let pointed = -1; // the picture's pixel under the pointer
 
   // What the page is doing, for a viewer's browser and for the tests to read.
@@ -198,6 +199,9 @@
     },
     labTake() {
       return labQueue.length > 0 ? labQueue.shift() : -1;
+    },
+    labStrip(heap, palette) {
+      stripData = { heap, palette };
     },
     labLines(text) {
       status.lab.lines = text;
@@ -580,7 +584,8 @@
   function drawStrip() {
     strip.hidden = !stripOn;
     if (!stripOn || !frameData) return;
-    const { heap, indices, palette } = frameData;
+    const { heap, indices } = frameData;
+    const palette = stripData ? stripData.palette : frameData.palette;
     const g = strip.getContext('2d');
     g.fillStyle = '#000';
     g.fillRect(0, 0, strip.width, strip.height);

@@ -1,7 +1,6 @@
 // The command line, made from the table of hosts and their options.
 #include "intro/hosts/command_line.h"
 
-#include "intro/driver/positions.h"
 #include "intro/hosts/host_table.h"
 #include "intro/music/options.h"
 #include "intro/pc/message.h"
@@ -180,22 +179,12 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
         if (option->viewers_only && for_viewers == nullptr) for_viewers = option;
     }
-    const pc::MachineOptions& m = settings.machine;
-    if (m.shown_until != 0 && m.shown_until < m.shown_from)
-        return usage_error("option '--until' (" + std::to_string(m.shown_until) +
-                           ") is before '--at' (" + std::to_string(m.shown_from) +
-                           "): the range would be empty");
-    if (m.key_after && intro::shown_with_key_after(*m.key_after) < m.shown_from)
-        return usage_error("option '--key-after' (" + std::to_string(*m.key_after) +
-                           ") ends the show after presentation " +
-                           std::to_string(intro::shown_with_key_after(*m.key_after)) +
-                           ", before '--at' (" + std::to_string(m.shown_from) +
-                           "): nothing would be shown");
-    if (settings.loop && (m.shown_until != 0 || m.shown_from != 1))
-        return usage_error("option '--loop' plays the whole show; leave out '--at' and '--until'");
-    if (settings.loop && settings.window.lab)
-        return usage_error(
-            "options '--loop' and '--lab' both say how the show goes on; choose one");
+    for (const HostEntry& h : host_table())
+        if (h.steer) h.steer(settings);
+    if (pc::Status wrong =
+            run::check(settings.run, settings.machine.key_after, run::command_line_names);
+        !wrong.ok())
+        return usage_error(wrong.error);
     if (for_viewers != nullptr && settings.host != nullptr && !settings.host->by_default)
         return usage_error("option '" + std::string(for_viewers->option) + "' goes with " +
                            viewer_hosts() + ", not with '" + settings.host->option + "'");
@@ -231,8 +220,8 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         settings.host == find_host("frames"))
         return usage_error("option '--music' goes with " + viewer_hosts() +
                            " or '--video', not with '--frames'");
-    settings.music.loop = settings.loop;
-    settings.music.goes_back = settings.loop || settings.window.lab;
+    settings.music.loop = settings.run.loop;
+    settings.music.goes_back = settings.run.loop || settings.run.lab;
     // The recorder puts the music into its file itself; the program plays it along with a
     // live host.
     if (settings.host != nullptr && settings.host == find_host("video"))

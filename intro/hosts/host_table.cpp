@@ -2,7 +2,6 @@
 // options every host takes.
 #include "intro/hosts/host_table.h"
 
-#include "intro/driver/positions.h"
 #include "intro/music/options.h"
 
 #include <charconv>
@@ -25,6 +24,8 @@ HostEntry entry(HostSettings Settings::* part, const HostRow<HostSettings>& row)
                 {},
                 {},
                 {},
+                {},
+                row.available,
                 {}};
     e.open = [part, open = row.open, module = row.module](const Settings& s,
                                                           std::unique_ptr<pc::Host>& host) {
@@ -32,7 +33,7 @@ HostEntry entry(HostSettings Settings::* part, const HostRow<HostSettings>& row)
         if (module.name != nullptr) {
             if (pc::Status status = find_opener(module, opener); !status.ok()) return status;
         }
-        return opener(s.*part, s.machine, host);
+        return opener(s.*part, run::machine_for(s.run, s.machine), host);
     };
     if (row.apply)
         e.apply = [part, apply = row.apply](Settings& s, std::string_view value) {
@@ -50,7 +51,6 @@ HostEntry entry(HostSettings Settings::* part, const HostRow<HostSettings>& row)
              .short_form = o.short_form,
              .value_optional = o.value_optional,
              .picks_host = o.picks_host});
-    e.available = row.available;
     return e;
 }
 
@@ -58,6 +58,11 @@ HostEntry entry(HostSettings Settings::* part, const HostRow<HostSettings>& row)
 std::vector<HostEntry> gather() {
     std::vector<HostEntry> table;
     table.push_back(entry(&Settings::window, window_row));
+    // The window's lab and its screensaver's window are how the run goes, too.
+    table.back().steer = [](Settings& s) {
+        s.run.lab = s.window.lab;
+        s.run.saver = s.window.saver;
+    };
     table.push_back(entry(&Settings::terminal, terminal_row));
     table.push_back(entry(&Settings::frames, frames_row));
     table.push_back(entry(&Settings::video, video_row));
@@ -94,19 +99,12 @@ pc::Status set_key_after(Settings& settings, std::string_view value) {
     return {};
 }
 
-pc::Status set_presentation(long& into, std::string_view value) {
-    auto named = intro::presentation_named(std::string(value));
-    if (const auto* why = std::get_if<std::string>(&named)) return pc::failed(*why);
-    into = std::get<long>(named);
-    return {};
-}
-
 pc::Status set_at(Settings& settings, std::string_view value) {
-    return set_presentation(settings.machine.shown_from, value);
+    return run::set_place(settings.run.from, value);
 }
 
 pc::Status set_until(Settings& settings, std::string_view value) {
-    return set_presentation(settings.machine.shown_until, value);
+    return run::set_place(settings.run.until, value);
 }
 
 pc::Status set_gentle(Settings& settings, std::string_view /*value*/) {
@@ -115,7 +113,7 @@ pc::Status set_gentle(Settings& settings, std::string_view /*value*/) {
 }
 
 pc::Status set_loop(Settings& settings, std::string_view /*value*/) {
-    settings.loop = true;
+    settings.run.loop = true;
     return {};
 }
 

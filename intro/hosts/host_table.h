@@ -44,6 +44,8 @@ struct HostEntry {
     std::function<pc::Status(const Settings&)> check;             // its options together
     std::vector<OptionEntry> options;
     bool (*available)() = nullptr; // as HostRow::available
+    // What the host's options also say of the run; null: nothing.
+    std::function<void(Settings&)> steer;
 };
 
 // Every host, in the order --help lists them.

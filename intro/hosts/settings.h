@@ -1,5 +1,5 @@
-// What the command line asked for: the host it picked, the machine's options, and each host's
-// own settings (declared in its folder, beside its options).
+// What the command line asked for: the host it picked, the machine's options, the run's own
+// settings, and each host's (declared in its folder, beside its options).
 #pragma once
 
 #include "intro/driver/scenes.h"
@@ -9,6 +9,7 @@
 #include "intro/hosts/window/options.h"
 #include "intro/music/settings.h"
 #include "intro/pc/machine.h"
+#include "intro/run/settings.h"
 
 namespace hosts {
 
@@ -24,7 +25,7 @@ inline VideoSettings whole_show_video() {
 struct Settings {
     const HostEntry* host = nullptr; // picked by its option; null: the default hosts
     pc::MachineOptions machine;      // --fps, --key-after
-    bool loop = false;               // --loop: the show again and again
+    run::Settings run;               // --at, --until, --loop, --lab, the saver, the content
     WindowSettings window;
     TerminalSettings terminal;
     FramesSettings frames;

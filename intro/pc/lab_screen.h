@@ -53,6 +53,9 @@ struct LabPicture {
     const std::vector<std::uint32_t>* panel; // lab_panel_width x panel_height, ARGB
     int panel_height = 0;
     const std::vector<std::string>* lines; // the panel's text, a line each
+    // The DAC's colours, for a palette strip of the screen's own: the picture's are softened
+    // when the show is watched gently.
+    const pc::Palette* dac = nullptr;
 };
 
 // Where the lab is shown.

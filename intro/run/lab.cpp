@@ -474,7 +474,7 @@ void Lab::draw() {
     picture.number = n;
     lines_.clear();
     for (const Line& l : text) lines_.push_back(l.text);
-    screen_.show_lab({picture, &panel_, panel_height_, &lines_});
+    screen_.show_lab({picture, &panel_, panel_height_, &lines_, &frame_->palette});
 }
 
 } // namespace run

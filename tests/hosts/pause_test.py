@@ -43,8 +43,9 @@ def main():
         shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
         with xvfb.Server() as server:
             env = server.env
-            # The black screen after the white flash, held for seconds a presentation.
-            show = subprocess.Popen([INTRO, "--window", f"{WIDTH}x{HEIGHT}", "--at", "558",
+            # The pentagram over the rising picture in the middle, the corners black, held for
+            # seconds a presentation.
+            show = subprocess.Popen([INTRO, "--window", f"{WIDTH}x{HEIGHT}", "--at", "200",
                                      "--fps", "0.2"], cwd=work, env=env, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, text=True)
             window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 20)
@@ -53,6 +54,14 @@ def main():
                 show.kill()
                 return
             key = ["xdotool", "windowfocus", "--sync", window, "key"]
+
+            def lit_middle():
+                raw = window_pixels(env, window)
+                at = (HEIGHT // 2 * WIDTH + WIDTH // 2 - 40) * 3
+                return raw is not None and any(raw[at:at + 240])
+
+            if not wait_for(lit_middle, 20):
+                fail("the window never showed the fire in its middle")
             subprocess.run(key + ["Pause"], env=env)
             held = wait_for(lambda: (r := window_pixels(env, window)) and white_in_mark(r) > 200,
                             10)
@@ -60,15 +69,21 @@ def main():
                 fail("paused: no mark in the window's bottom right corner")
             subprocess.run(key + ["F12"], env=env)
             shot = os.path.join(work, "screenshot-0001.png")
-            if not wait_for(lambda: os.path.exists(shot), 10):
+
+            def colours_in_corner():
+                """The colours of the screenshot where the mark is, once it is whole."""
+                if not os.path.exists(shot):
+                    return None
+                read = subprocess.run(["convert", shot, "-crop", "120x144+1480+1056", "-format",
+                                       "%k", "info:"], capture_output=True, text=True)
+                return read.stdout.strip() if read.returncode == 0 and read.stdout.strip() else None
+
+            colours = wait_for(colours_in_corner, 10)
+            if colours is None:
                 fail("paused: F12 saved no screenshot")
-            else:
-                # The screenshot is the frame: the black of presentation 558, no mark in it.
-                colours = subprocess.run(["convert", shot, "-crop", "120x144+1480+1056", "-format",
-                                          "%k", "info:"], capture_output=True, text=True).stdout
-                if colours.strip() != "1":
-                    fail(f"the screenshot holds the mark ({colours.strip()} colours where the "
-                         "frame is black)")
+            elif colours != "1":
+                # The screenshot is the frame, black in that corner, no mark in it.
+                fail(f"the screenshot holds the mark ({colours} colours where the frame is black)")
             subprocess.run(key + ["Pause"], env=env)
             gone = wait_for(lambda: (r := window_pixels(env, window)) and white_in_mark(r) == 0,
                             10)

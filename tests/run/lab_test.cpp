@@ -30,6 +30,7 @@ struct Shown {
     std::vector<std::uint8_t> pixels;
     pc::Palette palette;
     std::vector<std::string> lines;
+    pc::Palette dac; // for the palette strip
 };
 
 // Each call for input takes the next of the script; an empty one waits as asked. After the
@@ -44,7 +45,8 @@ class ScriptedScreen final : public pc::LabScreen {
                                               show_recording::hashes_of(p.picture)),
                          {px, px + pc::video_memory_size},
                          p.picture.palette,
-                         *p.lines});
+                         *p.lines,
+                         p.dac != nullptr ? *p.dac : pc::Palette{}});
         marks.push_back(script_.size());
     }
     pc::LabInput lab_input(double seconds) override {
@@ -224,10 +226,11 @@ TEST(Lab, TheReadoutIsTheFramesOwnIndexAndColour) {
 // Watched gently, each picture is in the colours the gentle show has there, however the lab
 // got there, and the panel says so; the readout stays the DAC's.
 TEST(Lab, GentlePicturesHaveTheGentleShowsColoursHoweverReached) {
-    std::vector<pc::Palette> gentle;
+    std::vector<pc::Palette> gentle, exact;
     pc::Gentle soften;
     show_recording::run_show(INTRO_PICTURE, {}, [&](const pc::Frame& f) {
         gentle.push_back(soften.soften(f.pixels, f.palette));
+        exact.push_back(f.palette);
     });
     using C = LabCommand;
     std::deque<pc::LabInput> script;
@@ -241,6 +244,7 @@ TEST(Lab, GentlePicturesHaveTheGentleShowsColoursHoweverReached) {
     for (const Shown& s : shown) {
         landed.push_back(s.number);
         EXPECT_EQ(s.palette, gentle.at(std::size_t(s.number - 1))) << s.number;
+        EXPECT_EQ(s.dac, exact.at(std::size_t(s.number - 1))) << s.number << ": the strip's";
         EXPECT_TRUE(has_line(s, "gentle: the picture's colours softened")) << s.number;
         EXPECT_TRUE(has_line(s, "velmoran --lab --gentle --at ")) << s.number;
     }

@@ -203,6 +203,34 @@ describe('the page', () => {
     await refused.context.close();
   });
 
+  test('?lab&gentle: the picture in the gentle colours, the strip the DAC\'s, the address keeps it', async () => {
+    const { context, page, errors } = await openPage('?lab&gentle&at=557');
+    const at = (n) =>
+      page.waitForFunction((to) => window.introPage.shown === to && window.introPage.lab.at === String(to), n, {
+        timeout: 30000,
+      });
+    await at(557);
+    assert.equal(await page.evaluate(() => location.search), '?lab&gentle&at=557');
+    assert.match((await status(page)).lab.lines, /gentle: the picture's colours softened/);
+    const { line, differ } = await page.evaluate(sampleFrame);
+    assert.equal(line.slice(0, 22), golden[556].slice(0, 22), 'the white flash\'s indices');
+    assert.notEqual(line, golden[556], 'in softened colours');
+    assert.equal(differ, 0);
+    await page.keyboard.press('p');
+    await page.waitForFunction(() => !document.getElementById('palette').hidden);
+    const [strip, picture] = await page.evaluate(() => {
+      const px = (id, x, y) => Array.from(document.getElementById(id).getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
+      return [px('palette', 2 * 255, 5), px('screen', 10, 10)];
+    });
+    assert.deepEqual(strip, [255, 255, 255], 'the strip shows the DAC\'s white');
+    assert.ok(picture[0] < 200 && picture[0] === picture[1], `the picture is a grey: ${picture}`);
+    await page.keyboard.press('ArrowRight');
+    await at(558);
+    assert.equal(await page.evaluate(() => location.search), '?lab&gentle&at=558');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('?lab opens paused at ?at=, exact; its keys land where they say; the address follows', async () => {
     const { context, page, errors } = await openPage('?lab&at=5:40');
     const lab = () => page.evaluate(() => ({ ...window.introPage.lab, shown: window.introPage.shown }));

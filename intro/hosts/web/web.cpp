@@ -47,6 +47,9 @@ EM_JS(void, page_lab_lines, (const char* text), { Module.page.labLines(UTF8ToStr
 EM_JS(void, page_lab_at, (const char* place, int number), {
     Module.page.labAt(UTF8ToString(place), number);
 });
+EM_JS(void, page_lab_strip, (const std::uint8_t* palette), {
+    Module.page.labStrip(Module.HEAPU8, palette);
+});
 EM_JS(void, page_lab_copy, (const char* text), { Module.page.labCopy(UTF8ToString(text)); });
 EM_JS(void, page_music_pause, (), { Module.page.musicPause(); });
 EM_JS(void, page_music_resume, (), { Module.page.musicResume(); });
@@ -146,6 +149,14 @@ class Page final : public pc::Host, public pc::LabScreen {
     }
 
     void show_lab(const pc::LabPicture& shown) override {
+        // The palette strip shows the DAC's colours, whatever the picture is shown in.
+        const pc::Palette& dac = shown.dac != nullptr ? *shown.dac : shown.picture.palette;
+        for (std::size_t i = 0; i < dac.size(); ++i) {
+            strip_[3 * i] = dac[i].r;
+            strip_[3 * i + 1] = dac[i].g;
+            strip_[3 * i + 2] = dac[i].b;
+        }
+        page_lab_strip(strip_.data());
         draw(shown.picture);
         std::string text;
         if (shown.lines != nullptr)
@@ -187,6 +198,7 @@ class Page final : public pc::Host, public pc::LabScreen {
     // What the frame was made of, for the page's test mode to check against the record.
     std::array<std::uint8_t, pc::video_memory_size> indices_{};
     std::array<std::uint8_t, 768> palette_{};
+    std::array<std::uint8_t, 768> strip_{}; // the lab's palette strip: the DAC's colours
 };
 
 // The page's music, which the lab holds and moves with the show.
