@@ -2,9 +2,9 @@
 #include "intro/geometry/geometry.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace intro {
 
@@ -27,7 +27,9 @@ constexpr std::uint64_t held = std::uint64_t{1} << 32;
 
 const Kept& sine_and_cosine(float x) {
     thread_local std::array<Kept, 1024> kept{};
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    // Copied, not std::bit_cast: the browser build's libc++ (emscripten 3.1.6) lacks it.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
     Kept& k = kept[(bits ^ (bits >> 10) ^ (bits >> 20)) & (kept.size() - 1)];
     if (k.key != (held | bits)) {
         // The FPU works in extended precision; only the argument and the result are single.

@@ -216,10 +216,11 @@ TEST(IntroRun, AMissingPictureLeavesNoFramesDirectoryBehind) {
     Outcome run = run_intro({"--frames", scratch / "new"}, Setup::in(scratch.path()));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('" +
-                           scratch.path().string() +
-                           "'); run it where intro.pcx is, or install the program (cmake "
-                           "--install), which then uses its own copy\n");
+    EXPECT_EQ(run.err,
+              "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('" +
+                  scratch.path().string() +
+                  "'); run it where intro.pcx is, or install the program (cmake "
+                  "--install), which then uses its own copy\n");
     EXPECT_FALSE(std::filesystem::exists(scratch / "new"));
 }
 

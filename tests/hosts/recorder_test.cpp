@@ -665,10 +665,11 @@ TEST(Video, AMissingPictureLeavesNoFile) {
     ScratchDir scratch;
     Outcome run = run_intro({"--video", scratch / "v.mkv"}, Setup::in(scratch.path()));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('" +
-                           scratch.path().string() +
-                           "'); run it where intro.pcx is, or install the program (cmake "
-                           "--install), which then uses its own copy\n");
+    EXPECT_EQ(run.err,
+              "Tiedosto intro.pcx puuttuu!!\nvelmoran: no intro.pcx in the current folder ('" +
+                  scratch.path().string() +
+                  "'); run it where intro.pcx is, or install the program (cmake "
+                  "--install), which then uses its own copy\n");
     EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
