@@ -7,9 +7,11 @@
 // wait, which the runtime would take for the end of the program; an asynchronous call of this
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
+#include "intro/driver/positions.h"
 #include "intro/hosts/web/web.h"
 #include "intro/pc/message.h"
 #include "intro/run/play.h"
+#include "intro/run/run.h"
 
 #include <emscripten.h>
 
