@@ -11,7 +11,8 @@
 namespace hosts {
 namespace {
 
-// libwebp's lossless effort, 0 to 9 (bench/README.md has the sizes and times behind it).
+// libwebp's lossless effort, 0 to 9: 7 is method 4 at quality 90, a little smaller than 6, the
+// library's own default, for a tenth more time; 9 takes minutes (bench/README.md).
 constexpr int webp_lossless_level = 7;
 
 struct FreeEncoder {
