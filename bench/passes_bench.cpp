@@ -51,6 +51,25 @@ void darken6() {
 void plain_darken6() {
     intro::plain::darken(6);
 }
+// The fused passes with the darkening each gets in the show, and the passes they stand for.
+void bright_pair_darken6() {
+    intro::smooth3_bright_pair_darken(6);
+}
+void bright_pair_darken6_in_turn() {
+    intro::smooth3_bright();
+    intro::smooth3_pair();
+    intro::darken(6);
+}
+void pair_darken2() {
+    intro::smooth3_pair_darken(2);
+}
+void rise_darken6() {
+    intro::smooth5_rise_darken(6);
+}
+void rise_darken6_in_turn() {
+    intro::smooth5_rise();
+    intro::darken(6);
+}
 
 // The message layer over the opening frame: a line of text-like strokes.
 void text_layer_ready() {
@@ -106,6 +125,15 @@ const bool registered = [] {
     RegisterBenchmark("smooth5_rise", on_frame<intro::smooth5_rise>, cube);
     if (avx2) RegisterBenchmark("smooth5_rise/sse2", on_frame_sse2<intro::smooth5_rise>, cube);
     RegisterBenchmark("plain::smooth5_rise", on_frame<intro::plain::smooth5_rise>, cube);
+    RegisterBenchmark("smooth3_bright_pair_darken(6)", on_frame<bright_pair_darken6>, opening);
+    if (avx2)
+        RegisterBenchmark("smooth3_bright_pair_darken(6)/sse2", on_frame_sse2<bright_pair_darken6>,
+                          opening);
+    RegisterBenchmark("the three in turn", on_frame<bright_pair_darken6_in_turn>, opening);
+    RegisterBenchmark("smooth3_pair_darken(2)", on_frame<pair_darken2>, opening);
+    RegisterBenchmark("smooth5_rise_darken(6)", on_frame<rise_darken6>, cube);
+    if (avx2) RegisterBenchmark("smooth5_rise_darken(6)/sse2", on_frame_sse2<rise_darken6>, cube);
+    RegisterBenchmark("the two in turn", on_frame<rise_darken6_in_turn>, cube);
     RegisterBenchmark("darken(6)", on_frame<darken6>, cube);
     RegisterBenchmark("plain::darken(6)", on_frame<plain_darken6>, cube);
     RegisterBenchmark("text_over", text_over);

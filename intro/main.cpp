@@ -6,6 +6,7 @@
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
+#include "intro/remix/load.h"
 #include "intro/run/play.h"
 
 #include <cstdio>
@@ -19,9 +20,19 @@ int play(int argc, char** argv) {
     pc::install_stop_signals();
     auto parsed = hosts::parse_command_line(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return hosts::close_standard_output(*status);
-    const auto& settings = std::get<hosts::Settings>(parsed);
+    auto& settings = std::get<hosts::Settings>(parsed);
     // A screensaver is stopped with SIGTERM, and plays until then.
     if (settings.run.saver) pc::end_quietly_on_sigterm();
+    // A remix is read, picture and all, before anything opens: refused, nothing is.
+    if (!settings.run.remix.empty()) {
+        const remix::Loaded loaded = remix::load_remix(settings.run.remix, settings.run.content);
+        if (!loaded.ok()) {
+            pc::report(loaded.error);
+            return loaded.status;
+        }
+        const std::string title = remix::title_of(settings.run.content.closing);
+        settings.window.title = title.empty() ? pc::program_name : title;
+    }
     hosts::set_last_words(settings.run.content.closing.c_str());
     // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;

@@ -3,12 +3,13 @@
 # (libpng's sits on the default include path, so what each object read is checked too). And in
 # intro/hosts, a host's folder reads only the PC model, the common place and its own folder,
 # where its settings are (no other host, nor the table, the settings of all and the command
-# line above them), and the common place reads no host at all.
+# line above them), and the common place reads no host at all. The remix's plain code (all of
+# intro/remix but its file reading and its decoders' module) is held as the effect code is.
 # Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -P layers_test.cmake, after a build.
 cmake_minimum_required(VERSION 3.25)
 
 set(layers pc driver video palette picture text geometry)
-set(host_libraries "SDL2|SDL\\.h|libpng|libdeflate|/png\\.h|pngconf\\.h|libav|libsw|chafa|glib-2\\.0|curses\\.h|/term\\.h|X11/|emscripten")
+set(host_libraries "SDL2|SDL\\.h|libpng|libdeflate|/png\\.h|pngconf\\.h|jpeglib\\.h|libav|libsw|chafa|glib-2\\.0|curses\\.h|/term\\.h|X11/|emscripten")
 
 # What a source under intro/hosts/FOLDER may include from intro/hosts/, as a regex over the
 # path after it.
@@ -85,6 +86,11 @@ foreach(i RANGE ${last})
       set(in_layer TRUE)
     endif()
   endforeach()
+  # The remix's reading and fitting, which the page builds too; only the program's reading of
+  # the files and the decoders' module (load.cpp, images.cpp) see more.
+  if(relative MATCHES "^intro/remix/" AND NOT relative MATCHES "/(load|images)\\.cpp$")
+    set(in_layer TRUE)
+  endif()
   if(NOT in_layer)
     continue()
   endif()

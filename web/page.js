@@ -303,9 +303,11 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
-      exitStatus = await instance.ccall('intro_run', 'number', ['number', 'string', 'number', 'number'], [looping ? 1 : 0, startAt, lab ? 1 : 0, status.gentle ? 1 : 0], {
-        async: true,
-      });
+      exitStatus = await instance.ccall(
+        'intro_run', 'number', ['number', 'string', 'number', 'number', 'string'],
+        [looping ? 1 : 0, startAt, lab ? 1 : 0, status.gentle ? 1 : 0, maker.active()],
+        { async: true },
+      );
     } catch (e) {
       if (e && e.name === 'ExitStatus') {
         exitStatus = e.status; // exit() in the program: its message is on the text screen
@@ -537,6 +539,270 @@
     return { choose, arm, presented, hold, resume, end, toggleMute, labSeek, labPause, labResume };
   })();
 
+  // Make your own: the remix the fields make, read, fitted and played by the program's own code
+  // (intro_remix_read, intro_fit_picture, intro_run), carried in the address after '#', which no
+  // server is sent, and saved as a file the program plays with --remix. Its texts are put in
+  // fields and text, never in markup.
+  const maker = (() => {
+    const byId = (id) => document.getElementById(id);
+    const message = byId('remix-message');
+    const credits = [byId('remix-credits-1'), byId('remix-credits-2')];
+    const closing = byId('remix-closing');
+    const pictureName = byId('remix-picture-name');
+    const pictureFile = byId('remix-picture-file');
+    const remixFile = byId('remix-file');
+    const said = byId('remix-said');
+    const refusals = {
+      message: byId('refusal-message'), credits: byId('refusal-credits'),
+      closing: byId('refusal-closing'), picture: byId('refusal-picture'),
+      'picture-data': byId('refusal-picture'), file: byId('refusal-file'),
+    };
+    const linkKey = '#remix=';
+    const originalTitle = document.title;
+    const startTitle = startScreen.querySelector('.title');
+    const lineText = line.querySelector('span');
+    const lineRest = lineText.textContent.replace(originalTitle, '');
+    let picture = ''; // the fitted PCX in base64; '' for the original's picture
+    let playing = ''; // the remix text the next run plays; '' for the original show
+    let tools = null; // an instance of the program that reads and fits, and never runs
+
+    function instance() {
+      if (!tools) {
+        tools = program.then((compiled) =>
+          createIntro({
+            instantiateWasm(imports, receive) {
+              WebAssembly.instantiate(compiled, imports).then((i) => receive(i, compiled));
+              return {};
+            },
+          }),
+        );
+      }
+      return tools;
+    }
+    const call = (name, types, args) => instance().then((i) => i.ccall(name, 'string', types, args));
+    const read = (text) => call('intro_remix_read', ['string'], [text]).then(JSON.parse);
+
+    const entry = (key, value) => (value === '' ? key + ':' : key + ': ' + value);
+    // The remix file the fields make.
+    function text() {
+      const lines = closing.value.split(/\r?\n/);
+      if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+      const out = [entry('message', message.value)];
+      for (const c of credits) out.push(entry('credits', c.value));
+      for (const l of lines) out.push(entry('closing', l));
+      if (picture) out.push(entry('picture-data', picture));
+      return out.join('\n') + '\n';
+    }
+
+    function clearRefusals() {
+      for (const r of Object.values(refusals)) r.textContent = '';
+    }
+    // The program's refusal beside the field it concerns; one of a file names it and the line.
+    function refuse(refusal, fileName = null) {
+      clearRefusals();
+      const where = refusals[refusal.key] || refusals.file;
+      const at = fileName === null ? '' : fileName + (refusal.line ? ':' + refusal.line : '') + ': ';
+      where.textContent = at + refusal.what;
+      status.remix.refusal = { key: refusal.key, what: where.textContent };
+    }
+
+    function fill(parts) {
+      message.value = parts.message;
+      credits[0].value = parts.credits[0];
+      credits[1].value = parts.credits[1];
+      closing.value = parts.closing.join('\n');
+      picture = parts.picture;
+      pictureName.textContent = picture ? 'a picture of your own, fitted' : '';
+    }
+
+    // The names the page gives the show: the remix's title where it has one.
+    function entitle(title) {
+      const name = title || originalTitle;
+      document.title = name;
+      startTitle.textContent = name;
+      if (!lab) lineText.textContent = name + lineRest;
+      status.remix.title = name;
+    }
+
+    // Reads the fields' remix; refused, nothing changes, and null.
+    async function take() {
+      const remixText = text();
+      const parts = await read(remixText);
+      if (parts.refusal) {
+        refuse(parts.refusal);
+        return null;
+      }
+      clearRefusals();
+      status.remix.refusal = null;
+      playing = remixText;
+      status.remix.text = remixText;
+      entitle(parts.title);
+      return remixText;
+    }
+
+    // The address's fragment: the remix text, deflated, in base64 for addresses.
+    async function squeeze(remixText) {
+      const stream = new Blob([remixText]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+      const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+      let binary = '';
+      for (const b of bytes) binary += String.fromCharCode(b);
+      return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    }
+    async function unsqueeze(carried) {
+      const binary = atob(carried.replace(/-/g, '+').replace(/_/g, '/'));
+      const bytes = Uint8Array.from(binary, (ch) => ch.charCodeAt(0));
+      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+      return new Response(stream).text();
+    }
+
+    async function copyLink() {
+      const remixText = await take();
+      if (remixText === null) return;
+      const link = location.origin + location.pathname + linkKey + (await squeeze(remixText));
+      history.replaceState(null, '', link);
+      status.remix.link = link;
+      said.textContent = 'The link to your remix is in the address bar';
+      if (navigator.clipboard) {
+        navigator.clipboard.writeText(link).then(
+          () => (said.textContent = 'Link copied: it carries the whole remix'),
+          () => {},
+        );
+      }
+    }
+
+    async function save() {
+      const remixText = await take();
+      if (remixText === null) return;
+      status.remix.saved = remixText;
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(new Blob([remixText], { type: 'text/plain' }));
+      a.download = 'my-intro.remix';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+      said.textContent = 'Saved my-intro.remix: play it with velmoran --remix my-intro.remix';
+    }
+
+    // A remix text from a file or a link: its parts into the fields, played next.
+    async function openText(remixText, name) {
+      const parts = await read(remixText);
+      if (parts.refusal) {
+        refuse(parts.refusal, name);
+        return false;
+      }
+      fill(parts);
+      return (await take()) !== null;
+    }
+
+    async function open(file) {
+      if (await openText(await file.text(), file.name)) said.textContent = 'Opened ' + file.name;
+    }
+
+    function isRemixFile(file) {
+      return /\.(remix|txt)$/i.test(file.name) || file.type === 'text/plain';
+    }
+    function isPicture(file) {
+      return /^image\//.test(file.type) || /\.(png|jpe?g|pcx)$/i.test(file.name);
+    }
+
+    // A picture fitted as the program fits one: a PCX through the remix's own reading, a PNG or
+    // JPEG decoded by the browser, its pixels fitted by the program's code.
+    async function choosePicture(file) {
+      let parts;
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (bytes[0] === 10) {
+        let binary = '';
+        for (const b of bytes) binary += String.fromCharCode(b);
+        parts = await read(entry('picture-data', btoa(binary)) + '\n');
+        if (parts.refusal) return refuse(parts.refusal);
+        parts = { picture: parts.picture };
+      } else {
+        let bitmap;
+        try {
+          bitmap = await createImageBitmap(file, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+        } catch (e) {
+          return refuse({ key: 'picture', what: "the picture '" + file.name + "' cannot be read by this browser" });
+        }
+        parts = await fitPixels(bitmap);
+        bitmap.close();
+        if (parts.what) return refuse({ key: 'picture', what: "the picture '" + file.name + "' cannot be shown: " + parts.what });
+      }
+      clearRefusals();
+      picture = parts.picture;
+      pictureName.textContent = file.name + ', fitted';
+      status.remix.picture = picture;
+    }
+
+    async function fitPixels(bitmap) {
+      const tool = await instance();
+      const size = tool.ccall('intro_picture_size', 'string', ['number', 'number'], [bitmap.width, bitmap.height]);
+      if (size) return { what: size };
+      const canvas = document.createElement('canvas');
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      const g = canvas.getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      const rgba = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const at = tool._malloc(rgba.length);
+      tool.HEAPU8.set(rgba, at);
+      const fitted = tool.ccall('intro_fit_picture', 'string', ['number', 'number', 'number'], [at, bitmap.width, bitmap.height]);
+      tool._free(at);
+      return { picture: fitted };
+    }
+
+    function reset() {
+      fill({ message: defaults.message, credits: defaults.credits, closing: defaults.closing, picture: '' });
+      clearRefusals();
+      playing = '';
+      status.remix.text = '';
+      entitle('');
+      if (location.hash.startsWith(linkKey)) history.replaceState(null, '', location.pathname + location.search);
+    }
+
+    let defaults = null;
+    status.remix = { text: '', link: '', saved: '', picture: '', refusal: null, title: originalTitle, ready: false };
+    // The fields start with the original's parts, or with the remix the address carries.
+    const ready = read('').then(async (original) => {
+      defaults = original;
+      fill(original);
+      if (location.hash.startsWith(linkKey)) {
+        let carried = null;
+        try {
+          carried = await unsqueeze(location.hash.slice(linkKey.length));
+        } catch (e) {
+          refuse({ key: 'file', what: 'the address carries no remix that can be read' });
+        }
+        if (carried !== null && (await openText(carried, 'the address\'s remix'))) byId('make').open = true;
+      }
+      status.remix.ready = true;
+    });
+
+    byId('remix-play').addEventListener('click', async () => {
+      if ((await take()) !== null) run();
+    });
+    byId('remix-link').addEventListener('click', () => copyLink());
+    byId('remix-save').addEventListener('click', () => save());
+    byId('remix-open').addEventListener('click', () => remixFile.click());
+    byId('remix-reset').addEventListener('click', () => reset());
+    byId('remix-picture-choose').addEventListener('click', () => pictureFile.click());
+    byId('remix-picture-original').addEventListener('click', () => {
+      picture = '';
+      pictureName.textContent = '';
+      status.remix.picture = '';
+    });
+    pictureFile.addEventListener('change', () => {
+      if (pictureFile.files.length > 0) choosePicture(pictureFile.files[0]);
+      pictureFile.value = '';
+    });
+    remixFile.addEventListener('change', () => {
+      if (remixFile.files.length > 0) open(remixFile.files[0]);
+      remixFile.value = '';
+    });
+
+    return { active: () => playing, ready, open, isRemixFile, isPicture, choosePicture };
+  })();
+
   // Keys, clicks and taps.
   const notKeystrokes = new Set([
     'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
@@ -672,7 +938,7 @@
             },
           ],
         })
-          .then((instance) => instance.ccall('intro_picture', 'number', ['number'], [number], { async: true }))
+          .then((instance) => instance.ccall('intro_gif', 'number', ['number'], [number], { async: true }))
           .then((exit) => reject(new Error('no picture (status ' + exit + ')')), reject);
       });
       status.pictureBytes = gif.length;
@@ -758,10 +1024,15 @@
     e.preventDefault();
     e.dataTransfer.dropEffect = 'copy';
   });
+  // A remix file opens as one, a picture becomes the remix's.
   window.addEventListener('drop', (e) => {
     if (!carriesFiles(e)) return;
     e.preventDefault();
-    if (e.dataTransfer.files.length > 0) soundtrack.choose(e.dataTransfer.files[0]);
+    if (e.dataTransfer.files.length === 0) return;
+    const file = e.dataTransfer.files[0];
+    if (maker.isRemixFile(file)) maker.open(file);
+    else if (maker.isPicture(file)) maker.choosePicture(file);
+    else soundtrack.choose(file);
   });
 
   function fullscreenElement() {

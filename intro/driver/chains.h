@@ -72,8 +72,7 @@ template <class R> struct RiseChain {
     // the sums stay below 6376 and 1276.
     static R vstep(R* s, const R* in) {
         const R q_prev = s[0];
-        const R six_q = add(shl<2>(s[0]), shl<1>(s[0]));
-        s[0] = shr<1>(mulhi(add(six_q, in[0]), splat<R>(5243)));
+        s[0] = shr<1>(mulhi(add(mullo(s[0], splat<R>(6)), in[0]), splat<R>(5243)));
         s[1] = mulhi(add(add(s[0], q_prev), add(s[1], in[1])), splat<R>(13108));
         return s[1];
     }
@@ -199,6 +198,8 @@ void smooth5_rise();
 void smooth3_bright_pair_darken(std::uint16_t dim);
 void smooth3_pair_darken(std::uint16_t dim);
 void smooth5_rise_darken(std::uint16_t dim);
+void text_over();
+void darken(std::uint8_t step);
 } // namespace avx2
 
 } // namespace intro

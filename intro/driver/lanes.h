@@ -56,6 +56,9 @@ inline __m128i mulhi(__m128i a, __m128i b) {
 inline __m128i subs(__m128i a, __m128i b) {
     return _mm_subs_epu16(a, b);
 }
+inline __m128i mullo(__m128i a, __m128i b) {
+    return _mm_mullo_epi16(a, b);
+}
 inline __m128i bits_and(__m128i a, __m128i b) {
     return _mm_and_si128(a, b);
 }
@@ -134,6 +137,9 @@ inline __m256i mulhi(__m256i a, __m256i b) {
 }
 inline __m256i subs(__m256i a, __m256i b) {
     return _mm256_subs_epu16(a, b);
+}
+inline __m256i mullo(__m256i a, __m256i b) {
+    return _mm256_mullo_epi16(a, b);
 }
 inline __m256i bits_and(__m256i a, __m256i b) {
     return _mm256_and_si256(a, b);

@@ -12,6 +12,7 @@
 // what other machines run.
 #include "intro/driver/passes.h"
 
+#include "intro/driver/bytewise.h"
 #include "intro/driver/chains.h"
 
 #include "intro/picture/picture.h"
@@ -187,17 +188,6 @@ void in_turn_smooth5_rise_darken(std::int16_t n) {
 
 } // namespace
 
-void text_over() {
-    const std::uint8_t* __restrict src = pici;
-    std::uint8_t* __restrict dst = dbuf;
-    // A mask instead of a choice: clang's cost model leaves the choice scalar on SSE2.
-    for (int i = 0; i < 16000; ++i) {
-        const std::uint8_t t = src[i];
-        const std::uint8_t keep = t == 0 ? 0xFF : 0;
-        dst[i] = static_cast<std::uint8_t>(t | (dst[i] & keep));
-    }
-}
-
 #if defined(__SSE2__)
 
 alignas(32) std::uint16_t chain_input[2][dbuf_size];
@@ -222,6 +212,11 @@ bool on_avx2() {
 
 void limit_lanes(Lanes most) {
     widest = most;
+}
+
+void text_over() {
+    if (on_avx2()) return avx2::text_over();
+    bytewise::text_over(pici, dbuf);
 }
 
 Lanes lanes_in_use() {
@@ -268,6 +263,10 @@ void smooth5_rise_darken(std::int16_t n) {
 
 void limit_lanes(Lanes /*most*/) {}
 
+void text_over() {
+    bytewise::text_over(pici, dbuf);
+}
+
 Lanes lanes_in_use() {
     return Lanes::none;
 }
@@ -302,8 +301,10 @@ namespace {
 void darken_by(std::int16_t n) {
     if (n <= 0) return;
     const std::uint8_t step = n >= 255 ? 255 : static_cast<std::uint8_t>(n);
-    std::uint8_t* __restrict d = dbuf;
-    for (int i = 0; i < 64000; ++i) d[i] = d[i] > step ? d[i] - step : 0;
+#if defined(__SSE2__)
+    if (on_avx2()) return avx2::darken(step);
+#endif
+    bytewise::darken(dbuf, step);
 }
 
 } // namespace

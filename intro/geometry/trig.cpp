@@ -27,7 +27,7 @@ constexpr std::uint64_t held = std::uint64_t{1} << 32;
 
 const Kept& sine_and_cosine(float x) {
     thread_local std::array<Kept, 1024> kept{};
-    // Copied, not std::bit_cast: the browser build's libc++ (emscripten 3.1.6) lacks it.
+    // Copied, not std::bit_cast: the browser build's library (emscripten 3.1.6) lacks it.
     std::uint32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
     Kept& k = kept[(bits ^ (bits >> 10) ^ (bits >> 20)) & (kept.size() - 1)];

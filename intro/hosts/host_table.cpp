@@ -107,6 +107,12 @@ pc::Status set_until(Settings& settings, std::string_view value) {
     return run::set_place(settings.run.until, value);
 }
 
+pc::Status set_remix(Settings& settings, std::string_view value) {
+    if (value.empty()) return pc::failed("expected the name of a remix file");
+    settings.run.remix = std::string(value);
+    return {};
+}
+
 pc::Status set_gentle(Settings& settings, std::string_view /*value*/) {
     settings.machine.gentle = true;
     return {};
@@ -139,6 +145,12 @@ const OptionEntry common_rows[] = {
      "play the show again and again, each time from its start, until a key,\n"
      "a click or closing the window; then the flash and the closing text once",
      set_loop, nullptr, nullptr, nullptr, true},
+    {"--remix", "FILE",
+     "play a show of your own: the message, credits, closing text and\n"
+     "picture that FILE gives, as key: value lines (see Make your own\n"
+     "in the README and the manual); refused with status 2 if FILE says\n"
+     "what the show cannot draw",
+     set_remix},
     {"--gentle", nullptr,
      "softer colours for viewers sensitive to flashing: no quarter of the\n"
      "screen changes its mean relative luminance by 0.1 or more from a\n"

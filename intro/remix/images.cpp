@@ -12,22 +12,12 @@
 namespace remix {
 namespace {
 
-std::string too_large(std::uint64_t width, std::uint64_t height) {
-    if (width == 0 || height == 0) return "the picture is empty";
-    if (width > longest_picture_side || height > longest_picture_side ||
-        width * height > largest_picture_pixels)
-        return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels, larger than a remix takes (" + std::to_string(longest_picture_side) +
-               " a side, " + std::to_string(largest_picture_pixels) + " in all)";
-    return {};
-}
-
 std::string decode_png(std::span<const std::uint8_t> file, Image& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, file.data(), file.size()) == 0)
         return std::string("not a PNG picture libpng reads: ") + png.message;
-    if (std::string why = too_large(png.width, png.height); !why.empty()) {
+    if (std::string why = picture_size_refusal(png.width, png.height); !why.empty()) {
         png_image_free(&png);
         return why;
     }
@@ -77,7 +67,7 @@ std::string decode_jpeg(std::span<const std::uint8_t> file, Image& image) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
-    if (std::string why = too_large(info.image_width, info.image_height); !why.empty()) {
+    if (std::string why = picture_size_refusal(info.image_width, info.image_height); !why.empty()) {
         jpeg_destroy_decompress(&info);
         return why;
     }

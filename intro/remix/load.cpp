@@ -73,7 +73,7 @@ pc::Status load_image_decoder(DecodeImage& decode) {
     return {};
 }
 
-Loaded load_remix(const std::string& path, Show& show) {
+Loaded load_remix(const std::string& path, intro::Content& show) {
     std::vector<std::uint8_t> bytes;
     if (std::string why = read_regular_file(path, longest_remix_file, bytes); !why.empty())
         return refused(path, {0, {}, "cannot be read: " + why});
@@ -81,29 +81,21 @@ Loaded load_remix(const std::string& path, Show& show) {
         parse_remix(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (parsed.refusal) return refused(path, *parsed.refusal);
     const RemixFile& remix = parsed.remix;
-    take_texts(remix, show);
-
     std::vector<std::uint8_t> picture = remix.picture_data;
     std::string name = path;
     if (remix.picture) {
         name = remix.picture->front() == '/' ? *remix.picture : folder_of(path) + *remix.picture;
         if (std::string why = read_regular_file(name, longest_picture_file, picture); !why.empty())
-            return refused(path,
-                           {remix.picture_line, "picture",
-                            "the picture '" + pc::printable(name) + "' cannot be read: " + why});
+            return refused(path, {remix.picture_line, "picture",
+                                  "the picture '" + name + "' cannot be read: " + why});
     }
-    if (!remix.picture && picture.empty()) return {};
+    // The decoders' module only for a picture that needs it.
     DecodeImage decode = nullptr;
-    const bool needs_decoder = !looks_like_pcx(picture);
-    if (needs_decoder) {
+    if (!picture.empty() && !looks_like_pcx(picture)) {
         if (pc::Status s = load_image_decoder(decode); !s.ok()) return {s.error, 1};
     }
-    std::vector<std::uint8_t> pcx;
-    if (std::string why = picture_for_show(picture, decode, pcx); !why.empty())
-        return refused(path, {remix.picture_line, remix.picture ? "picture" : "picture-data",
-                              "the picture '" + pc::printable(name) + "' cannot be shown: " + why});
-    show.picture = name;
-    show.picture_data = std::move(pcx);
+    if (auto refusal = take_remix(remix, picture, name, decode, show))
+        return refused(path, *refusal);
     return {};
 }
 

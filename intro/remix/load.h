@@ -20,7 +20,7 @@ struct [[nodiscard]] Loaded {
 // `show` with the remix file `path` in place of its parts. A picture's relative name is taken from
 // the file's folder; PNG and JPEG pictures are decoded by the images module. Both files are opened
 // as the show opens its picture: regular files only, never waited on, read no further than a bound.
-Loaded load_remix(const std::string& path, Show& show);
+Loaded load_remix(const std::string& path, intro::Content& show);
 
 // The images module's decoder, opened once, or what is wrong with it.
 pc::Status load_image_decoder(DecodeImage& decode);

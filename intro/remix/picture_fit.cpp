@@ -196,8 +196,7 @@ std::string decode_pcx_image(std::span<const std::uint8_t> file, Image& image) {
         return "a PCX of " + std::to_string(bits) + " bits a pixel in " + std::to_string(planes) +
                " plane(s); only PCX pictures of 8 bits in one plane or three are read";
     if (width <= 0 || height <= 0 || line < width) return "a PCX whose header gives no picture";
-    if (static_cast<std::size_t>(width) * height > largest_picture_pixels)
-        return "the picture is larger than " + std::to_string(largest_picture_pixels) + " pixels";
+    if (std::string why = picture_size_refusal(width, height); !why.empty()) return why;
 
     // The rows' planes, run-length decoded one after another; a file that ends early leaves
     // the rest black.

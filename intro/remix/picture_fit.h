@@ -27,6 +27,18 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
+// Nothing, or why a picture of `width` x `height` pixels is more than a remix takes. Inline, so
+// that the images module checks with it too.
+inline std::string picture_size_refusal(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) return "the picture is empty";
+    if (width > longest_picture_side || height > longest_picture_side ||
+        static_cast<std::uint64_t>(width * height) > largest_picture_pixels)
+        return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels, larger than a remix takes (" + std::to_string(longest_picture_side) +
+               " a side, " + std::to_string(largest_picture_pixels) + " in all)";
+    return {};
+}
+
 // Where the fitted picture lies in the box, the rest of which is black.
 struct Placement {
     int x = 0, y = 0, width = 0, height = 0;

@@ -16,7 +16,7 @@ bool starts_with(std::span<const std::uint8_t> file, std::string_view magic) {
 
 std::string fitted(const Image& image, std::vector<std::uint8_t>& pcx) {
     pcx = encode_pcx(box_width, box_height, fit_picture(image));
-    return {};
+    return {}; // a picture decoded is always fitted
 }
 
 } // namespace
@@ -40,7 +40,7 @@ std::string picture_for_show(std::span<const std::uint8_t> file, DecodeImage dec
     return fitted(image, pcx);
 }
 
-void take_texts(const RemixFile& remix, Show& show) {
+void take_texts(const RemixFile& remix, intro::Content& show) {
     if (remix.message) show.message = *remix.message;
     if (!remix.credits.empty()) {
         show.credits_heading = remix.credits[0];
@@ -52,8 +52,22 @@ void take_texts(const RemixFile& remix, Show& show) {
     }
 }
 
+std::optional<Refusal> take_remix(const RemixFile& remix, std::span<const std::uint8_t> picture,
+                                  const std::string& name, DecodeImage decode,
+                                  intro::Content& show) {
+    take_texts(remix, show);
+    if (!remix.picture && remix.picture_data.empty()) return std::nullopt;
+    std::vector<std::uint8_t> pcx;
+    if (std::string why = picture_for_show(picture, decode, pcx); !why.empty())
+        return Refusal{remix.picture_line, remix.picture ? "picture" : "picture-data",
+                       "the picture '" + name + "' cannot be shown: " + why};
+    show.picture = name;
+    show.picture_data = std::move(pcx);
+    return std::nullopt;
+}
+
 std::string refusal_line(std::string_view name, const Refusal& refusal) {
-    std::string out = pc::printable(name);
+    std::string out(name);
     if (refusal.line > 0) out += ":" + std::to_string(refusal.line);
     return out + ": " + refusal.what;
 }

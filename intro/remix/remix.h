@@ -3,24 +3,16 @@
 // text and the pictures its browser decoded.
 #pragma once
 
+#include "intro/driver/content.h"
 #include "intro/remix/picture_fit.h"
 #include "intro/remix/remix_file.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace remix {
-
-// What the show is given, part by part, the original's where the remix says nothing.
-struct Show {
-    std::string message;
-    std::string credits_heading;
-    std::string credits_name;
-    std::string closing;                    // each line ending in a line break
-    std::string picture;                    // the picture's name, as messages give it
-    std::vector<std::uint8_t> picture_data; // empty: the picture file `picture` is read
-};
 
 // Decodes a PNG or JPEG file into `image`, its size bounded by largest_picture_pixels: empty,
 // or what is wrong.
@@ -33,7 +25,13 @@ std::string picture_for_show(std::span<const std::uint8_t> file, DecodeImage dec
                              std::vector<std::uint8_t>& pcx);
 
 // `show` with the texts `remix` gives in place of its own.
-void take_texts(const RemixFile& remix, Show& show);
+void take_texts(const RemixFile& remix, intro::Content& show);
+
+// `show` with all `remix` gives: its texts, and the picture made of `picture`, the bytes of the
+// file it names (`name`) or of its picture-data. Nothing, or why the remix is refused.
+std::optional<Refusal> take_remix(const RemixFile& remix, std::span<const std::uint8_t> picture,
+                                  const std::string& name, DecodeImage decode,
+                                  intro::Content& show);
 
 // The refusal as the one line a user reads: "NAME:LINE: what".
 std::string refusal_line(std::string_view name, const Refusal& refusal);

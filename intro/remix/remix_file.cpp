@@ -42,7 +42,7 @@ std::optional<std::string> check_text(std::string_view value, std::size_t width,
         const Decoded c = first_character(value.substr(i));
         if (c.length == 0) return std::string("the line is not UTF-8 text");
         if (c.code < first_glyph || c.code > last_glyph)
-            return "'" + pc::printable(value.substr(i, c.length)) + "' (" + code_point(c.code) +
+            return "'" + std::string(value.substr(i, c.length)) + "' (" + code_point(c.code) +
                    ") has no glyph in the font, which has the characters from space to 'z'";
         i += c.length;
     }
@@ -90,7 +90,7 @@ struct Reader {
                 return refuse("the picture's data is not base64");
             }
         } else {
-            return refuse("unknown key '" + pc::printable(key) +
+            return refuse("unknown key '" + key +
                           "': a remix has message, credits, closing, picture and "
                           "picture-data");
         }

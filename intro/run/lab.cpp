@@ -106,9 +106,21 @@ std::string rgb(int r, int g, int b) {
 Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
-std::string Lab::command_for(long presentation, bool gentle) {
+std::string Lab::command_for(long presentation, bool gentle) const {
     return std::string("velmoran --lab ") + (gentle ? "--gentle " : "") + "--at " +
-           intro::position_text(presentation);
+           intro::position_text(presentation) + carried_;
+}
+
+void Lab::carry(const std::vector<std::string>& arguments) {
+    for (const std::string& a : arguments) {
+        const bool plain =
+            !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_./:=+-") == std::string::npos;
+        std::string quoted = "'";
+        for (const char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        carried_ += " " + (plain ? a : quoted + "'");
+    }
 }
 
 int Lab::play() {

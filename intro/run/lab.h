@@ -34,8 +34,11 @@ class Lab {
 
     // Where the lab is: scene, frame, presentation and step.
     std::string status() const;
-    // The command that opens the lab here: "velmoran --lab --at 5:40" (with --gentle).
-    static std::string command_for(long presentation, bool gentle = false);
+    // The command that opens the lab here: "velmoran --lab --at 5:40" (with --gentle), and the
+    // arguments the lab is to carry on it (--remix FILE), each quoted for the shell where it
+    // needs it.
+    std::string command_for(long presentation, bool gentle = false) const;
+    void carry(const std::vector<std::string>& arguments);
 
   private:
     bool again(pc::MachineOptions& options);
@@ -56,6 +59,7 @@ class Lab {
 
     Run& run_;
     LabScreen& screen_;
+    std::string carried_; // " --remix FILE": what the copied command carries
     pc::Follower* music_;
     bool music_plays_ = false;
     double waited_ = 0;     // the virtual clock at the last presentation

@@ -14,6 +14,7 @@ int play(Run& run, const Settings& settings, pc::Follower* music) {
             return 1;
         }
         Lab lab(run, *screen, settings.from, music);
+        if (!settings.remix.empty()) lab.carry({"--remix", settings.remix});
         return lab.play();
     }
     return settings.loop || settings.saver ? run.loop() : run.play(settings.from);

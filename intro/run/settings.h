@@ -9,6 +9,7 @@
 #include "intro/pc/machine.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace run {
@@ -20,6 +21,7 @@ struct Settings {
     bool lab = false;   // --lab: the show paused, to step, seek and look inside
     bool saver = false; // --root, --window-id: again and again; SIGTERM ends it quietly
     intro::Content content = intro::original_content();
+    std::string remix; // --remix FILE: where `content` came from, for the lab's copied command
 };
 
 // What a door calls the settings in its messages.

@@ -47,7 +47,7 @@ TEST(RemixFile, ReadsTheExampleKeepingIndentsAndEmptyLines) {
     EXPECT_EQ(r.picture, "logo.png");
     EXPECT_EQ(r.picture_line, 8u);
 
-    remix::Show show{"m", "h", "n", "c\n", "intro.pcx", {}};
+    intro::Content show{"m", "h", "n", "c\n", "intro.pcx", {}};
     remix::take_texts(r, show);
     EXPECT_EQ(show.closing, "     -=MY INTRO=-\n\nCode: Me\n");
     EXPECT_EQ(show.credits_heading, "Code:");
@@ -68,7 +68,7 @@ TEST(RemixFile, TakesCrlfAndAByteOrderMark) {
 TEST(RemixFile, LeftOutKeysKeepTheOriginalsParts) {
     const remix::Parsed parsed = parse_remix("credits: Only one\n");
     ASSERT_FALSE(parsed.refusal);
-    remix::Show show{"m", "h", "n", "c\n", "intro.pcx", {}};
+    intro::Content show{"m", "h", "n", "c\n", "intro.pcx", {}};
     remix::take_texts(parsed.remix, show);
     EXPECT_EQ(show.message, "m");
     EXPECT_EQ(show.credits_heading, "Only one");
@@ -100,7 +100,7 @@ TEST(RemixFile, RefusesNamingTheLineTheKeyAndWhat) {
         {"closing: " + widest_closing + "x\n", 1, "closing", "has 81 characters"},
         {"message: Hyv\xC3\xA4\xC3\xA4\n", 1, "message", "'\xC3\xA4' (U+00E4) has no glyph"},
         {"credits: a{b\n", 1, "credits", "'{' (U+007B) has no glyph"},
-        {"closing: a\tb\n", 1, "closing", "'\\t' (U+0009) has no glyph"},
+        {"closing: a\tb\n", 1, "closing", "'\t' (U+0009) has no glyph"},
         {"message: \xFF\n", 1, "message", "not UTF-8"},
         {"message Imagine\n", 1, "", "expected 'key: value'"},
         {"picture:\n", 1, "picture", "expected the name of a picture file"},

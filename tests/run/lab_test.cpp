@@ -105,6 +105,21 @@ bool has_line(const Shown& s, const std::string& start) {
 }
 
 // Each move lands on the presentation it names, and its picture is the show's there.
+// The command C copies opens the lab at the same place on the same show: a remix's file
+// rides along, quoted for the shell where its name needs it.
+TEST(Lab, TheCopiedCommandCarriesTheRemix) {
+    ScriptedScreen screen({});
+    run::Run run(pc::make_null_host(), {});
+    run::Lab lab(run, screen, 1);
+    EXPECT_EQ(lab.command_for(436), "velmoran --lab --at 5:40");
+    lab.carry({"--remix", "/home/me/my intro's.remix"});
+    EXPECT_EQ(lab.command_for(436, true),
+              "velmoran --lab --gentle --at 5:40 --remix '/home/me/my intro'\\''s.remix'");
+    run::Lab plain(run, screen, 1);
+    plain.carry({"--remix", "embers.remix"});
+    EXPECT_EQ(plain.command_for(1), "velmoran --lab --at 1:1 --remix embers.remix");
+}
+
 TEST(Lab, EveryMoveLandsOnThePresentationItNamesExactly) {
     const auto record = golden();
     using C = LabCommand;

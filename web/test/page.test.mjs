@@ -1,7 +1,8 @@
 // The page in the system's Chromium, served on 127.0.0.1 as scripts/web --serve serves it:
 // the show after a click, canvas pixels against the golden record in the page's stepping mode,
 // keys, clicks and taps cutting the show as the key-press table says, the refusals, a
-// soundtrack of the viewer's in time with the show, and screenshots to look at. Environment: INTRO_SITE, INTRO_GOLDEN, INTRO_SHOTS.
+// soundtrack of the viewer's in time with the show, a remix made, saved, linked and opened, and
+// screenshots to look at. Environment: INTRO_SITE, INTRO_GOLDEN, INTRO_SHOTS, INTRO_REMIXES.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -15,6 +16,10 @@ const golden = readFileSync(process.env.INTRO_GOLDEN, 'utf8').trim().split('\n')
 
 const closingText =
   '     -=VELMORAN=-\n\nKoodi: Motti\n\nKiitokset:\n  Vrok\n  Halmu\n  Osk\n  Tirva\n';
+// A remix of our own (tests/remix), its record made by the program.
+const remixes = process.env.INTRO_REMIXES;
+const embersClosing =
+  '      -=EMBERS=-\n\nMade with velmoran --remix\n\nThanks:\n  The fire\n  The ring of balls\n';
 
 let server;
 let origin;
@@ -718,6 +723,100 @@ describe('the page', () => {
     await page.waitForFunction(() => document.getElementById('soundtrack').paused);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  test('make your own: fields, a picture, the saved file and the link play the remix as the program does', async () => {
+    const record = readFileSync(path.join(remixes, 'embers_frames.txt'), 'utf8').trim().split('\n');
+    const made = await openPage('?test');
+    const { page } = made;
+    await page.waitForFunction(() => window.introPage.remix.ready);
+    await page.click('#make summary');
+    assert.equal(await page.inputValue('#remix-message'), 'Kuvitelkaa, etta kuulette hyvaa musaa');
+    assert.equal(await page.inputValue('#remix-closing'), closingText.slice(0, -1));
+
+    // A refusal is the program's, beside its field, and nothing plays.
+    await page.fill('#remix-message', 'Hyv\u00e4\u00e4 musaa');
+    await page.click('#remix-play');
+    await page.waitForFunction(() => window.introPage.remix.refusal);
+    assert.equal(await page.textContent('#refusal-message'),
+      "'\u00e4' (U+00E4) has no glyph in the font, which has the characters from space to 'z'");
+    await page.fill('#remix-credits-2', 'A name far too long for the ring');
+    await page.fill('#remix-message', 'Fine');
+    await page.click('#remix-play');
+    await page.waitForFunction(() => /credits/.test(JSON.stringify(window.introPage.remix.refusal)));
+    assert.equal(await page.textContent('#refusal-message'), '');
+    assert.match(await page.textContent('#refusal-credits'), /has 32 characters, and the credits' line on the screen holds 22/);
+    assert.equal((await status(page)).state, 'ready');
+
+    // Ours, as tests/remix/embers.remix has it.
+    await page.fill('#remix-message', 'Listen: the embers remember every song');
+    await page.fill('#remix-credits-1', 'Embers by:');
+    await page.fill('#remix-credits-2', 'A helper of the house');
+    await page.fill('#remix-closing', embersClosing.slice(0, -1));
+    await page.setInputFiles('#remix-picture-file', path.join(remixes, 'white_disc.png'));
+    await page.waitForFunction(() => window.introPage.remix.picture);
+    const downloaded = page.waitForEvent('download');
+    await page.click('#remix-save');
+    const saved = readFileSync(await (await downloaded).path(), 'utf8');
+    assert.equal(saved, readFileSync(path.join(remixes, 'embers_saved.remix'), 'utf8'),
+      'the saved file is the one the program plays in its tests');
+    assert.equal(await page.textContent('#refusal-credits'), '');
+    await page.click('#remix-link');
+    await page.waitForFunction(() => window.introPage.remix.link);
+    const link = (await status(page)).remix.link;
+    assert.ok(link.startsWith(origin + '/#remix='), link);
+    assert.equal(new URL(link).search, '', 'the remix is after the #, which no server is sent');
+    await page.screenshot({ path: path.join(shots, 'make-your-own.png'), fullPage: true });
+    await made.context.close();
+
+    // Whoever opens the link has the remix in the fields and plays its frames.
+    const opened = await openPage('?test' + link.slice(link.indexOf('#')));
+    await opened.page.waitForFunction(() => window.introPage.remix.ready);
+    assert.equal(await opened.page.inputValue('#remix-credits-2'), 'A helper of the house');
+    assert.equal(await opened.page.title(), '-=EMBERS=-');
+    assert.equal(await opened.page.textContent('#start .title'), '-=EMBERS=-');
+    await opened.page.click('#stage');
+    for (const n of [1, 66, 70, 90, 200, 450, 558, 600, 700, 795]) {
+      assert.equal(await runTo(opened.page, n), n);
+      const { line, differ } = await opened.page.evaluate(sampleFrame);
+      assert.equal(line, record[n - 1], `frame ${n}`);
+      assert.equal(differ, 0, `frame ${n}`);
+      if (n === 90) await opened.page.locator('#screen').screenshot({ path: path.join(shots, 'embers-90.png') });
+      if (n === 600) await opened.page.locator('#screen').screenshot({ path: path.join(shots, 'embers-600.png') });
+    }
+    assert.equal(await runTo(opened.page, Infinity), 795);
+    assert.equal((await status(opened.page)).text, embersClosing);
+    assert.deepEqual(opened.errors, []);
+    await opened.context.close();
+
+    // A remix file dropped on the page opens it; its texts are text, never markup.
+    const dropped = await openPage('?test');
+    await dropped.page.waitForFunction(() => window.introPage.remix.ready);
+    const marked = saved.replace('closing:       -=EMBERS=-', 'closing: <img src=x onerror="window.taken=1">');
+    await dropped.page.evaluate((text) => {
+      const carried = new DataTransfer();
+      carried.items.add(new File([text], 'mine.remix', { type: 'text/plain' }));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: carried, bubbles: true, cancelable: true }));
+    }, marked);
+    await dropped.page.waitForFunction(() => window.introPage.remix.text);
+    assert.equal(await dropped.page.inputValue('#remix-message'), 'Listen: the embers remember every song');
+    assert.equal(await dropped.page.title(), '<img src=x onerror="window.taken=1">');
+    await dropped.page.click('#stage');
+    assert.equal(await runTo(dropped.page, Infinity), 795);
+    assert.match((await status(dropped.page)).text, /^<img src=x onerror="window\.taken=1">\n/);
+    assert.equal(await dropped.page.evaluate(() => document.querySelectorAll('img').length), 0);
+    assert.equal(await dropped.page.evaluate(() => window.taken), undefined);
+    // A dropped file the program refuses says so, with its name and line, beside the field.
+    await dropped.page.evaluate(() => {
+      const carried = new DataTransfer();
+      carried.items.add(new File(['credits: a\ncredits: b\ncredits: c\n'], 'three.remix', { type: 'text/plain' }));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: carried, bubbles: true, cancelable: true }));
+    });
+    await dropped.page.waitForFunction(() => window.introPage.remix.refusal);
+    assert.equal(await dropped.page.textContent('#refusal-credits'),
+      "three.remix:3: a third 'credits:' line; the credits have two lines");
+    assert.deepEqual(dropped.errors, []);
+    await dropped.context.close();
   });
 
   test('a missing intro.pcx shows the program\'s own message', async () => {

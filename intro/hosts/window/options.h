@@ -27,7 +27,8 @@ struct WindowSettings {
     bool lab = false;      // --lab: the show paused, to step, seek and look inside
     // --root or --window-id ID: as a screensaver, on a window another program made.
     bool saver = false;
-    unsigned long window_id = 0; // --window-id ID; 0: XSCREENSAVER_WINDOW's, else the root
+    unsigned long window_id = 0;    // --window-id ID; 0: XSCREENSAVER_WINDOW's, else the root
+    std::string title = "VELMORAN"; // the show's name, or a remix's (--remix)
 };
 
 extern const HostRow<WindowSettings> window_row;

@@ -426,8 +426,8 @@ pc::Status Window::open() {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_.reset(SDL_CreateWindow("VELMORAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags));
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags));
     if (window_ == nullptr)
         return pc::failed(std::string("cannot open a window: ") + SDL_GetError());
     if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
