@@ -147,14 +147,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab,
 }
 
 // The page lab's animated picture: the scene that presentation `number` is in (or that
-// presentation alone, between scenes), as a GIF the page saves (make_picture_page()).
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_gif(int number) {
+// presentation alone, between scenes), as a GIF the page saves (make_picture_page()), of the
+// show the lab plays: `gentle` and `remix_text` as intro_run() takes them.
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_gif(int number, int gentle, const char* remix_text) {
+    intro::Content content = intro::original_content();
+    if (remix_text != nullptr && *remix_text != '\0') {
+        if (const auto refusal = page_show(remix_text, content)) {
+            pc::report(remix::refusal_line("the remix", *refusal));
+            return 2;
+        }
+    }
     pc::MachineOptions options;
+    options.gentle = gentle != 0;
     options.shown_from = options.shown_until = number;
     if (const auto at = intro::scene_frame_of(number)) {
         options.shown_from = intro::scenes_shown[at->scene - 1].first;
         options.shown_until = intro::scenes_shown[at->scene - 1].last;
     }
-    run::Run run(hosts::make_picture_page(), options);
+    run::Run run(hosts::make_picture_page(), options, content);
     return run.play(options.shown_from);
 }

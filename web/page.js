@@ -938,7 +938,9 @@
             },
           ],
         })
-          .then((instance) => instance.ccall('intro_gif', 'number', ['number'], [number], { async: true }))
+          .then((instance) =>
+            instance.ccall('intro_gif', 'number', ['number', 'number', 'string'],
+              [number, status.gentle ? 1 : 0, maker.active()], { async: true }))
           .then((exit) => reject(new Error('no picture (status ' + exit + ')')), reject);
       });
       status.pictureBytes = gif.length;
