@@ -3,7 +3,8 @@
 // are counted in the time but not as frames). Built three times: with the fast passes
 // (show_bench), with the plain loops (show_bench_plain) and with plain passes but pallo from
 // its table (show_bench_plain_passes). Where the sweeps run on AVX2, show_bench also times the
-// show with them held to SSE2's lanes (whole_show/sse2), for the ratio in one run.
+// show with them held to SSE2's lanes (whole_show/sse2), for the ratio in one run; and the
+// show watched gently (whole_show/gentle: --gentle's colours worked out at every presentation).
 #include "intro/driver/intro.h"
 #include "intro/driver/passes.h"
 #include "intro/geometry/geometry.h"
@@ -20,10 +21,12 @@
 
 namespace {
 
-void whole_show(benchmark::State& state, intro::Lanes lanes) {
+void whole_show(benchmark::State& state, intro::Lanes lanes, bool gentle) {
     bench::work_where_the_picture_is("intro-show-bench");
     intro::limit_lanes(lanes);
-    pc::Machine machine(pc::make_null_host(), {0.0, {}});
+    pc::MachineOptions options{0.0, {}};
+    options.gentle = gentle;
+    pc::Machine machine(pc::make_null_host(), options);
     pc::UseMachine use(machine);
     while (state.KeepRunning()) {
         // Every show from the start state, as main() begins it; only the timeline is timed.
@@ -46,10 +49,16 @@ void whole_show(benchmark::State& state, intro::Lanes lanes) {
 
 const bool registered = [] {
     const bool avx2 = intro::lanes_in_use() == intro::Lanes::avx2;
-    for (auto [name, lanes] : {std::pair{"whole_show", intro::Lanes::avx2},
-                               std::pair{"whole_show/sse2", intro::Lanes::sse2}}) {
+    const struct {
+        const char* name;
+        intro::Lanes lanes;
+        bool gentle;
+    } variants[] = {{"whole_show", intro::Lanes::avx2, false},
+                    {"whole_show/sse2", intro::Lanes::sse2, false},
+                    {"whole_show/gentle", intro::Lanes::avx2, true}};
+    for (const auto& [name, lanes, gentle] : variants) {
         if (lanes == intro::Lanes::sse2 && !avx2) continue;
-        benchmark::RegisterBenchmark(name, whole_show, lanes)
+        benchmark::RegisterBenchmark(name, whole_show, lanes, gentle)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
     }

@@ -110,6 +110,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_fit_picture(const std::uint8_t
     return answer.c_str();
 }
 
+// A PCX file's `size` bytes made the picture the show takes, as the program makes it: by its
+// indices when it fits the box, fitted otherwise. The PCX in base64, or "!" and why not.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_pcx_for_show(const std::uint8_t* file, int size) {
+    std::vector<std::uint8_t> pcx;
+    const std::string why = remix::picture_for_show({file, std::size_t(size)}, nullptr, pcx);
+    answer = why.empty() ? remix::base64_encode(pcx) : "!" + pc::printable(why);
+    return answer.c_str();
+}
+
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
 // "5:40"; empty: at the start), the page's ?at=. What the command line refuses of these is

@@ -552,6 +552,7 @@
     const pictureFile = byId('remix-picture-file');
     const remixFile = byId('remix-file');
     const said = byId('remix-said');
+    const panel = byId('make');
     const refusals = {
       message: byId('refusal-message'), credits: byId('refusal-credits'),
       closing: byId('refusal-closing'), picture: byId('refusal-picture'),
@@ -696,6 +697,7 @@
     }
 
     async function open(file) {
+      panel.open = true; // what it says, or why not, shows in the fields
       if (await openText(await file.text(), file.name)) said.textContent = 'Opened ' + file.name;
     }
 
@@ -709,14 +711,19 @@
     // A picture fitted as the program fits one: a PCX through the remix's own reading, a PNG or
     // JPEG decoded by the browser, its pixels fitted by the program's code.
     async function choosePicture(file) {
+      panel.open = true;
       let parts;
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (bytes[0] === 10) {
-        let binary = '';
-        for (const b of bytes) binary += String.fromCharCode(b);
-        parts = await read(entry('picture-data', btoa(binary)) + '\n');
-        if (parts.refusal) return refuse(parts.refusal);
-        parts = { picture: parts.picture };
+        const tool = await instance();
+        const at = tool._malloc(bytes.length);
+        tool.HEAPU8.set(bytes, at);
+        const made = tool.ccall('intro_pcx_for_show', 'string', ['number', 'number'], [at, bytes.length]);
+        tool._free(at);
+        if (made.startsWith('!')) {
+          return refuse({ key: 'picture', what: "the picture '" + file.name + "' cannot be shown: " + made.slice(1) });
+        }
+        parts = { picture: made };
       } else {
         let bitmap;
         try {
@@ -773,7 +780,7 @@
         } catch (e) {
           refuse({ key: 'file', what: 'the address carries no remix that can be read' });
         }
-        if (carried !== null && (await openText(carried, 'the address\'s remix'))) byId('make').open = true;
+        if (carried !== null && (await openText(carried, 'the address\'s remix'))) panel.open = true;
       }
       status.remix.ready = true;
     });
@@ -1110,5 +1117,7 @@
 
   new ResizeObserver(layout).observe(stage);
   layout();
-  if (lab) run(); // the lab opens paused: no motion before the viewer asks for it
+  // The lab opens paused, no motion before the viewer asks for it, on the remix the address
+  // carries, if it carries one.
+  if (lab) maker.ready.then(() => run());
 })();

@@ -6,12 +6,17 @@
 #include "intro/music/decoder.h"
 #include "intro/music/playhead.h"
 
+#include "intro/hosts/common/sdl_messages.h"
+
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace music {
 
@@ -32,6 +37,11 @@ namespace {
 
 constexpr int buffer_frames = 1024; // a callback's samples: 21 ms
 
+// ALSA's library prints its own lines on stderr (eight of them where there is no sound card)
+// when SDL tries it; the program says in one line of its own what came of the device.
+void alsa_says_nothing(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                       const char* /*fmt*/, ...) {}
+
 // The default device, fed from the playhead on SDL's audio thread; the show's calls reach the
 // playhead under the device's lock.
 class Speaker final : public pc::Follower {
@@ -46,6 +56,8 @@ class Speaker final : public pc::Follower {
     pc::Status open() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
         SDL_SetHint(SDL_HINT_APP_NAME, "VELMORAN");
+        hosts::route_sdl_messages();
+        snd_lib_error_set_handler(alsa_says_nothing);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed();
         initialised_ = true;
         SDL_AudioSpec want{};
@@ -68,6 +80,7 @@ class Speaker final : public pc::Follower {
     void presented(long number, double time, bool wall_clock) {
         Locked lock(device_);
         playhead_->presented(number, time, wall_clock);
+        lost_device(time);
     }
     void toggle_mute() {
         Locked lock(device_);
@@ -104,6 +117,7 @@ class Speaker final : public pc::Follower {
             SDL_Delay(2);
         }
         SDL_Delay(Uint32(latency_ * 1000) + 10);
+        lost_device(-1);
         close();
         if (!decoder_->fault().empty()) pc::report(decoder_->fault() + "; silence after it");
     }
@@ -122,6 +136,22 @@ class Speaker final : public pc::Follower {
       private:
         SDL_AudioDeviceID device_;
     };
+
+    // A device that went away mid-show (unplugged, a server gone, a write that failed) takes
+    // no more samples, and SDL says so only in its status (with no reason): one line, once,
+    // with the show's time where it is known (`time` >= 0).
+    void lost_device(double time) {
+        if (said_lost_ || device_ == 0 || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+            return;
+        said_lost_ = true;
+        std::string line = "the audio device stopped";
+        if (time >= 0) {
+            char at[32];
+            std::snprintf(at, sizeof at, " %.2f s into the show", time);
+            line += at;
+        }
+        pc::report(line + "; the music stopped with it, and the show goes on silent");
+    }
 
     static pc::Status failed() {
         return pc::failed(std::string("no audio device for the music (") + SDL_GetError() +
@@ -144,6 +174,7 @@ class Speaker final : public pc::Follower {
     MusicSettings settings_;
     SDL_AudioDeviceID device_ = 0;
     bool initialised_ = false;
+    bool said_lost_ = false;
     double latency_ = 0;
     std::optional<Playhead> playhead_; // on the device's samples, once it is open
 };

@@ -14,9 +14,11 @@ constexpr int half_width = screen_width / 2;
 constexpr int half_height = screen_height / 2;
 constexpr double quarter_pixels = double(half_width) * half_height;
 
-// What the choice aims for: the limit less room for rounding the colours to eight bits
-// (a component's linear light moves by less than 0.005 for half a step of eight bits).
-constexpr double aim = gentle_limit - 0.01;
+// What the choice aims for: the limit less room for rounding the colours to eight bits (a
+// component's linear light moves by less than 0.005 for half a step), and less again, so that a
+// flash over a screen that is nearly black lifts its black pixels, all together, by less than
+// 0.1 as well.
+constexpr double aim = 0.07;
 // Gains tried, from 1 down: a thousandth apart.
 constexpr int gain_steps = 1000;
 
@@ -46,16 +48,26 @@ std::uint8_t component_for(double light) {
 
 using Counts = std::array<std::array<std::uint32_t, 256>, 4>;
 
-// How many pixels of each quarter hold each index.
+// How many pixels of each quarter hold each index. Runs of one index (a black screen) would
+// make every count wait for the one before, so four counts a quarter take turns, added last.
 Counts count_quarters(const std::uint8_t* pixels) {
-    Counts counts{};
+    std::array<std::array<std::uint32_t, 256>, 16> part{};
     for (int y = 0; y < screen_height; ++y) {
         const std::uint8_t* row = pixels + std::size_t(y) * screen_width;
-        auto& left = counts[std::size_t(y >= half_height ? 2 : 0)];
-        auto& right = counts[std::size_t(y >= half_height ? 3 : 1)];
-        for (int x = 0; x < half_width; ++x) ++left[row[x]];
-        for (int x = half_width; x < screen_width; ++x) ++right[row[x]];
+        const std::size_t top = y >= half_height ? 8 : 0;
+        for (int x = 0; x < screen_width; x += 4) {
+            const std::size_t k = top + (x >= half_width ? 4 : 0);
+            ++part[k][row[x]];
+            ++part[k + 1][row[x + 1]];
+            ++part[k + 2][row[x + 2]];
+            ++part[k + 3][row[x + 3]];
+        }
     }
+    Counts counts{};
+    for (std::size_t q = 0; q < 4; ++q)
+        for (std::size_t i = 0; i < 256; ++i)
+            counts[q][i] =
+                part[4 * q][i] + part[4 * q + 1][i] + part[4 * q + 2][i] + part[4 * q + 3][i];
     return counts;
 }
 
@@ -83,6 +95,9 @@ struct Choice {
 // where none does, the one that strays least.
 Choice choose(const Quarters& exact, const Quarters& low, const Quarters& high) {
     Choice best;
+    bool exact_fits = true; // most presentations: nothing to soften
+    for (std::size_t k = 0; k < 4; ++k) exact_fits &= exact[k] >= low[k] && exact[k] <= high[k];
+    if (exact_fits) return best;
     double best_cost = 0, least_stray = 0;
     bool found = false, any = false;
     for (int step = gain_steps; step >= 0; --step) {

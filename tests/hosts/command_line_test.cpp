@@ -359,3 +359,71 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
 }
 
 } // namespace
+
+namespace {
+
+// The kinds of option row on a settings of the test's own: each takes what it says, and
+// refuses the rest with the row's words, leaving the setting as it was.
+struct Some {
+    long n = -1;
+    double x = -1;
+    int which = -1;
+    std::string name = "unset";
+    bool on = false;
+};
+
+constexpr hosts::Option<Some> kinds[] = {
+    {.name = "--n",
+     .kind = hosts::Kind::whole,
+     .expected = "N from 1 to 8",
+     .least = 1,
+     .most = 8,
+     .whole = [](Some& s, long n) { s.n = n; }},
+    {.name = "--x",
+     .kind = hosts::Kind::number,
+     .expected = "a number",
+     .most = 200,
+     .number = [](Some& s, double x) { s.x = x; }},
+    {.name = "--which",
+     .kind = hosts::Kind::choice,
+     .expected = "a or b",
+     .choices = "a|b",
+     .choice = [](Some& s, int which) { s.which = which; },
+     .value_optional = true},
+    {.name = "--name", .kind = hosts::Kind::text, .expected = "a name", .text = &Some::name},
+    {.name = "--on", .flag = &Some::on},
+};
+
+TEST(OptionRows, EachKindTakesItsValuesAndRefusesTheRestInTheRowsWords) {
+    const struct {
+        int row;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {0, "1", true},    {0, "8", true},    {0, "0", false},   {0, "9", false},
+        {0, "2.5", false}, {0, "+3", false},  {0, " 3", false},  {0, "", false},
+        {1, "0", true},    {1, "200", true},  {1, "12.5", true}, {1, "200.5", false},
+        {1, "-1", false},  {1, "inf", false}, {1, "nan", false}, {1, "1x", false},
+        {2, "a", true},    {2, "b", true},    {2, "", true},     {2, "c", false},
+        {2, "a|b", false}, {3, "x", true},    {3, "", false},    {4, "", true},
+    };
+    for (const auto& c : cases) {
+        Some s;
+        const pc::Status status = hosts::apply(kinds[c.row], s, c.value);
+        EXPECT_EQ(status.ok(), c.taken) << kinds[c.row].name << " '" << c.value << "'";
+        if (!c.taken) {
+            EXPECT_EQ(status.error, std::string("expected ") + kinds[c.row].expected);
+            EXPECT_EQ(s.n, -1);
+            EXPECT_EQ(s.x, -1);
+            EXPECT_EQ(s.which, -1);
+            EXPECT_EQ(s.name, "unset");
+        }
+    }
+    Some s;
+    ASSERT_TRUE(hosts::apply(kinds[2], s, "").ok());
+    EXPECT_EQ(s.which, 0) << "left out, the first choice";
+    ASSERT_TRUE(hosts::apply(kinds[4], s, "").ok());
+    EXPECT_TRUE(s.on);
+}
+
+} // namespace

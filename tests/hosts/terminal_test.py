@@ -451,68 +451,83 @@ try:
 
     # -- Stopped from a job-control shell, by kill -TSTP and by Ctrl-Z: while stopped the shell
     # has the main screen and the cursor; after fg the show has its screen and raw modes again.
-    # The status is asked for once the show is over: the rest of a command line would run as
-    # soon as the show stops.
-    mark = tempfile.mkdtemp(dir=work)
-    status_file = os.path.join(mark, "status")
-    tmux("kill-session", "-t", "show", check=False)
-    tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "show",
-         "env PS1='$ ' bash --norc --noprofile -i")
-    tmux("send-keys", "-t", "show",
-         f"cd {shlex.quote(SOURCE_DIR)}; env -u DISPLAY -u WAYLAND_DISPLAY {TERMINAL} "
-         f"INTRO_TEST_RUN={mark} {shlex.quote(INTRO)} --terminal --fps 10", "Enter")
-    pid = marked_process(mark)
+    # Started as a list in the background and brought to the foreground (cd DIR && velmoran &,
+    # fg), Ctrl-Z stops the shell that runs the list as well, as the terminal's own Ctrl-Z
+    # would, so that the shell above it takes the terminal back. The status is asked for once
+    # the show is over: the rest of a command line would run as soon as the show stops.
+    def stop_and_fg(how, stops):
+        mark = tempfile.mkdtemp(dir=work)
+        status_file = os.path.join(mark, "status")
+        tmux("kill-session", "-t", "show", check=False)
+        tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "show",
+             "env PS1='$ ' bash --norc --noprofile -i")
+        command = (f"env -u DISPLAY -u WAYLAND_DISPLAY {TERMINAL} INTRO_TEST_RUN={mark} "
+                   f"{shlex.quote(INTRO)} --terminal --fps 10")
+        if how == "foreground":
+            tmux("send-keys", "-t", "show", f"cd {shlex.quote(SOURCE_DIR)}; {command}", "Enter")
+        else:
+            tmux("send-keys", "-t", "show", f"cd {shlex.quote(SOURCE_DIR)} && {command} &",
+                 "Enter")
+            time.sleep(0.5)
+            tmux("send-keys", "-t", "show", "fg", "Enter")
+        pid = marked_process(mark)
 
-    def until(what, test, timeout=5):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if test():
-                return True
-            time.sleep(0.02)
-        fail(f"stop and fg: {what}")
-        return False
+        def until(what, test, timeout=5):
+            end = time.monotonic() + timeout
+            while time.monotonic() < end:
+                if test():
+                    return True
+                time.sleep(0.02)
+            fail(f"stop and fg, {how}: {what}")
+            return False
 
-    def state():
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                return f.read().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            return "gone"
+        def state():
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    return f.read().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                return "gone"
 
-    if pid is None:
-        fail("stop and fg: the program was not found running")
-    else:
-        for stop in ("kill -TSTP", "Ctrl-Z"):
+        if pid is None:
+            fail(f"stop and fg, {how}: the program was not found running")
+            return
+        for stop in stops:
             if not until("the show never took the screen", lambda: pane("#{alternate_on}") == "1"):
-                break
+                return
             time.sleep(0.5)
             if stop == "Ctrl-Z":
                 tmux("send-keys", "-t", "show", "C-z")
             else:
                 os.kill(pid, signal.SIGTSTP)
             if not until(f"{stop} did not stop the process", lambda: state() == "T"):
-                break
-            time.sleep(0.2)
+                return
+            if not until(f"after {stop} the shell did not show its prompt",
+                         lambda: tmux("capture-pane", "-p", "-t", "show", check=False)
+                         .rstrip().endswith("$")):
+                return
             if pane("#{alternate_on} #{cursor_flag}") != "0 1":
-                fail(f"{stop}: while stopped, alternate screen and cursor shown are "
+                fail(f"{stop}, {how}: while stopped, alternate screen and cursor shown are "
                      f"{pane('#{alternate_on} #{cursor_flag}')}, expected 0 1")
             tmux("send-keys", "-t", "show", "fg", "Enter")
             if not until(f"after {stop} and fg, the show did not take the screen again",
                          lambda: pane("#{alternate_on}") == "1"):
-                break
+                return
             time.sleep(0.3)
             modes = subprocess.run(["stty", "-F", pane("#{pane_tty}"), "-a"],
                                    capture_output=True, text=True).stdout.split()
             if not {"-icanon", "-echo", "-isig"} <= set(modes):
-                fail(f"after {stop} and fg: not in raw modes: {' '.join(modes)}")
+                fail(f"after {stop} and fg, {how}: not in raw modes: {' '.join(modes)}")
         tmux("send-keys", "-t", "show", "x")
         if until("the show did not end on a key after fg", lambda: state() in ("gone", "Z"), 20):
             tmux("send-keys", "-t", "show", f"echo $? >{status_file}", "Enter")
             until("no status", lambda: run_status(status_file) is not None)
             lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
             if CLOSING_TEXT[0] not in lines or run_status(status_file) != 0:
-                fail(f"stop and fg: status {run_status(status_file)}, closing text:\n" +
+                fail(f"stop and fg, {how}: status {run_status(status_file)}, closing text:\n" +
                      "\n".join(lines))
+
+    stop_and_fg("foreground", ("kill -TSTP", "Ctrl-Z"))
+    stop_and_fg("a list in the background, then fg", ("Ctrl-Z", "Ctrl-Z"))
 
     # -- Colours as the terminal has them, symbols as the locale shows them.
     def palette_and_symbols(env):

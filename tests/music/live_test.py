@@ -4,10 +4,13 @@ given, in a file): in a window under a virtual X server and in a tmux pane, the 
 with the show, the click 2.000 s into it comes 2 s after the first sample, it ends with the
 show after a fade, and the show keeps its 11.39 s. The Pause key holds it, the lab plays it
 from the moment it plays the show from. M mutes it and is no key; a short file falls
-silent, a broken one says so after the show, --loop plays the file on; the refusals of files
-that cannot be played, and the show that plays silent without an audio device."""
+silent, a broken one says so after the show (in the terminal too, on its main screen), --loop
+plays the file on; the refusals of files that cannot be played, and the show that plays silent
+without an audio device (without a sound card, ALSA's library saying nothing of its own) or
+after it stopped mid-show, in one line each."""
 import array
 import os
+import resource
 import shlex
 import shutil
 import subprocess
@@ -121,14 +124,19 @@ def check_show(where, raw, took, status, out):
         fail(f"{where}: no fade at the end (last 2 ms at {tail:.3f}, before {before:.3f})")
 
 
-def window_run(server, name, *args, driver="disk"):
+def window_run(server, name, *args, driver="disk", env=(), file_limit=None):
     env = dict(server.env, SDL_AUDIODRIVER=driver,
-               SDL_DISKAUDIOFILE=os.path.join(work, name + ".raw"))
+               SDL_DISKAUDIOFILE=os.path.join(work, name + ".raw"), **dict(env))
     started = time.monotonic()
     out = os.path.join(work, name + ".out")  # a file, to be read while the run goes on
+
+    def limited():
+        if file_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
     with open(out, "w") as printing:  # the run keeps its own copy of the descriptor
         run = subprocess.Popen([INTRO, "--window", *args], cwd=SOURCE_DIR, env=env,
-                               stdout=printing, stderr=subprocess.PIPE, text=True)
+                               stdout=printing, stderr=subprocess.PIPE, text=True,
+                               preexec_fn=limited)
     run.started, run.raw, run.env, run.out = started, env["SDL_DISKAUDIOFILE"], env, out
     return run
 
@@ -143,8 +151,14 @@ def finish(run):
     return time.monotonic() - run.started, run.returncode, printed(run), err
 
 
+# What SDL's disk driver, the tests' audio device, says of itself, in the program's lines.
+DISK_NOTES = ("velmoran: SDL: You are using the SDL disk i/o audio driver!",
+              "velmoran: SDL: Writing to file [")
+
+
 def our_lines(err):
-    return [line for line in err.splitlines() if line.startswith("velmoran:")]
+    return [line for line in err.splitlines()
+            if line.startswith("velmoran:") and not line.startswith(DISK_NOTES)]
 
 
 def press(run, key):
@@ -161,23 +175,26 @@ def press(run, key):
                                          f" (the program had ended, status {run.returncode})"))
 
 
-def in_the_terminal():
-    socket = os.path.join(work, "tmux")
-    raw = os.path.join(work, "terminal.raw")
-    status = os.path.join(work, "status")
+def in_the_terminal(name, *args, err=True):
+    """A run in a tmux pane of its own, with stderr in a file, or on the terminal where `err` is
+    False; the status, when and since when in a file once it ends."""
+    socket = os.path.join(work, "tmux-" + name)
+    raw = os.path.join(work, name + ".raw")
+    status = os.path.join(work, name + ".status")
     script = (f"cd {shlex.quote(SOURCE_DIR)}; start=$(date +%s.%N); env -u DISPLAY "
               f"-u WAYLAND_DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE={raw} "
-              f"{shlex.quote(INTRO)} --terminal --music {shlex.quote(TONE)} 2>{work}/terr; "
+              f"{shlex.quote(INTRO)} --terminal {shlex.join(args)}"
+              f"{f' 2>{work}/{name}.err' if err else ''}; "
               f"echo $? $(date +%s.%N) $start >{status}.tmp; mv {status}.tmp {status}; sleep 60")
     tmux = ["tmux", "-S", socket, "-f", "/dev/null"]
-    subprocess.run([*tmux, "new-session", "-d", "-x", "100", "-y", "32", "-s", "show",
-                    "sh -c " + shlex.quote(script)], check=True)
+    subprocess.run([*tmux, "new-session", "-d", "-x", "200" if not err else "100", "-y", "32",
+                    "-s", "show", "sh -c " + shlex.quote(script)], check=True)
     return tmux, raw, status
 
 
 servers = [xvfb.Server(), xvfb.Server()]
 try:
-    tmux, terminal_raw, terminal_status = in_the_terminal()
+    tmux, terminal_raw, terminal_status = in_the_terminal("terminal", "--music", TONE)
     runs = {
         "window": window_run(servers[0], "window", "--music", TONE),
         "short": window_run(servers[0], "short", "--music", SHORT, "--key-after", "400"),
@@ -306,6 +323,47 @@ try:
         fail(f"lab: music from {first:.2f} to {last:.2f} s of the device's samples")
     elif max(abs(v) for v in left[int(last * RATE) - 96:]) > 0.3 * level(left, first):
         fail("lab: no fade at the end")
+
+    # What no timed case needs, once they are over: the broken music with stderr on the
+    # terminal (what it says after the show is on the main screen, above the closing text); no
+    # sound card, as ALSA sees it (the default device on a card that is not there); and a device
+    # that fails mid-show, its file allowed no more than 256 KiB, 0.7 s of its samples.
+    broken_tmux, _, broken_status = in_the_terminal("broken", "--music", BROKEN, "--music-start",
+                                                    "6", "--key-after", "400", err=False)
+    no_card = os.path.join(work, "asound.conf")
+    with open(no_card, "w") as f:
+        f.write('pcm.!default { type hw card "none" }\nctl.!default { type hw card "none" }\n')
+    runs["no card"] = window_run(servers[0], "nocard", "--music", TONE, "--key-after", "0",
+                                 driver="alsa", env={"ALSA_CONFIG_PATH": no_card})
+    runs["device lost"] = window_run(servers[1], "lost", "--music", TONE, "--key-after", "200",
+                                     file_limit=256 * 1024)
+    # Without a card ALSA's library would print eight lines of its own: stderr is the
+    # program's one line alone.
+    took, status, out, err = finish(runs["no card"])
+    if (status != 0 or TITLE not in out or len(err.splitlines()) != 1 or
+            not err.startswith("velmoran: no audio device for the music (ALSA: ")):
+        fail(f"no card: status {status}, stderr {err!r}")
+
+    took, status, out, err = finish(runs["device lost"])
+    lines = our_lines(err)
+    if (status != 0 or TITLE not in out or len(lines) != 1 or
+            not lines[0].startswith("velmoran: the audio device stopped ") or
+            "the show goes on silent" not in lines[0]):
+        fail(f"device lost: status {status}, messages {lines}")
+
+    for _ in range(300):
+        if os.path.exists(broken_status):
+            break
+        time.sleep(0.1)
+    screen = subprocess.run([*broken_tmux, "capture-pane", "-p", "-t", "show"],
+                            capture_output=True, text=True).stdout.splitlines()
+    said = [i for i, l in enumerate(screen) if "breaks off at" in l and BROKEN in l]
+    title = next((i for i, l in enumerate(screen) if l == TITLE), None)
+    if len(said) != 1 or title is None or said[0] > title:
+        fail("broken, in the terminal: the warning is not once above the closing text:\n" +
+             "\n".join(screen))
+    subprocess.run([*broken_tmux, "kill-server"], capture_output=True)
+
 finally:
     subprocess.run([*tmux, "kill-server"], capture_output=True)
     for s in servers:

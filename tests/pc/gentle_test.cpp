@@ -90,7 +90,7 @@ TEST(Gentle, ALastingChangeStillArrives) {
     pc::Gentle gentle;
     const Screen white = filled(255);
     const auto q = shown(gentle, std::vector<Screen>(60, white), fire());
-    // A third of the limit a presentation at most: from black to white in 34 or more.
+    // Under a third of the limit a presentation: from black to white in 34 or more.
     EXPECT_LT(q[30][0], 0.95);
     for (const double quarter : q.back()) EXPECT_NEAR(quarter, 1.0, 1e-9) << "white at last";
 }

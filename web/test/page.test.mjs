@@ -753,8 +753,12 @@ describe('the page', () => {
     await page.fill('#remix-credits-1', 'Embers by:');
     await page.fill('#remix-credits-2', 'A helper of the house');
     await page.fill('#remix-closing', embersClosing.slice(0, -1));
-    await page.setInputFiles('#remix-picture-file', path.join(remixes, 'white_disc.png'));
+    // A PCX that fits the box goes by its indices, as the program takes it.
+    await page.setInputFiles('#remix-picture-file', path.join(site, 'intro.pcx'));
     await page.waitForFunction(() => window.introPage.remix.picture);
+    assert.equal((await status(page)).remix.picture, readFileSync(path.join(site, 'intro.pcx')).toString('base64'));
+    await page.setInputFiles('#remix-picture-file', path.join(remixes, 'white_disc.png'));
+    await page.waitForFunction(() => window.introPage.remix.picture.length < 1000);
     const downloaded = page.waitForEvent('download');
     await page.click('#remix-save');
     const saved = readFileSync(await (await downloaded).path(), 'utf8');

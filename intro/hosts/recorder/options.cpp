@@ -4,11 +4,6 @@
 namespace hosts {
 namespace {
 
-pc::Status set_file(VideoSettings& s, std::string_view value) {
-    s.file = std::string(value);
-    return {};
-}
-
 // "AxB" with whole numbers from 1 to 8 (2560x1600 at most), or "native" for 1x1.
 pc::Status set_scale(VideoSettings& s, std::string_view value) {
     auto scale = parse_pair(value == "native" ? "1x1" : value, 1, 8);
@@ -21,46 +16,39 @@ pc::Status set_scale(VideoSettings& s, std::string_view value) {
     return {};
 }
 
-pc::Status set_force(VideoSettings& s, std::string_view /*value*/) {
-    s.force = true;
-    return {};
-}
-
 constexpr Option<VideoSettings> options[] = {
-    {"--scale", "AxB",
-     "video pixels for each screen pixel, across x down, whole numbers\n"
-     "from 1 to 8, or native for 1x1 (default 1x1 for .mkv and .mov, 5x6\n"
-     "for .mp4 and the pictures); video players show 4:3 whatever the\n"
-     "scale, browsers a picture's pixels square (native: 8:5)",
-     set_scale},
-    {"--force", nullptr,
-     "let --video replace an existing file; a link is replaced itself,\n"
-     "not the file it leads to",
-     set_force},
+    {.name = "--scale",
+     .value = "AxB",
+     .help = "video pixels for each screen pixel, across x down, whole numbers\n"
+             "from 1 to 8, or native for 1x1 (default 1x1 for .mkv and .mov, 5x6\n"
+             "for .mp4 and the pictures); video players show 4:3 whatever the\n"
+             "scale, browsers a picture's pixels square (native: 8:5)",
+     .kind = Kind::parsed,
+     .parse = set_scale},
+    {.name = "--force",
+     .help = "let --video replace an existing file; a link is replaced itself,\n"
+             "not the file it leads to",
+     .flag = &VideoSettings::force},
 };
 
 } // namespace
 
 const HostRow<VideoSettings> video_row = {
-    "video",
-    "--video",
-    "FILE",
-    false,
-    "no window: write the show as one video file, by its ending:\n"
-    ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
-    ".mp4 H.264 for sharing (1600x1200); or as a looping picture:\n"
-    ".apng and .webp every frame exact, .gif every frame exact but\n"
-    "only every second one (browsers slow a faster GIF to 10 frames\n"
-    "a second); written without a name (or under a short hidden one)\n"
-    "and named when it is complete",
-    false,
-    nullptr,
-    set_file,
-    "With --video",
-    options,
-    nullptr,
-    nullptr,
-    {"recorder", &velmoran_host_recorder},
+    .name = "video",
+    .pick = {.name = "--video",
+             .value = "FILE",
+             .help = "no window: write the show as one video file, by its ending:\n"
+                     ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
+                     ".mp4 H.264 for sharing (1600x1200); or as a looping picture:\n"
+                     ".apng and .webp every frame exact, .gif every frame exact but\n"
+                     "only every second one (browsers slow a faster GIF to 10 frames\n"
+                     "a second); written without a name (or under a short hidden one)\n"
+                     "and named when it is complete",
+             .kind = Kind::text,
+             .text = &VideoSettings::file},
+    .options_title = "With --video",
+    .options = options,
+    .module = {"recorder", &velmoran_host_recorder},
 };
 
 } // namespace hosts

@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -76,15 +78,59 @@ extern "C" void note_continue(int /*signal*/) {
 }
 
 // The terminal as it was found, for a signal that ends the process at once: set while the show
-// has the terminal, read in the signal handler.
+// has the terminal, read in the signal handler. While the show has the screen, what is written
+// to stderr, where stderr is this terminal, is held in memory (a message of the music's, a
+// library's): on the alternate screen it would be lost with it. It is written on the main
+// screen once the terminal is given back.
 struct Found {
     int fd = -1;
     termios modes{};
     std::array<char, 128> goodbye{};
     std::size_t goodbye_size = 0;
+    int held_messages = -1; // stderr meanwhile
+    int stderr_fd = -1;     // stderr itself, kept
 };
 Found found;
 volatile std::sig_atomic_t holding = 0;
+
+// Stderr into memory, when it is the terminal `fd`.
+void hold_messages(int fd) {
+    struct stat err{};
+    struct stat terminal{};
+    if (found.held_messages >= 0 || isatty(STDERR_FILENO) == 0 || fstat(STDERR_FILENO, &err) != 0 ||
+        fstat(fd, &terminal) != 0 || err.st_rdev != terminal.st_rdev)
+        return;
+    const int held = memfd_create("velmoran-messages", MFD_CLOEXEC);
+    if (held < 0) return;
+    const int kept = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (kept < 0 || dup2(held, STDERR_FILENO) < 0) {
+        if (kept >= 0) close(kept);
+        close(held);
+        return;
+    }
+    found.stderr_fd = kept;
+    found.held_messages = held;
+}
+
+// Stderr back, and what was held written to it. Async-signal-safe.
+extern "C" void release_messages() {
+    const int held = found.held_messages;
+    if (held < 0) return;
+    found.held_messages = -1;
+    dup2(found.stderr_fd, STDERR_FILENO);
+    close(found.stderr_fd);
+    found.stderr_fd = -1;
+    char buffer[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(held, buffer, sizeof buffer, at)) > 0; at += n)
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(STDERR_FILENO, buffer + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += w;
+        }
+    close(held);
+}
 
 extern "C" void give_terminal_back() {
     if (holding == 0) return;
@@ -92,6 +138,7 @@ extern "C" void give_terminal_back() {
     tcflush(found.fd, TCOFLUSH);
     (void)!write(found.fd, found.goodbye.data(), found.goodbye_size);
     tcsetattr(found.fd, TCSANOW, &found.modes);
+    release_messages();
 }
 
 // Sleeps until the terminal can take more output (when `writing`), or the time is up.
@@ -362,7 +409,7 @@ class Terminal final : public pc::Host {
         pc::Input input;
         if (stop_asked != 0) {
             stop_asked = 0;
-            suspend();
+            suspend(false);
         }
         if (!on_) return input;
         if (continued != 0) {
@@ -376,6 +423,7 @@ class Terminal final : public pc::Host {
         }
         char buffer[256];
         bool heard = false;
+        bool ctrl_z = false;
         for (;;) {
             const ssize_t n = read(fd_, buffer, sizeof buffer);
             if (n > 0) {
@@ -384,7 +432,7 @@ class Terminal final : public pc::Host {
                 input.keys += r.keys;
                 input.mutes += r.mutes;
                 if (r.interrupt) input.signal = SIGINT; // as kill -INT: the same way out
-                if (r.suspend) std::raise(SIGTSTP);     // as kill -TSTP, taken at the next poll
+                if (r.suspend) ctrl_z = true;
                 if (r.synchronized >= 0) {
                     synchronized_ = r.synchronized == 1;
                     painting_.set_synchronized(synchronized_);
@@ -397,6 +445,7 @@ class Terminal final : public pc::Host {
         }
         if (hung_up_) input.signal = SIGHUP;     // as the hang-up's own signal would
         if (!heard) input.keys += keys_.flush(); // an Escape with nothing after it
+        if (ctrl_z) suspend(true);
         return input;
     }
 
@@ -438,6 +487,7 @@ class Terminal final : public pc::Host {
         const std::string goodbye = this->goodbye();
         found.goodbye_size = std::min(goodbye.size(), found.goodbye.size());
         std::copy_n(goodbye.begin(), found.goodbye_size, found.goodbye.begin());
+        hold_messages(fd_);
         holding = 1;
         pc::set_sudden_end(give_terminal_back);
         catch_signal(SIGWINCH, note_resize, old_winch_);
@@ -469,8 +519,12 @@ class Terminal final : public pc::Host {
         return out + end_ + leave_alternate_screen;
     }
 
-    // Stopped as asked, with the terminal as found; taken again when continued.
-    void suspend() {
+    // Stopped as asked, with the terminal as found; taken again when continued. Ctrl-Z stops
+    // the `whole_group`, as the terminal's own would: a shell that runs the program as part of
+    // a list (cd DIR && velmoran &) waits on it, and only once that shell stops too does the
+    // shell above it take the terminal back. Its screen is given back first, while it still
+    // may write to the terminal. A SIGTSTP from elsewhere stops the process alone.
+    void suspend(bool whole_group) {
         const bool was_on = on_;
         leave();
         struct sigaction fatal{};
@@ -478,7 +532,10 @@ class Terminal final : public pc::Host {
         fatal.sa_handler = SIG_DFL;
         sigemptyset(&fatal.sa_mask);
         sigaction(SIGTSTP, &fatal, &ours);
-        std::raise(SIGTSTP); // returns once continued
+        if (whole_group)
+            kill(0, SIGTSTP); // this process among them: returns once continued
+        else
+            std::raise(SIGTSTP); // returns once continued
         sigaction(SIGTSTP, &ours, nullptr);
         if (was_on && !take_over().ok()) broken_ = true; // the show goes on unseen
     }
@@ -542,6 +599,7 @@ class Terminal final : public pc::Host {
         // left for the shell.
         tcflush(fd_, TCIFLUSH);
         tcsetattr(fd_, TCSANOW, &saved_);
+        release_messages();
         sigaction(SIGWINCH, &old_winch_, nullptr);
         sigaction(SIGCONT, &old_cont_, nullptr);
         if (old_tstp_.sa_handler != SIG_IGN) sigaction(SIGTSTP, &old_tstp_, nullptr);

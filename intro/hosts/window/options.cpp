@@ -17,64 +17,6 @@ pc::Status set_size(WindowSettings& s, std::string_view value) {
     return {};
 }
 
-pc::Status set_scale(WindowSettings& s, std::string_view value) {
-    auto n = parse_count(value);
-    if (!n || *n < 1 || *n > 8) return pc::failed("expected N from 1 to 8");
-    s.scale = static_cast<int>(*n);
-    return {};
-}
-
-pc::Status set_fullscreen(WindowSettings& s, std::string_view /*value*/) {
-    s.fullscreen = true;
-    return {};
-}
-
-pc::Status set_integer_scale(WindowSettings& s, std::string_view value) {
-    if (value != "" && value != "rows" && value != "both")
-        return pc::failed("expected rows or both");
-    s.integer_scale = value == "both" ? IntegerScale::both : IntegerScale::rows;
-    return {};
-}
-
-pc::Status set_hold(WindowSettings& s, std::string_view /*value*/) {
-    s.hold = true;
-    return {};
-}
-
-pc::Status set_lab(WindowSettings& s, std::string_view /*value*/) {
-    s.lab = true;
-    return {};
-}
-
-pc::Status set_aspect(WindowSettings& s, std::string_view value) {
-    if (value != "4:3" && value != "square") return pc::failed("expected 4:3 or square");
-    s.square = value == "square";
-    return {};
-}
-
-pc::Status set_pace(WindowSettings& s, std::string_view value) {
-    if (value != "show" && value != "display") return pc::failed("expected show or display");
-    s.pace_display = value == "display";
-    return {};
-}
-
-pc::Status set_vsync(WindowSettings& s, std::string_view value) {
-    if (value != "on" && value != "off") return pc::failed("expected on or off");
-    s.vsync = value == "on";
-    return {};
-}
-
-pc::Status set_renderer(WindowSettings& s, std::string_view value) {
-    if (value.empty()) return pc::failed("expected a renderer's name (software, opengl, ...)");
-    s.renderer = std::string(value);
-    return {};
-}
-
-pc::Status set_root(WindowSettings& s, std::string_view /*value*/) {
-    s.saver = true;
-    return {};
-}
-
 pc::Status set_window_id(WindowSettings& s, std::string_view value) {
     auto id = parse_window_id(value);
     if (!id) return pc::failed("expected an X window's id, such as 0x1a00004");
@@ -98,49 +40,89 @@ pc::Status together(const WindowSettings& s) {
 }
 
 constexpr Option<WindowSettings> options[] = {
-    {"--window-scale", "N",
-     "the window N times 320x240 (1 to 8); where that is larger than the\n"
-     "screen, the largest N that fits, and a line on stderr says so",
-     set_scale},
-    {"--fullscreen", nullptr, "start the window full screen (the desktop's size)", set_fullscreen},
-    {"--integer-scale", "HOW",
-     "in the window, on black: rows (the default) every row a whole\n"
-     "number of pixels high, the picture still 4:3 (800x600 in 960x720);\n"
-     "both: each pixel whole across and down, the nearest to its 5:6\n"
-     "shape that fits (5x6 is exact, at 1600x1200)",
-     set_integer_scale, true},
-    {"--aspect", "HOW", "in the window, 4:3 (the default) or square pixels (then 8:5)", set_aspect},
-    {"--pace", "WHOSE",
-     "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
-     "the newest frame (the default); display: every frame once, one a\n"
-     "refresh, smooth on any screen, but the show then runs at the\n"
-     "screen's rate (13.3 s at 60 Hz)",
-     set_pace},
-    {"--vsync", "on|off", "off: each frame presented at once, unsynchronised (default on)",
-     set_vsync},
-    {"--hold", nullptr,
-     "after the show, the window shows the closing text as the PC's 80x25\n"
-     "text screen does (grey on black), until a key, a click or closing\n"
-     "it, or R plays the show again; the text still goes to standard\n"
-     "output (the desktop entry passes it, since nobody sees its standard\n"
-     "output)",
-     set_hold},
-    {"--lab", nullptr,
-     "open the show paused at its first frame (or at --at) to step, seek\n"
-     "and look inside each frame; H in the window lists the keys",
-     set_lab},
-    {"--renderer", "NAME",
-     "how the window draws: software (the CPU) or one of SDL's\n"
-     "(opengl, opengles2, ...); by default a graphics card, else software",
-     set_renderer},
-    {"--root", nullptr,
-     "as a screensaver: on the window XSCREENSAVER_WINDOW names, else on\n"
-     "the root window, the show again and again at 4:3 in the middle,\n"
-     "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
-     "with status 0 and no closing text",
-     set_root, false, true, "-root"},
-    {"--window-id", "ID", "the same on the X window ID (0x1a00004, or decimal)", set_window_id,
-     false, true, "-window-id"},
+    {.name = "--window-scale",
+     .value = "N",
+     .help = "the window N times 320x240 (1 to 8); where that is larger than the\n"
+             "screen, the largest N that fits, and a line on stderr says so",
+     .kind = Kind::whole,
+     .expected = "N from 1 to 8",
+     .least = 1,
+     .most = 8,
+     .whole = [](WindowSettings& s, long n) { s.scale = static_cast<int>(n); }},
+    {.name = "--fullscreen",
+     .help = "start the window full screen (the desktop's size)",
+     .flag = &WindowSettings::fullscreen},
+    {.name = "--integer-scale",
+     .value = "HOW",
+     .help = "in the window, on black: rows (the default) every row a whole\n"
+             "number of pixels high, the picture still 4:3 (800x600 in 960x720);\n"
+             "both: each pixel whole across and down, the nearest to its 5:6\n"
+             "shape that fits (5x6 is exact, at 1600x1200)",
+     .kind = Kind::choice,
+     .expected = "rows or both",
+     .choices = "rows|both",
+     .choice =
+         [](WindowSettings& s, int which) {
+             s.integer_scale = which == 1 ? IntegerScale::both : IntegerScale::rows;
+         },
+     .value_optional = true},
+    {.name = "--aspect",
+     .value = "HOW",
+     .help = "in the window, 4:3 (the default) or square pixels (then 8:5)",
+     .kind = Kind::choice,
+     .expected = "4:3 or square",
+     .choices = "4:3|square",
+     .choice = [](WindowSettings& s, int which) { s.square = which == 1; }},
+    {.name = "--pace",
+     .value = "WHOSE",
+     .help = "show: the show's own 70.086 Hz, each refresh of the screen showing\n"
+             "the newest frame (the default); display: every frame once, one a\n"
+             "refresh, smooth on any screen, but the show then runs at the\n"
+             "screen's rate (13.3 s at 60 Hz)",
+     .kind = Kind::choice,
+     .expected = "show or display",
+     .choices = "show|display",
+     .choice = [](WindowSettings& s, int which) { s.pace_display = which == 1; }},
+    {.name = "--vsync",
+     .value = "on|off",
+     .help = "off: each frame presented at once, unsynchronised (default on)",
+     .kind = Kind::choice,
+     .expected = "on or off",
+     .choices = "on|off",
+     .choice = [](WindowSettings& s, int which) { s.vsync = which == 0; }},
+    {.name = "--hold",
+     .help = "after the show, the window shows the closing text as the PC's 80x25\n"
+             "text screen does (grey on black), until a key, a click or closing\n"
+             "it, or R plays the show again; the text still goes to standard\n"
+             "output (the desktop entry passes it, since nobody sees its standard\n"
+             "output)",
+     .flag = &WindowSettings::hold},
+    {.name = "--lab",
+     .help = "open the show paused at its first frame (or at --at) to step, seek\n"
+             "and look inside each frame; H in the window lists the keys",
+     .flag = &WindowSettings::lab},
+    {.name = "--renderer",
+     .value = "NAME",
+     .help = "how the window draws: software (the CPU) or one of SDL's\n"
+             "(opengl, opengles2, ...); by default a graphics card, else software",
+     .kind = Kind::text,
+     .expected = "a renderer's name (software, opengl, ...)",
+     .text = &WindowSettings::renderer},
+    {.name = "--root",
+     .help = "as a screensaver: on the window XSCREENSAVER_WINDOW names, else on\n"
+             "the root window, the show again and again at 4:3 in the middle,\n"
+             "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
+             "with status 0 and no closing text",
+     .flag = &WindowSettings::saver,
+     .picks_host = true,
+     .short_form = "-root"},
+    {.name = "--window-id",
+     .value = "ID",
+     .help = "the same on the X window ID (0x1a00004, or decimal)",
+     .kind = Kind::parsed,
+     .parse = set_window_id,
+     .picks_host = true,
+     .short_form = "-window-id"},
 };
 
 // Named, not empty.
@@ -171,21 +153,21 @@ bool display_named() {
 }
 
 const HostRow<WindowSettings> window_row = {
-    "window",
-    "--window",
-    "WxH",
-    true,
-    "play in a window, never falling back to the terminal (without it, a\n"
-    "window is the default where there is a display); WxH pixels inside\n"
-    "if given (default 960x720, less on a small screen)",
-    true,
-    nullptr,
-    set_size,
-    "In the window",
-    options,
-    together,
-    display_named,
-    {"window", &velmoran_host_window},
+    .name = "window",
+    .pick = {.name = "--window",
+             .value = "WxH",
+             .help = "play in a window, never falling back to the terminal (without it, a\n"
+                     "window is the default where there is a display); WxH pixels inside\n"
+                     "if given (default 960x720, less on a small screen)",
+             .kind = Kind::parsed,
+             .parse = set_size,
+             .value_optional = true},
+    .by_default = true,
+    .options_title = "In the window",
+    .options = options,
+    .check = together,
+    .available = display_named,
+    .module = {"window", &velmoran_host_window},
 };
 
 } // namespace hosts
