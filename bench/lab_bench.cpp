@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -44,26 +45,58 @@ class QuietStdout {
 // Answers each call for input with what `next` says.
 class Screen final : public pc::LabScreen {
   public:
-    explicit Screen(std::function<pc::LabCommand()> next) : next_(std::move(next)) {}
+    explicit Screen(std::function<pc::LabInput()> next) : next_(std::move(next)) {}
     void show_lab(const pc::LabPicture& shown) override {
         const auto* pixels = shown.picture.pixels;
         benchmark::DoNotOptimize(pixels);
     }
-    pc::LabInput lab_input(double /*seconds*/) override {
-        pc::LabInput in;
-        in.commands.push_back(next_());
-        return in;
-    }
+    pc::LabInput lab_input(double /*seconds*/) override { return next_(); }
 
   private:
-    std::function<pc::LabCommand()> next_;
+    std::function<pc::LabInput()> next_;
 };
 
-void lab(long at, const std::function<pc::LabCommand()>& next) {
+pc::LabInput go_to(long presentation) {
+    pc::LabInput in;
+    in.to = presentation;
+    return in;
+}
+
+pc::LabInput command(pc::LabCommand c) {
+    pc::LabInput in;
+    in.commands.push_back(c);
+    return in;
+}
+
+// The lab at `at` on `next`; the memory of the plays it kept, and how many.
+std::pair<std::size_t, std::size_t> lab(long at, const std::function<pc::LabInput()>& next) {
     QuietStdout quiet;
     Screen screen(next);
     run::Run run(pc::make_null_host(), {});
-    run::Lab(run, screen, at).play();
+    run::Lab lab(run, screen, at);
+    lab.play();
+    return {lab.kept_bytes(), lab.kept_count()};
+}
+
+// Seeks from `from` to `to` again and again in one lab, its plays kept: each iteration the
+// seek alone, timed from the command to the next call for input (the picture drawn, held).
+void seeks(benchmark::State& state, long from, long to) {
+    bench::work_where_the_picture_is("intro-lab-bench");
+    bool timed = false, paused = false;
+    lab(from, [&] {
+        if (timed) {
+            // At `to`: back to `from` untimed.
+            state.PauseTiming();
+            timed = false;
+            paused = true;
+            return go_to(from);
+        }
+        if (paused) state.ResumeTiming();
+        paused = false;
+        if (!state.KeepRunning()) return command(pc::LabCommand::leave);
+        timed = true;
+        return go_to(to);
+    });
 }
 
 void whole_show(benchmark::State& state) {
@@ -80,21 +113,31 @@ void whole_show(benchmark::State& state) {
     }
 }
 
-// From nothing to the last presentation held, its steps kept and its panel drawn.
-void seek_to_the_last(benchmark::State& state) {
+// From nothing: the lab opened at the last presentation, which it shows, then keeps the plays
+// along the whole show (a show's compute), then leaves.
+void opening_with_the_plays_kept(benchmark::State& state) {
     bench::work_where_the_picture_is("intro-lab-bench");
-    for (auto _ : state) lab(intro::full_run_shown, [] { return pc::LabCommand::leave; });
+    std::pair<std::size_t, std::size_t> kept;
+    for (auto _ : state)
+        kept = lab(intro::full_run_shown, [] { return command(pc::LabCommand::leave); });
+    state.counters["kept_MB"] = double(kept.first) / 1e6;
+    state.counters["kept_plays"] = double(kept.second);
 }
 
-// Held at the last, Left: the play abandoned and the one before reached by a new play, the
-// worst seek back. Less seek_to_the_last, the time of that seek.
+// The plays kept: from the first presentation to the last.
+void seek_to_the_last(benchmark::State& state) {
+    seeks(state, 1, intro::full_run_shown);
+}
+
+// Held at the last, back one: the play there is let go, the one before reached from the kept
+// play nearest it.
 void seek_to_the_last_then_back_one(benchmark::State& state) {
-    bench::work_where_the_picture_is("intro-lab-bench");
-    for (auto _ : state) {
-        int calls = 0;
-        lab(intro::full_run_shown,
-            [&] { return calls++ == 0 ? pc::LabCommand::previous : pc::LabCommand::leave; });
-    }
+    seeks(state, intro::full_run_shown, intro::full_run_shown - 1);
+}
+
+// The farthest a seek plays: to the presentation before a kept one, from the start.
+void seek_to_the_worst_place(benchmark::State& state) {
+    seeks(state, 1, 1 + 30 * run::Lab::keep_every - 1);
 }
 
 // Down and Up in turn at the last frame: a step shown and the panel drawn again.
@@ -102,16 +145,18 @@ void step_inside_a_frame(benchmark::State& state) {
     bench::work_where_the_picture_is("intro-lab-bench");
     bool down = true;
     auto next = [&] {
-        if (!state.KeepRunning()) return pc::LabCommand::leave;
+        if (!state.KeepRunning()) return command(pc::LabCommand::leave);
         down = !down;
-        return down ? pc::LabCommand::previous_step : pc::LabCommand::next_step;
+        return command(down ? pc::LabCommand::previous_step : pc::LabCommand::next_step);
     };
     lab(intro::scenes_shown[4].first + 39, next);
 }
 
 BENCHMARK(whole_show)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(opening_with_the_plays_kept)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(seek_to_the_last)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(seek_to_the_last_then_back_one)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(seek_to_the_worst_place)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(step_inside_a_frame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -155,10 +157,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab,
     return run::play(run, settings, &hosts::page_music());
 }
 
-// The page lab's animated picture: the scene that presentation `number` is in (or that
-// presentation alone, between scenes), as a GIF the page saves (make_picture_page()), of the
-// show the lab plays: `gentle` and `remix_text` as intro_run() takes them.
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_gif(int number, int gentle, const char* remix_text) {
+// The page lab's animated picture: presentations `a` to `b` (the lab's marks, in either order),
+// or where they are not both set the scene that presentation `number` is in (that presentation
+// alone between scenes), as a GIF the page saves (make_picture_page()), of the show the lab
+// plays: `gentle` and `remix_text` as intro_run() takes them.
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_gif(int number, int a, int b, int gentle,
+                                              const char* remix_text) {
     intro::Content content = intro::original_content();
     if (remix_text != nullptr && *remix_text != '\0') {
         if (const auto refusal = page_show(remix_text, content)) {
@@ -169,7 +173,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_gif(int number, int gentle, const char
     pc::MachineOptions options;
     options.gentle = gentle != 0;
     options.shown_from = options.shown_until = number;
-    if (const auto at = intro::scene_frame_of(number)) {
+    if (a > 0 && b > 0) {
+        options.shown_from = std::min(a, b);
+        options.shown_until = std::max(a, b);
+    } else if (const auto at = intro::scene_frame_of(number)) {
         options.shown_from = intro::scenes_shown[at->scene - 1].first;
         options.shown_until = intro::scenes_shown[at->scene - 1].last;
     }

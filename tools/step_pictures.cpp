@@ -1,6 +1,7 @@
 // Crops, enlargements, differences and sheets of a frame's steps, and the two legends.
 #include "tools/step_pictures.h"
 
+#include "intro/run/difference.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"
 
@@ -15,14 +16,7 @@ constexpr int screen_width = 320;
 constexpr int screen_height = 200;
 constexpr int glyph = 8;       // the ROM font's cells are 8x8
 constexpr int most_chars = 40; // a 320-pixel row of cells
-constexpr int biggest_change = 126;
-constexpr std::uint8_t darker_base = 126; // index 126 + m: darker by m
-
-std::uint8_t difference_index(int delta) {
-    if (delta > 0) return static_cast<std::uint8_t>(std::min(delta, biggest_change));
-    if (delta < 0) return static_cast<std::uint8_t>(darker_base + std::min(-delta, biggest_change));
-    return 0;
-}
+using run::difference_index;
 
 void blit(Image& onto, const Image& image, int x, int y) {
     for (int row = 0; row < image.height; ++row)
@@ -80,23 +74,6 @@ Image difference(const Image& before, const Image& after) {
     for (std::size_t i = 0; i < change.pixels.size(); ++i)
         change.pixels[i] = difference_index(int{after.pixels[i]} - int{before.pixels[i]});
     return change;
-}
-
-pc::Palette difference_palette() {
-    pc::Palette palette{};
-    auto shade = [](int m, int r, int g, int b) {
-        // A step of 1 at 30%, full at 126, evenly between on a scale of doublings.
-        const double f = 0.3 + 0.7 * std::log2(m) / std::log2(biggest_change);
-        auto part = [f](int c) { return static_cast<std::uint8_t>(std::lround(c * f)); };
-        return pc::Rgb{part(r), part(g), part(b)};
-    };
-    for (int m = 1; m <= biggest_change; ++m) {
-        palette[m] = shade(m, 90, 255, 110);
-        palette[darker_base + m] = shade(m, 90, 150, 255);
-    }
-    palette[difference_grey] = {96, 96, 96};
-    palette[difference_white] = {255, 255, 255};
-    return palette;
 }
 
 Change change_between(const Image& before, const Image& after) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "intro/pc/vga.h"
+#include "intro/run/difference.h"
 
 #include <cstdint>
 #include <string>
@@ -39,11 +40,10 @@ Image enlarge(const Image& image, int zoom);
 // 0 unchanged, 1..126 brighter by that many steps (126: 126 or more), 127..252 darker by
 // 1..126.
 Image difference(const Image& before, const Image& after);
-// Black for unchanged, green for brighter, blue for darker; one step is dim, a change of
-// 126 or more full, on a scale of doublings. Then grey, and white for text.
-pc::Palette difference_palette();
-constexpr std::uint8_t difference_grey = 253;
-constexpr std::uint8_t difference_white = 255;
+// The colours of those indices (intro/run/difference.h).
+using run::difference_grey;
+using run::difference_palette;
+using run::difference_white;
 
 struct Change {
     long pixels = 0, brighter = 0, darker = 0;

@@ -56,18 +56,21 @@
   const labCodes = {
     play: 0, next: 1, previous: 2, secondOn: 3, secondBack: 4, nextScene: 5, previousScene: 6,
     first: 7, last: 8, nextStep: 9, previousStep: 10, key: 12, slower: 13, faster: 14,
-    palette: 15, help: 16, copy: 17, leave: 18,
+    palette: 15, help: 16, copy: 17, leave: 18, details: 19, position: 20, mute: 21, mark: 22,
+    difference: 23, closeLook: 24, pixelLeft: 25, pixelRight: 26, pixelUp: 27, pixelDown: 28,
   };
+  // Where the scenes begin (intro/driver/scenes.h), for the timeline's marks.
+  const sceneStarts = [1, 181, 216, 296, 397, 559, 659, 759];
   const labPass = 100;
   const labPointer = 1000;
   const labPointerOff = 999;
   const labClick = 998;
   const labTo = 100000;
   const labQueue = [];
-  const strip = document.getElementById('palette');
-  let stripOn = false; // as the lab's P has it
-  let stripData = null; // the DAC's colours for the strip, which a gentle picture is not in
-  let pointed = -1; // the picture's pixel under the pointer
+  const strips = document.getElementById('lab-strips');
+  const labPlace = document.getElementById('lab-place');
+  const labOverlay = document.getElementById('lab-overlay');
+  let leftLab = false; // Esc or q: the lab is over, its controls gone
 
   // What the page is doing, for a viewer's browser and for the tests to read.
   const status = {
@@ -88,7 +91,9 @@
     muted: false,
     sound: null, // the state of the page's AudioContext once music played: running, suspended...
     level: 0, // the soundtrack's gain: 1, 0 muted or quiet, between them in a fade
-    lab: lab ? { lines: '', at: '' } : null, // the lab's status text and its place, SCENE:FRAME
+    // The lab's status text, its place (SCENE:FRAME), the shown frame's moment on the show's
+    // clock, and its A and B (l; 0 when not set), which a page may save as a range.
+    lab: lab ? { lines: '', at: '', seconds: 0, marks: { a: 0, b: 0 }, copied: '' } : null,
     gentle: false, // the run under way (or the last) is watched gently
   };
   window.introPage = status;
@@ -193,15 +198,14 @@
         if (!lab) soundtrack.presented(number, status.showSeconds);
       }
       // The lab redraws the same presentation at each step inside it.
-      if (lab) status.drawn = -1;
+      if (lab) {
+        status.drawn = -1;
+        status.lab.seconds = time;
+      }
       if (stepping || lab) draw();
-      if (lab) drawStrip();
     },
     labTake() {
       return labQueue.length > 0 ? labQueue.shift() : -1;
-    },
-    labStrip(heap, palette) {
-      stripData = { heap, palette };
     },
     labLines(text) {
       status.lab.lines = text;
@@ -210,11 +214,34 @@
     labAt(place, number) {
       status.lab.at = place;
       history.replaceState(null, '', '?lab' + (status.gentle ? '&gentle' : '') + '&at=' + place);
-      timeline.value = String(number);
+      // Not while it is dragged: the thumb stays under the finger, the picture follows it.
+      if (!scrubbing) timeline.value = String(number);
       timeline.setAttribute('aria-valuetext', place);
+      labPlace.textContent = `${place}  ${number}/795  ${status.lab.seconds.toFixed(2)} s`;
     },
-    labCopy(text) {
-      if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+    // C: the page's own address at the frame shown, which opens the lab there.
+    labCopy() {
+      const address = location.href;
+      if (navigator.clipboard) navigator.clipboard.writeText(address).catch(() => {});
+      status.lab.copied = address;
+      return address;
+    },
+    labMarks(a, b) {
+      status.lab.marks = { a, b };
+    },
+    labOverlay(text) {
+      labOverlay.textContent = text;
+      labOverlay.hidden = text === '';
+    },
+    // The lab's strips (the palette, a pixel across frames, the close look): RGBA rows.
+    labStrips(heap, rgba, height) {
+      strips.hidden = height === 0;
+      if (height === 0) return;
+      if (strips.height !== height) strips.height = height;
+      const g = strips.getContext('2d');
+      const data = g.createImageData(strips.width, height);
+      data.data.set(heap.subarray(rgba, rgba + data.data.length));
+      g.putImageData(data, 0, 0);
     },
     takeKeys() {
       const n = status.keys;
@@ -232,6 +259,10 @@
     },
     musicSeek(seconds) {
       soundtrack.labSeek(seconds);
+    },
+    musicMute() {
+      soundtrack.toggleMute();
+      return status.muted ? 1 : 0;
     },
     hold() {
       soundtrack.hold(status.showSeconds);
@@ -321,6 +352,13 @@
   }
 
   function ended(exitStatus) {
+    if (lab && !leftLab) {
+      // Esc or q left the lab: its controls go, and the address no longer opens it.
+      leftLab = true;
+      labPanel.hidden = true;
+      labOverlay.hidden = true;
+      history.replaceState(null, '', location.pathname);
+    }
     soundtrack.end();
     status.exitStatus = exitStatus;
     status.state = 'ended';
@@ -853,63 +891,57 @@
     status.keys++;
   });
 
-  // The lab's palette strip: the DAC's 256 colours, the index under the pointer marked below.
-  function drawStrip() {
-    strip.hidden = !stripOn;
-    if (!stripOn || !frameData) return;
-    const { heap, indices } = frameData;
-    const palette = stripData ? stripData.palette : frameData.palette;
-    const g = strip.getContext('2d');
-    g.fillStyle = '#000';
-    g.fillRect(0, 0, strip.width, strip.height);
-    for (let i = 0; i < 256; i++) {
-      const c = heap.subarray(palette + 3 * i, palette + 3 * i + 3);
-      g.fillStyle = `rgb(${c[0]},${c[1]},${c[2]})`;
-      g.fillRect(2 * i, 0, 2, 16);
-    }
-    if (pointed >= 0) {
-      g.fillStyle = '#fff';
-      g.fillRect(2 * heap[indices + pointed] - 1, 17, 4, 3);
-    }
-  }
-
   // The lab's keys, as the window's lab has them.
   function labKey(e) {
-    if (status.state !== 'playing' || e.ctrlKey || e.altKey || e.metaKey) return;
-    const arrows = {
+    if (status.state !== 'playing' || e.altKey || e.metaKey) return;
+    // Ctrl+arrows move the pinned pixel (Alt+arrows are the browser's back and forward).
+    const withCtrl = {
+      ArrowRight: labCodes.pixelRight, ArrowLeft: labCodes.pixelLeft,
+      ArrowUp: labCodes.pixelUp, ArrowDown: labCodes.pixelDown,
+    };
+    const keys = {
       ArrowRight: e.shiftKey ? labCodes.secondOn : labCodes.next,
       ArrowLeft: e.shiftKey ? labCodes.secondBack : labCodes.previous,
+      '.': labCodes.next, ',': labCodes.previous,
       PageDown: labCodes.nextScene, PageUp: labCodes.previousScene, Home: labCodes.first,
       End: labCodes.last, ArrowDown: labCodes.nextStep, ArrowUp: labCodes.previousStep,
-      ' ': labCodes.play, k: labCodes.key, K: labCodes.key, '[': labCodes.slower,
-      ']': labCodes.faster, p: labCodes.palette, P: labCodes.palette, h: labCodes.help,
-      H: labCodes.help, '?': labCodes.help, c: labCodes.copy, C: labCodes.copy,
+      ' ': labCodes.play, '[': labCodes.slower, ']': labCodes.faster, '?': labCodes.help,
       Escape: labCodes.leave,
     };
-    if (e.key === 'g' || e.key === 'G') {
+    const letters = {
+      k: labCodes.key, p: labCodes.palette, h: labCodes.help, c: labCodes.copy,
+      q: labCodes.leave, i: labCodes.details, o: labCodes.position, m: labCodes.mute,
+      l: labCodes.mark, d: labCodes.difference, z: labCodes.closeLook,
+    };
+    const own = (table, key) => (Object.prototype.hasOwnProperty.call(table, key) ? table[key] : null);
+    let code = null;
+    if (e.ctrlKey) {
+      code = own(withCtrl, e.key);
+    } else if (e.key === 'g' || e.key === 'G') {
       e.preventDefault();
       savePicture();
       return;
+    } else if (e.key === 'f' || e.key === 'F') {
+      e.preventDefault();
+      toggleFullscreen();
+      return;
+    } else {
+      code = own(keys, e.key) ?? own(letters, e.key.toLowerCase());
+      if (code === null && /^[1-6]$/.test(e.key)) code = labPass + Number(e.key) - 1;
     }
-    let code = Object.prototype.hasOwnProperty.call(arrows, e.key) ? arrows[e.key] : null;
-    if (code === null && /^[1-6]$/.test(e.key)) code = labPass + Number(e.key) - 1;
     if (code === null) return;
     e.preventDefault();
     labCommand(code);
   }
 
   function labCommand(code) {
-    if (code === labCodes.palette) {
-      stripOn = !stripOn;
-      drawStrip();
-    }
     labQueue.push(code);
   }
 
-  // The lab's animated picture: the scene shown (the frame alone between scenes), made by a
-  // run of its own on a fresh instance of the program into a GIF of the frames and delays
-  // the program's --video writes for that range, then saved. Its progress shows beside the
-  // button.
+  // The lab's animated picture: A to B where both are marked, else the scene shown (the frame
+  // alone between scenes), made by a run of its own on a fresh instance of the program into a
+  // GIF of the frames and delays the program's --video writes for that range, then saved. Its
+  // progress shows beside the button.
   const saveGif = document.getElementById('save-gif');
   const pictureProgress = document.getElementById('picture-progress');
   async function savePicture() {
@@ -918,7 +950,9 @@
     saveGif.disabled = true;
     pictureProgress.textContent = 'GIF: 0%';
     const number = Number(timeline.value);
-    const place = (status.lab.at || String(number)).replace(':', '-');
+    const { a, b } = status.lab.marks;
+    const place = a > 0 && b > 0 ? `${Math.min(a, b)}-${Math.max(a, b)}`
+      : (status.lab.at || String(number)).replace(':', '-');
     try {
       const [compiled, bytes] = await Promise.all([program, picture]);
       const gif = await new Promise((resolve, reject) => {
@@ -946,8 +980,8 @@
           ],
         })
           .then((instance) =>
-            instance.ccall('intro_gif', 'number', ['number', 'number', 'string'],
-              [number, status.gentle ? 1 : 0, maker.active()], { async: true }))
+            instance.ccall('intro_gif', 'number', ['number', 'number', 'number', 'number', 'string'],
+              [number, a, b, status.gentle ? 1 : 0, maker.active()], { async: true }))
           .then((exit) => reject(new Error('no picture (status ' + exit + ')')), reject);
       });
       status.pictureBytes = gif.length;
@@ -965,12 +999,37 @@
     saveGif.disabled = false;
   }
 
+  // The timeline: every move of its thumb seeks, the newest place only.
+  let scrubbing = false;
+  function scrubTo(n) {
+    for (let i = labQueue.length - 1; i >= 0; i--) if (labQueue[i] >= labTo) labQueue.splice(i, 1);
+    labQueue.push(labTo + n);
+  }
+
   if (lab) {
     labPanel.hidden = false;
     saveGif.addEventListener('click', () => savePicture());
     for (const b of labPanel.querySelectorAll('button[data-command]'))
       b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));
-    timeline.addEventListener('change', () => labQueue.push(labTo + Number(timeline.value)));
+    for (const b of labPanel.querySelectorAll('button[data-pass]'))
+      b.addEventListener('click', () => labCommand(labPass + Number(b.dataset.pass)));
+    timeline.addEventListener('input', () => scrubTo(Number(timeline.value)));
+    timeline.addEventListener('change', () => scrubTo(Number(timeline.value)));
+    timeline.addEventListener('pointerdown', () => (scrubbing = true));
+    window.addEventListener('pointerup', () => (scrubbing = false));
+    // Marks for the scenes' starts, and their names under them.
+    const marks = document.getElementById('scene-marks');
+    const names = document.getElementById('scene-names');
+    sceneStarts.forEach((first, i) => {
+      const option = document.createElement('option');
+      option.value = String(first);
+      option.label = String(i + 1);
+      marks.appendChild(option);
+      const name = document.createElement('span');
+      name.textContent = String(i + 1);
+      name.style.left = ((first - 1) / 794) * 100 + '%';
+      names.appendChild(name);
+    });
     const pixel = (e) => {
       const r = canvas.getBoundingClientRect();
       const x = Math.floor(((e.clientX - r.left) / r.width) * screenWidth);
@@ -979,16 +1038,16 @@
     };
     canvas.addEventListener('mousemove', (e) => {
       const at = pixel(e);
-      pointed = at === null ? -1 : at;
       labQueue.push(at === null ? labPointerOff : labPointer + at);
     });
-    canvas.addEventListener('mouseleave', () => {
-      pointed = -1;
-      labQueue.push(labPointerOff);
-    });
+    canvas.addEventListener('mouseleave', () => labQueue.push(labPointerOff));
     line.querySelector('span').textContent =
       '-=VELMORAN=-, the lab: the show paused, stepped and seeked. H: the keys; Esc leaves.';
-    canvas.addEventListener('click', () => labQueue.push(labClick));
+    canvas.addEventListener('click', (e) => {
+      const at = pixel(e); // a tap has no pointer before it
+      if (at !== null) labQueue.push(labPointer + at);
+      labQueue.push(labClick);
+    });
   }
 
   stage.addEventListener('click', (e) => {
@@ -1018,7 +1077,8 @@
     toggleFullscreen();
   });
 
-  again.addEventListener('click', () => run());
+  // After the lab was left, again is the show itself, on the page's plain address.
+  again.addEventListener('click', () => (leftLab ? location.assign(location.pathname) : run()));
   play.addEventListener('click', () => run());
   fullButton.addEventListener('click', () => toggleFullscreen());
   musicButton.addEventListener('click', () => musicInput.click());

@@ -82,9 +82,9 @@ class Speaker final : public pc::Follower {
         playhead_->presented(number, time, wall_clock);
         lost_device(time);
     }
-    void toggle_mute() {
+    bool toggle_mute() override {
         Locked lock(device_);
-        playhead_->toggle_mute();
+        return playhead_->toggle_mute();
     }
     void pause() override {
         Locked lock(device_);

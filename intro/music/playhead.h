@@ -27,7 +27,10 @@ class Playhead final : public pc::Follower {
     void pause() override;
     void resume() override;
     void seek(double show_seconds) override;
-    void toggle_mute() { muted_ = !muted_; }
+    bool toggle_mute() override {
+        muted_ = !muted_;
+        return muted_;
+    }
     // The show is over: the music fades out for good.
     void end() { ending_ = true; }
     // Nothing more is to be heard: faded out at the end, or never begun.

@@ -16,6 +16,8 @@ class Follower {
     // keeps with it. For a viewer that paces the show itself (the lab), whose presentations'
     // times are not the show's.
     virtual void seek(double show_seconds) = 0;
+    // M: muted, or heard again. Answers whether it is muted now.
+    virtual bool toggle_mute() { return false; }
 };
 
 } // namespace pc

@@ -33,8 +33,20 @@ enum class LabCommand {
     palette,        // P: the palette strip
     help,           // H or ?
     copy,           // C: the command that opens this place, copied
-    leave,          // Esc, closing the screen
+    leave,          // Esc or q, closing the screen
+    details,        // i: the panel's details shown or hidden
+    position,       // o: the position over the picture for a moment
+    mute,           // M: the music muted or heard
+    mark,           // l: A, then B, then neither (A-B played again and again)
+    difference,     // d: what the step changed, in the picture's place
+    close_look,     // z: the picture around the pointer, magnified, in the panel
+    pixel_left,     // Ctrl+Left: the pinned pixel one to the left
+    pixel_right,    // Ctrl+Right
+    pixel_up,       // Ctrl+Up
+    pixel_down,     // Ctrl+Down
 };
+// The last of them, for a screen that takes them by number (the page).
+inline constexpr LabCommand last_lab_command = LabCommand::pixel_down;
 
 struct LabInput {
     std::vector<LabCommand> commands;
@@ -49,10 +61,20 @@ struct LabInput {
 inline constexpr int lab_panel_width = 640;
 
 struct LabPicture {
-    pc::Frame picture;                       // the step shown: 320x200 indices and the palette
-    const std::vector<std::uint32_t>* panel; // lab_panel_width x panel_height, ARGB
+    // The step shown: 320x200 indices and the palette; or, where `exact` is false, a view made
+    // from it (what the step changed), which the panel says is not the show.
+    pc::Frame picture;
+    const std::vector<std::uint32_t>* panel = nullptr; // lab_panel_width x panel_height, ARGB
     int panel_height = 0;
-    const std::vector<std::string>* lines; // the panel's text, a line each
+    const std::vector<std::string>* lines = nullptr; // the panel's text, a line each
+    bool exact = true;
+    std::string overlay; // said over the picture for a moment (o), not part of it
+    // The panel's strips alone (the palette, a pixel across frames, the close look), for a
+    // screen that writes the text itself: lab_panel_width x strips_height, ARGB.
+    const std::vector<std::uint32_t>* strips = nullptr;
+    int strips_height = 0;
+    // The marks of A and B (l), 0 when not set, for a screen that saves that range.
+    long mark_a = 0, mark_b = 0;
     // The DAC's colours, for a palette strip of the screen's own: the picture's are softened
     // when the show is watched gently.
     const pc::Palette* dac = nullptr;
@@ -66,8 +88,9 @@ class LabScreen {
     virtual void show_lab(const LabPicture& shown) = 0;
     // What the viewer did, waiting up to `seconds` for the first of it.
     virtual LabInput lab_input(double seconds) = 0;
-    // The text onto the clipboard, if the screen has one.
-    virtual void copy_text(const std::string& /*text*/) {}
+    // The text onto the clipboard, if the screen has one; answers what it copied ("": nothing),
+    // which may be its own form of the place (the page's address).
+    virtual std::string copy_text(const std::string& /*text*/) { return ""; }
     // Whether F12 saves a screenshot there, as the lab's keys then say.
     virtual bool saves_screenshots() const { return true; }
     // The place shown, for a screen that keeps it in its address.

@@ -31,6 +31,20 @@ struct MachineOptions {
 // `until`: the last presentation asked for was shown, and the show ends as if played out.
 enum class Stop { none, closed, signal, host_failed, until };
 
+// What a machine is at a moment of a play, for a viewer that goes back there: the VGA, the
+// keyboard, the virtual clock and the presentations so far.
+struct MachineState {
+    Vga vga;
+    Gentle gentle;
+    Palette shown_palette{};
+    int keys = 0;
+    long keys_pressed = 0;
+    long presentations = 0;
+    double virtual_now = 0.0;
+    double next_frame = 0.0;
+    long long status_edge = -1;
+};
+
 class Machine {
   public:
     Machine(std::unique_ptr<Host> host, MachineOptions options = {});
@@ -66,6 +80,23 @@ class Machine {
     // viewer's answer), the display closed or a signal. True when the viewer asked there for
     // the show again (Input::again).
     bool hold(std::string_view text);
+
+    MachineState state() const {
+        return {vga_,           gentle_,      shown_palette_, keys_,       keys_pressed_,
+                presentations_, virtual_now_, next_frame_,    status_edge_};
+    }
+    // Back to `state`, on the virtual clock: a play goes on from there.
+    void resume(const MachineState& state) {
+        vga_ = state.vga;
+        gentle_ = state.gentle;
+        shown_palette_ = state.shown_palette;
+        keys_ = state.keys;
+        keys_pressed_ = state.keys_pressed;
+        presentations_ = state.presentations;
+        virtual_now_ = state.virtual_now;
+        next_frame_ = state.next_frame;
+        status_edge_ = state.status_edge;
+    }
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
     // test sees a key so the scenes wind down, and shutdown still runs. The first reason

@@ -1,11 +1,12 @@
-// The lab's moves through the show, its pacing, and its panel of text in the ROM font.
+// The lab's moves through the show, its kept plays, its pacing, and what its panel says.
 #include "intro/run/lab.h"
 
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
-#include "intro/pc/font_rom.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/message.h"
 #include "intro/pc/process.h"
+#include "intro/run/difference.h"
 
 #include <algorithm>
 #include <array>
@@ -26,63 +27,27 @@ constexpr std::array<double, 9> speeds = {1.0,
                                           pc::refresh_hz * 2,
                                           pc::refresh_hz * 4};
 constexpr long one_second = 70;
-
-constexpr int glyph = 8;
-constexpr int line_height = 10;
-constexpr int margin = 4;
-constexpr int columns = lab_panel_width / glyph - 1;
-constexpr int strip_height = 16;
-constexpr std::uint32_t grey = 0xFFB8B8B8U;
-constexpr std::uint32_t white = 0xFFFFFFFFU;
-constexpr std::uint32_t warning = 0xFFFF7040U;
-constexpr std::uint32_t dim = 0xFF808080U;
-constexpr std::uint32_t background = 0xFF181818U;
+constexpr double overlay_seconds = 2.0;
+// The close look: this many of the picture's pixels across and down around the pointer.
+constexpr int close_across = 64, close_down = 12;
 
 constexpr const char* help_lines[] = {
-    "Space      play / pause             [ ]        slower / faster",
-    "Right Left the next / previous presentation (with Shift: a second)",
-    "PgDn PgUp  the next / previous scene's first frame   Home End  first / last",
-    "Down Up    the next / previous step inside the frame",
-    "1 to 6     smooth3_bright smooth3_pair smooth5_rise darken blur reveal_step",
-    "           off and on (all on again: the exact show)",
-    "K          the PC's key, pressed after this presentation",
-    "P          the palette   C  copy the command for this place   H  these keys",
+    "Space play / pause    [ ] slower / faster    l A, B, neither (A-B again and again)",
+    "Right Left or . , the next / previous presentation (Shift+Right Left: a second)",
+    "PgDn PgUp the next / previous scene's first frame    Home End first / last",
+    "Down Up the next / previous step inside the frame",
+    "1 to 6 smooth3_bright smooth3_pair smooth5_rise darken blur reveal_step off and on,",
+    "  from the frame shown (all on again: the exact show)",
+    "K the PC's key, pressed after this presentation    M the music muted or heard",
+    "P the palette and how many pixels hold each index    d what this step changed",
+    "z a close look around the pointer    i details    o the position over the picture",
+    "C copy the command for this place    H these keys",
 };
-constexpr const char* leave_line =
-    "F12        screenshot (Shift: the exact 320x200 step)    Esc  leave";
-constexpr const char* leave_line_without_screenshots = "Esc        leave";
-constexpr const char* mouse_line = "mouse      a pixel's values and history; a click pins it";
-
-struct Line {
-    std::string text;
-    std::uint32_t colour = grey;
-};
-
-void draw_text(std::vector<std::uint32_t>& panel, int x, int y, const std::string& text,
-               std::uint32_t colour) {
-    for (std::size_t i = 0; i < text.size() && x + glyph <= lab_panel_width; ++i, x += glyph) {
-        const int code = static_cast<unsigned char>(text[i]);
-        if (code < pc::font_first_code || code > pc::font_last_code) continue;
-        const std::size_t at = std::size_t(code - pc::font_first_code) * glyph;
-        for (int row = 0; row < glyph; ++row) {
-            const std::uint8_t bits = pc::font_rom[at + std::size_t(row)];
-            std::uint32_t* out = panel.data() + std::size_t(y + row) * lab_panel_width + x;
-            for (int col = 0; col < glyph; ++col)
-                if ((bits & (0x80U >> col)) != 0) out[col] = colour;
-        }
-    }
-}
-
-// `words` joined with ", " into lines of at most `columns`, the first after `lead`.
-std::vector<std::string> wrapped(const std::string& lead, const std::vector<std::string>& words) {
-    std::vector<std::string> out{lead};
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string word = words[i] + (i + 1 < words.size() ? "," : "");
-        if (out.back().size() + 1 + word.size() > std::size_t(columns)) out.emplace_back("  ");
-        out.back() += (out.back().size() > 2 ? " " : "") + word;
-    }
-    return out;
-}
+constexpr const char* screen_keys =
+    "f full screen    s or F12 screenshot (Shift: the exact 320x200 step)    q or Esc leave";
+constexpr const char* screen_keys_without_screenshots = "f full screen    q or Esc leave";
+constexpr const char* mouse_line = "mouse: a pixel's values and history; a click pins it, "
+                                   "Ctrl+arrows move it one pixel; the wheel scrolls this panel";
 
 long next_scene_start(long n) {
     for (const intro::Shown& s : intro::scenes_shown)
@@ -101,13 +66,19 @@ std::string rgb(int r, int g, int b) {
     return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
 }
 
+std::string megabytes(std::size_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    return text;
+}
+
 } // namespace
 
 Lab::Lab(Run& run, LabScreen& screen, long at, pc::Follower* music)
     : run_(run), screen_(screen), music_(music), target_(at) {}
 
 std::string Lab::command_for(long presentation, bool gentle) const {
-    return std::string("velmoran --lab ") + (gentle ? "--gentle " : "") + "--at " +
+    return std::string(pc::program_name) + " --lab " + (gentle ? "--gentle " : "") + "--at " +
            intro::position_text(presentation) + carried_;
 }
 
@@ -123,51 +94,105 @@ void Lab::carry(const std::vector<std::string>& arguments) {
     }
 }
 
+std::string Lab::range_command(long a, long b, bool gentle) const {
+    return std::string(pc::program_name) + (gentle ? " --gentle" : "") + " --at " +
+           intro::position_text(a) + " --until " + intro::position_text(b) + carried_ +
+           " --frames DIR";
+}
+
+std::size_t Lab::kept_bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [n, mark] : kept_) bytes += mark.kept.bytes();
+    if (at_shown_) bytes += at_shown_->second.kept.bytes();
+    return bytes;
+}
+
 int Lab::play() {
-    StepKeeper keeper([this](long n) { return !restart_ && !leave_ && (playing_ || n == target_); },
+    StepKeeper keeper([this](long n) { return wanted(n); },
                       [this](FrameSteps& frame) { done(frame); }, [this](long n) { begins(n); });
     run_.on_presented([this, &keeper](long n) {
-        last_seen_ = n;
-        clock(n);
+        presented(n);
         keeper.presented(n);
     });
     if (music_ != nullptr) music_->pause(); // the lab opens held
-    bool first = true;
-    const int status = run_.replay([&](pc::MachineOptions& options) {
+    const int status = run_.replay([&](Run::Play& play) {
         keeper.finish();
-        if (!first && !again(options)) return false;
-        first = false;
-        restart_ = ended_ = false;
-        last_seen_ = 0;
-        follow();
-        options.fps = 0; // the lab paces the show itself, on the virtual clock
-        options.shown_from = 1;
-        options.shown_until = 0;
-        options.key_after = key_at_;
-        return true;
+        return next_play(play);
     });
     run_.on_presented({});
     return status;
 }
 
-bool Lab::again(pc::MachineOptions& /*options*/) {
-    if (!restart_ && !leave_) {
-        // The play ran out: the end of the show, or where a key cut it.
-        ended_ = true;
-        if (!frame_ || frame_->number != last_seen_ || target_ > last_seen_) {
-            target_ = last_seen_;
-            restart_ = true;
-        } else {
-            playing_ = false;
-            target_ = last_seen_;
-            hold();
+// Between two plays: what the last one came to, and where the next begins.
+bool Lab::next_play(Run::Play& play) {
+    const bool ran_out = in_play_ && run_.machine().stopped() == pc::Stop::none;
+    in_play_ = false;
+    if (pc::waiting_stop_signal() != 0) mode_ = Mode::leaving;
+    if (ran_out && mode_ != Mode::leaving) {
+        // The end of the show, or where a key cut it; every play on the way there is kept.
+        end_ = last_seen_;
+        built_ = true;
+        target_ = std::min(target_, last_seen_);
+        if (mode_ == Mode::playing && mark_b_ > 0) {
+            target_ = mark_a_; // A-B again
+        } else if (shown_number() == target_) {
+            hold(); // at the end: held until the viewer moves
+        } else if (mode_ != Mode::playing) {
+            mode_ = Mode::seeking;
         }
     }
-    return !leave_;
+    if (mode_ == Mode::leaving) return false;
+    const long from = mode_ == Mode::surveying ? std::max(1L, target_ - history_reach) : target_;
+    const Mark* mark = nearest(from);
+    play.from = mark != nullptr ? &mark->kept : nullptr;
+    play.options.fps = 0; // the lab paces the show itself, on the virtual clock
+    play.options.shown_from = 1;
+    play.options.shown_until = 0;
+    play.options.key_after = key_at_;
+    show_time_ = mark != nullptr ? mark->show_time : 0;
+    waited_ = mark != nullptr ? mark->waited : 0;
+    last_seen_ = mark != nullptr ? mark->kept.machine.presentations : 0;
+    in_play_ = true;
+    ++plays_;
+    follow();
+    return true;
+}
+
+const Lab::Mark* Lab::nearest(long presentation) const {
+    const Mark* best = nullptr;
+    auto after = kept_.upper_bound(presentation);
+    if (after != kept_.begin()) best = &std::prev(after)->second;
+    if (at_shown_ && at_shown_->first <= presentation &&
+        (best == nullptr || at_shown_->first > best->number))
+        best = &at_shown_->second;
+    return best;
+}
+
+bool Lab::wanted(long number) const {
+    if (mode_ == Mode::playing) return number >= target_;
+    return mode_ == Mode::seeking && number == target_;
 }
 
 void Lab::begins(long number) {
+    if ((number - 1) % keep_every == 0 && !kept_.contains(number))
+        kept_.emplace(number, Mark{number, keep(run_.machine()), show_time_, waited_});
+    if (wanted(number))
+        at_shown_.emplace(number, Mark{number, keep(run_.machine()), show_time_, waited_});
     intro::passes_off = mask_for(number);
+}
+
+void Lab::presented(long number) {
+    last_seen_ = number;
+    clock(number);
+    if (view_.pinned) {
+        const auto [x, y] = view_.pointer;
+        history_[number] =
+            run_.machine().vga().memory_view()[std::size_t(y) * pc::screen_width + std::size_t(x)];
+    }
+    if (mode_ == Mode::surveying && number >= survey_until_) {
+        mode_ = Mode::seeking;
+        drop();
+    }
 }
 
 unsigned Lab::mask_for(long number) const {
@@ -175,20 +200,36 @@ unsigned Lab::mask_for(long number) const {
     return after == masks_.begin() ? 0 : std::prev(after)->second;
 }
 
+long Lab::last_known() const {
+    return end_ ? *end_ : intro::full_run_shown;
+}
+
 void Lab::done(FrameSteps& frame) {
-    if (restart_ || leave_ || (!playing_ && frame.number != target_)) return;
     frame_ = std::move(frame);
     shown_time_ = show_time_; // a frame's steps are done before the next one is presented
     step_ = frame_->steps.size() - 1;
     for (std::size_t i = 0; i < frame_->steps.size(); ++i)
         if (frame_->steps[i].name == "p") step_ = i;
-    screen_.at(frame_->number);
-    if (playing_) {
-        target_ = frame_->number;
+    if (keep_step_ && *keep_step_ < frame_->steps.size()) step_ = *keep_step_;
+    keep_step_.reset();
+    const long n = frame_->number;
+    screen_.at(n);
+    if (mode_ == Mode::playing) {
+        target_ = n;
         draw();
         if (music_plays_) music_->seek(shown_time_);
+        if (mark_b_ > 0 && n >= mark_b_) { // A-B: from A again
+            target_ = mark_a_;
+            drop();
+            return;
+        }
         pace();
-        if (playing_ || restart_ || leave_ || target_ != frame_->number) return;
+        if (mode_ != Mode::held) return;
+    } else if (!built_) {
+        // Shown at once; then on to the end, keeping the plays, before the viewer moves on.
+        draw();
+        mode_ = Mode::building;
+        return;
     }
     hold();
 }
@@ -202,54 +243,122 @@ void Lab::pace() {
         const double left = next_beat_ - pc::wall_seconds();
         if (left <= 0) return;
         take(screen_.lab_input(left));
-        if (!playing_ || restart_ || leave_ || target_ != n) return;
+        if (mode_ != Mode::playing || target_ != n) return;
     }
 }
 
+bool Lab::needs_survey() const {
+    if (!view_.pinned || !frame_ || !built_) return false;
+    const long n = frame_->number;
+    for (long m = std::max(1L, n - history_reach); m <= std::min(n + history_reach, last_known());
+         ++m)
+        if (!history_.contains(m)) return true;
+    return false;
+}
+
 void Lab::hold() {
+    mode_ = Mode::held;
+    target_ = shown_number();
     follow();
     draw();
-    const long n = shown_number();
-    for (;;) {
+    while (mode_ == Mode::held) {
+        if (needs_survey()) {
+            // The pinned pixel's strip: the presentations around this one played unshown.
+            mode_ = Mode::surveying;
+            survey_until_ = std::min(shown_number() + history_reach, last_known());
+            drop();
+            return;
+        }
         take(screen_.lab_input(0.25));
-        if (playing_ || restart_ || leave_ || target_ != n) return;
+        if (view_.overlay_until > 0 && pc::wall_seconds() > view_.overlay_until) {
+            view_.overlay_until = 0;
+            if (mode_ == Mode::held) draw();
+        }
     }
 }
 
 void Lab::go(long presentation) {
     const long n = shown_number();
-    const long last = ended_ ? last_seen_ : intro::full_run_shown;
-    const long m = std::clamp(presentation, 1L, std::max(last, 1L));
-    playing_ = false;
+    const long m = std::clamp(presentation, 1L, std::max(last_known(), 1L));
     target_ = m;
-    if (m == n) return;
-    // Back, or on from a play that is over: a new play from the start gets there.
-    if (m < n || ended_ || !frame_) restart_at(m);
+    if (m == n && frame_) {
+        mode_ = Mode::held;
+        return;
+    }
+    mode_ = Mode::seeking;
+    // On with the play under way when no kept play is nearer the target.
+    if (in_play_ && frame_ && m > n) {
+        const Mark* mark = nearest(m);
+        if (mark == nullptr || mark->number <= n) return;
+    }
+    drop();
 }
 
-void Lab::restart_at(long presentation) {
-    playing_ = false;
-    target_ = presentation;
-    restart_ = true;
-    pc::current().stop(pc::Stop::closed);
+// The play under way is let go: the next begins at the kept play nearest the target.
+void Lab::drop() {
+    if (in_play_) pc::current().stop(pc::Stop::closed);
 }
 
-bool Lab::take(const LabInput& input) {
+// What the show does from `presentation` on has changed: the plays kept after it are not
+// its plays any more, and are kept anew.
+void Lab::changed_from(long presentation) {
+    kept_.erase(kept_.upper_bound(presentation), kept_.end());
+    if (at_shown_ && at_shown_->first > presentation) at_shown_.reset();
+    built_ = false;
+    end_.reset();
+    history_.clear();
+}
+
+void Lab::toggle(int kind, long n) {
+    if (kind < 0 || kind >= intro::pass_kinds) return;
+    const unsigned mask = mask_for(n) ^ (1U << unsigned(kind));
+    masks_.erase(masks_.lower_bound(n), masks_.end());
+    long from = n;
+    if (mask == 0 && !key_at_) {
+        // All on again: the exact show, from its start to here.
+        if (!masks_.empty()) from = std::min(from, masks_.begin()->first);
+        masks_.clear();
+    } else {
+        masks_[n] = mask;
+    }
+    changed_from(from);
+    // Where the pass runs after p, the picture presented stays; its steps show the change.
+    bool after_p = false, seen_p = false;
+    if (frame_)
+        for (const Step& s : frame_->steps) {
+            seen_p = seen_p || s.name == "p";
+            after_p = after_p || (seen_p && s.name.starts_with(intro::pass_names[kind]));
+        }
+    view_.said = std::string(intro::pass_names[kind]) +
+                 ((mask >> unsigned(kind)) & 1U ? " off" : " on") + " from " + std::to_string(n) +
+                 (after_p ? ": here it runs after p, so the picture presented stays; Down shows "
+                            "its step, Right the next frames"
+                          : "");
+    keep_step_ = step_;
+    // The frame shown again as the changed show has it, from its own start.
+    target_ = n;
+    mode_ = Mode::seeking;
+    drop();
+}
+
+void Lab::take(const LabInput& input) {
     // A stop signal (Ctrl-C in the terminal): the machine takes it at its next look, and the
     // run ends as a stopped show does.
     if (pc::waiting_stop_signal() != 0) {
-        leave_ = true;
-        return true;
+        mode_ = Mode::leaving;
+        return;
     }
     bool redraw = false;
-    if (input.pointer && !pinned_) {
-        pointer_ = *input.pointer;
+    if (input.pointer && !view_.pinned) {
+        view_.pointer = *input.pointer;
         redraw = true;
     }
     if (input.clicked) {
-        pinned_ = !pinned_ && pointer_.first >= 0;
+        view_.pinned = !view_.pinned && view_.pointer.first >= 0;
+        history_.clear();
         redraw = true;
     }
+    if (!input.commands.empty() || input.to) view_.said.clear();
     if (input.to) {
         go(*input.to);
         redraw = true;
@@ -258,92 +367,151 @@ bool Lab::take(const LabInput& input) {
     std::size_t pass = 0;
     for (const LabCommand c : input.commands) {
         redraw = true;
-        switch (c) {
-        case LabCommand::play:
-            if (playing_) {
-                playing_ = false;
-                target_ = n;
-            } else {
-                if (ended_ && n == last_seen_) go(1);
-                playing_ = true;
-                next_beat_ = pc::wall_seconds();
-            }
-            break;
-        case LabCommand::next:
-            go(n + 1);
-            break;
-        case LabCommand::previous:
-            go(n - 1);
-            break;
-        case LabCommand::second_on:
-            go(n + one_second);
-            break;
-        case LabCommand::second_back:
-            go(n - one_second);
-            break;
-        case LabCommand::next_scene:
-            go(next_scene_start(n));
-            break;
-        case LabCommand::previous_scene:
-            go(previous_scene_start(n));
-            break;
-        case LabCommand::first:
-            go(1);
-            break;
-        case LabCommand::last:
-            go(intro::full_run_shown);
-            break;
-        case LabCommand::next_step:
-            if (frame_ && step_ + 1 < frame_->steps.size()) ++step_;
-            break;
-        case LabCommand::previous_step:
-            if (step_ > 0) --step_;
-            break;
-        case LabCommand::toggle_pass: {
-            const int kind = pass < input.passes.size() ? input.passes[pass++] : -1;
-            if (kind < 0 || kind >= intro::pass_kinds) break;
-            const unsigned mask = mask_for(n + 1) ^ (1U << unsigned(kind));
-            masks_.erase(masks_.lower_bound(n + 1), masks_.end());
-            if (mask == 0 && !key_at_) {
-                // All on again: the exact show, from its start to here.
-                masks_.clear();
-                restart_at(n);
-                break;
-            }
-            masks_[n + 1] = mask;
-            break;
-        }
-        case LabCommand::key:
-            if (!key_at_ || *key_at_ > n) {
-                key_at_ = n;
-                restart_at(n);
-            }
-            break;
-        case LabCommand::slower:
-            speed_ = std::max(speed_ - 1, 0);
-            break;
-        case LabCommand::faster:
-            speed_ = std::min(speed_ + 1, int(speeds.size()) - 1);
-            break;
-        case LabCommand::palette:
-            palette_ = !palette_;
-            break;
-        case LabCommand::help:
-            help_ = !help_;
-            break;
-        case LabCommand::copy:
-            screen_.copy_text(command_for(n, frame_ && frame_->gentle));
-            break;
-        case LabCommand::leave:
-            leave_ = true;
-            pc::current().stop(pc::Stop::closed);
-            break;
-        }
+        int kind = -1;
+        if (c == LabCommand::toggle_pass && pass < input.passes.size()) kind = input.passes[pass++];
+        command(c, n, kind);
     }
     follow();
-    const bool moves = playing_ || restart_ || leave_ || target_ != n;
-    if (redraw && !moves) draw();
-    return moves;
+    if (redraw && mode_ == Mode::held) draw();
+}
+
+void Lab::command(LabCommand c, long n, int kind) {
+    auto move_pixel = [this](int dx, int dy) {
+        auto& [x, y] = view_.pointer;
+        if (x < 0) return;
+        x = std::clamp(x + dx, 0, pc::screen_width - 1);
+        y = std::clamp(y + dy, 0, pc::screen_height - 1);
+        history_.clear();
+    };
+    switch (c) {
+    case LabCommand::play:
+        if (mode_ == Mode::playing) {
+            mode_ = Mode::held;
+            target_ = n;
+            break;
+        }
+        if (mark_b_ > 0 && (n < mark_a_ || n >= mark_b_)) {
+            go(mark_a_); // within A-B
+        } else if (end_ && n >= *end_) {
+            go(1); // at the end: from the start again
+        } else {
+            target_ = n + 1;
+        }
+        mode_ = Mode::playing;
+        next_beat_ = pc::wall_seconds();
+        break;
+    case LabCommand::next:
+        go(n + 1);
+        break;
+    case LabCommand::previous:
+        go(n - 1);
+        break;
+    case LabCommand::second_on:
+        go(n + one_second);
+        break;
+    case LabCommand::second_back:
+        go(n - one_second);
+        break;
+    case LabCommand::next_scene:
+        go(next_scene_start(n));
+        break;
+    case LabCommand::previous_scene:
+        go(previous_scene_start(n));
+        break;
+    case LabCommand::first:
+        go(1);
+        break;
+    case LabCommand::last:
+        go(intro::full_run_shown);
+        break;
+    case LabCommand::next_step:
+        if (frame_ && step_ + 1 < frame_->steps.size()) ++step_;
+        break;
+    case LabCommand::previous_step:
+        if (step_ > 0) --step_;
+        break;
+    case LabCommand::toggle_pass:
+        toggle(kind, n);
+        break;
+    case LabCommand::key:
+        if (!key_at_ || *key_at_ > n) {
+            key_at_ = n;
+            changed_from(n);
+            target_ = n;
+            mode_ = Mode::seeking;
+            drop();
+        }
+        break;
+    case LabCommand::slower:
+        speed_ = std::max(speed_ - 1, 0);
+        break;
+    case LabCommand::faster:
+        speed_ = std::min(speed_ + 1, int(speeds.size()) - 1);
+        break;
+    case LabCommand::palette:
+        view_.palette = !view_.palette;
+        break;
+    case LabCommand::help:
+        view_.help = !view_.help;
+        break;
+    case LabCommand::details:
+        view_.details = !view_.details;
+        break;
+    case LabCommand::difference:
+        view_.difference = !view_.difference;
+        break;
+    case LabCommand::close_look:
+        view_.close = !view_.close;
+        break;
+    case LabCommand::position:
+        view_.overlay_until = pc::wall_seconds() + overlay_seconds;
+        break;
+    case LabCommand::copy: {
+        const std::string copied = screen_.copy_text(command_for(n, gentle()));
+        view_.said = copied.empty() ? "nothing copied: no clipboard here" : "copied: " + copied;
+        break;
+    }
+    case LabCommand::mute:
+        if (music_ == nullptr) {
+            view_.said = "no music to mute (--music FILE plays some)";
+        } else {
+            muted_ = music_->toggle_mute();
+            view_.said = muted_ ? "the music muted (M)" : "the music heard again (M)";
+        }
+        break;
+    case LabCommand::mark:
+        if (mark_a_ == 0) {
+            mark_a_ = n;
+            view_.said = "A at " + intro::position_text(n) + "; l again marks B";
+        } else if (mark_b_ == 0 && n != mark_a_) {
+            mark_b_ = std::max(n, mark_a_);
+            mark_a_ = std::min(n, mark_a_);
+            view_.said = "A-B played again and again; l clears it";
+            go(mark_a_);
+            mode_ = Mode::playing;
+            next_beat_ = pc::wall_seconds();
+        } else {
+            mark_a_ = mark_b_ = 0;
+            view_.said = "A-B cleared";
+        }
+        break;
+    case LabCommand::pixel_left:
+        move_pixel(-1, 0);
+        break;
+    case LabCommand::pixel_right:
+        move_pixel(1, 0);
+        break;
+    case LabCommand::pixel_up:
+        move_pixel(0, -1);
+        break;
+    case LabCommand::pixel_down:
+        move_pixel(0, 1);
+        break;
+    case LabCommand::leave:
+        mode_ = Mode::leaving;
+        drop();
+        break;
+    }
 }
 
 // The show's own clock, which the lab's virtual one is not (it presents at once): each
@@ -362,8 +530,7 @@ void Lab::clock(long number) {
 
 void Lab::follow() {
     if (music_ == nullptr) return;
-    const bool plays =
-        playing_ && !restart_ && !leave_ && speeds[std::size_t(speed_)] == pc::refresh_hz;
+    const bool plays = mode_ == Mode::playing && speeds[std::size_t(speed_)] == pc::refresh_hz;
     if (plays == music_plays_) return;
     music_plays_ = plays;
     if (plays) {
@@ -391,15 +558,26 @@ std::string Lab::status() const {
     return s;
 }
 
-void Lab::draw() {
-    if (!frame_) return;
+void Lab::describe(const pc::Palette& colours) {
     const long n = frame_->number;
-    std::vector<Line> text;
-    for (const std::string& l : wrapped("", {status()})) text.push_back({l, white});
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "%s at %.4g a second (%.3gx)", playing_ ? "playing" : "paused",
-                  speeds[std::size_t(speed_)], speeds[std::size_t(speed_)] / pc::refresh_hz);
-    text.push_back({rate});
+    const Step& step = frame_->steps[step_];
+    panel_.clear();
+    panel_.say(status(), panel_white);
+    if (view_.difference) {
+        panel_.say(step_ == 0 ? "NOT THE SHOW: what step 1 changed: nothing, it is the frame's "
+                                "start (d: the show again)"
+                              : "NOT THE SHOW: what step " + std::to_string(step_ + 1) + " (" +
+                                    step.name + ") changed against step " + std::to_string(step_) +
+                                    ": green brighter, blue darker, black the same (d: the show)",
+                   panel_warning);
+    }
+    if (view_.details) {
+        char rate[64];
+        std::snprintf(rate, sizeof rate, "%s at %.4g a second (%.3gx)",
+                      mode_ == Mode::playing ? "playing" : "paused", speeds[std::size_t(speed_)],
+                      speeds[std::size_t(speed_)] / pc::refresh_hz);
+        panel_.say(std::string(rate) + (muted_ ? ", the music muted" : ""));
+    }
     if (changed()) {
         std::string what = "CHANGED:";
         for (const auto& [from, mask] : masks_) {
@@ -412,81 +590,126 @@ void Lab::draw() {
         }
         if (key_at_) what += " the PC's key after " + std::to_string(*key_at_) + ";";
         what.pop_back();
-        for (const std::string& l : wrapped("", {what})) text.push_back({l, warning});
+        panel_.say(what, panel_warning);
     } else {
-        text.push_back({"the exact show"});
+        panel_.say("the exact show");
     }
     if (frame_->gentle)
-        text.push_back({"gentle: the picture's colours softened; the palette and the values are "
-                        "the DAC's",
-                        warning});
-    text.push_back({command_for(n, frame_->gentle) + "     (C copies it; H: the keys)", dim});
-    const auto [x, y] = pointer_;
+        panel_.say("gentle: the picture's colours softened; the palette and the values are the "
+                   "DAC's",
+                   panel_warning);
+    panel_.say(command_for(n, gentle()) + "    (C copies it; H: the keys)", panel_dim);
+    if (mark_a_ > 0) {
+        panel_.say(mark_b_ > 0
+                       ? "A-B " + intro::position_text(mark_a_) + " to " +
+                             intro::position_text(mark_b_) + ": " +
+                             range_command(mark_a_, mark_b_, gentle()) + " (or --video FILE)"
+                       : "A at " + intro::position_text(mark_a_) + "; l marks B",
+                   panel_dim);
+    }
+    if (!view_.said.empty()) panel_.say(view_.said, panel_white);
+    const auto [x, y] = view_.pointer;
     const bool on_picture = x >= 0 && y >= 0 && x < pc::screen_width && y < pc::screen_height;
     int marked = -1;
     if (on_picture) {
         const std::size_t at = std::size_t(y) * pc::screen_width + std::size_t(x);
-        const int index = frame_->steps[step_].pixels[at];
+        const int index = step.pixels[at];
         marked = index;
         const auto& d = frame_->dac;
         const pc::Rgb c = frame_->palette[std::size_t(index)];
-        const pc::Rgb s = frame_->shown[std::size_t(index)];
-        const std::string shown_as = s == c ? "" : ", shown " + rgb(s.r, s.g, s.b);
-        text.push_back({"pixel " + std::to_string(x) + "," + std::to_string(y) + ": index " +
-                            std::to_string(index) + ", DAC " +
-                            rgb(d[std::size_t(index) * 3], d[std::size_t(index) * 3 + 1],
-                                d[std::size_t(index) * 3 + 2]) +
-                            " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" + shown_as +
-                            (pinned_ ? ", pinned" : ""),
-                        white});
-        std::vector<std::string> history;
-        for (const Step& s : frame_->steps)
-            history.push_back(s.name + " " + std::to_string(s.pixels[at]));
-        for (const std::string& l : wrapped("its index after each step:", history))
-            text.push_back({l});
-    } else {
-        text.push_back({"point at the picture for a pixel's values; a click pins it", dim});
-    }
-    if (help_) {
-        for (const char* l : help_lines) text.push_back({l, grey});
-        text.push_back(
-            {screen_.saves_screenshots() ? leave_line : leave_line_without_screenshots, grey});
-        text.push_back({mouse_line, grey});
-    }
-
-    const int strip = palette_ ? strip_height + 6 : 0;
-    panel_height_ = margin * 2 + int(text.size()) * line_height + strip;
-    panel_.assign(std::size_t(lab_panel_width) * std::size_t(panel_height_), background);
-    int top = margin;
-    for (const Line& l : text) {
-        draw_text(panel_, margin, top, l.text, l.colour);
-        top += line_height;
-    }
-    if (palette_) {
-        // 256 colours two pixels wide, the index under the pointer marked below.
-        const int left = (lab_panel_width - 512) / 2;
-        for (int i = 0; i < 256; ++i) {
-            const pc::Rgb c = frame_->palette[std::size_t(i)];
-            const std::uint32_t argb =
-                0xFF000000U | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-            for (int row = 0; row < strip_height; ++row)
-                for (int col = 0; col < 2; ++col)
-                    panel_[std::size_t(top + row) * lab_panel_width +
-                           std::size_t(left + 2 * i + col)] = argb;
+        const pc::Rgb seen = frame_->shown[std::size_t(index)];
+        const std::string shown_as = seen == c ? "" : ", shown " + rgb(seen.r, seen.g, seen.b);
+        panel_.say("pixel " + std::to_string(x) + "," + std::to_string(y) + ": index " +
+                       std::to_string(index) + ", DAC " +
+                       rgb(d[std::size_t(index) * 3], d[std::size_t(index) * 3 + 1],
+                           d[std::size_t(index) * 3 + 2]) +
+                       " (6-bit) = " + rgb(c.r, c.g, c.b) + " (8-bit)" + shown_as +
+                       (view_.pinned ? ", pinned" : ""),
+                   panel_white);
+        if (view_.details) {
+            std::string history = "its index after each step:";
+            for (std::size_t i = 0; i < frame_->steps.size(); ++i)
+                history += " " + std::to_string(i + 1) + "." + frame_->steps[i].name + " " +
+                           std::to_string(frame_->steps[i].pixels[at]);
+            panel_.say(history);
         }
-        if (marked >= 0)
-            for (int row = strip_height; row < strip_height + 4; ++row)
-                for (int col = -1; col < 3; ++col)
-                    panel_[std::size_t(top + row) * lab_panel_width +
-                           std::size_t(left + 2 * marked + col)] = white;
+        if (view_.pinned) {
+            const long first = std::max(1L, n - history_reach);
+            const long last = std::min(n + history_reach, last_known());
+            std::vector<int> values;
+            for (long m = first; m <= last; ++m) {
+                auto found = history_.find(m);
+                values.push_back(found == history_.end() ? -1 : found->second);
+            }
+            auto shown = history_.find(n);
+            panel_.say("its index presented, " + std::to_string(first) + " to " +
+                       std::to_string(last) + " (this one marked" +
+                       (shown == history_.end() ? "" : ": " + std::to_string(shown->second)) +
+                       "):");
+            panel_.history(values, colours, first, n);
+        }
+        if (view_.close) {
+            panel_.say("around it, " + std::to_string(close_across) + "x" +
+                       std::to_string(close_down) + " pixels magnified:");
+            panel_.close_look(view_pixels_.empty() ? step.pixels : view_pixels_, colours, x, y,
+                              close_across, close_down);
+        }
+    } else {
+        panel_.say("point at the picture for a pixel's values; a click pins it", panel_dim);
     }
+    if (view_.palette) {
+        std::vector<long> counts(256, 0);
+        for (std::size_t i = 0; i < pc::video_memory_size; ++i) ++counts[step.pixels[i]];
+        long used = 0;
+        for (const long c : counts) used += c > 0 ? 1 : 0;
+        panel_.say("the palette, and over it how many pixels of this step hold each index (" +
+                   std::to_string(used) + " of 256 used):");
+        panel_.palette(frame_->palette, counts, marked);
+    }
+    if (view_.details)
+        panel_.say("kept: " + std::to_string(kept_.size() + (at_shown_ ? 1 : 0)) + " plays, " +
+                       megabytes(kept_bytes()) + (built_ ? "" : " (keeping them)"),
+                   panel_dim);
+    if (view_.help) {
+        for (const char* l : help_lines) panel_.say(l);
+        panel_.say(screen_.saves_screenshots() ? screen_keys : screen_keys_without_screenshots);
+        panel_.say(mouse_line);
+    }
+}
+
+void Lab::draw() {
+    if (!frame_) return;
+    const Step& step = frame_->steps[step_];
     pc::Frame picture;
-    picture.pixels = frame_->steps[step_].pixels.data();
+    picture.number = frame_->number;
     picture.palette = frame_->shown;
-    picture.number = n;
-    lines_.clear();
-    for (const Line& l : text) lines_.push_back(l.text);
-    screen_.show_lab({picture, &panel_, panel_height_, &lines_, &frame_->palette});
+    picture.time = shown_time_; // on the show's clock, from its first presentation
+    view_pixels_.clear();
+    if (view_.difference) {
+        const Step& before = frame_->steps[step_ == 0 ? 0 : step_ - 1];
+        view_pixels_.resize(pc::video_memory_size);
+        for (std::size_t i = 0; i < view_pixels_.size(); ++i)
+            view_pixels_[i] = difference_index(int{step.pixels[i]} - int{before.pixels[i]});
+        picture.palette = difference_palette();
+    }
+    describe(picture.palette);
+    picture.pixels = view_pixels_.empty() ? step.pixels.data() : view_pixels_.data();
+    LabPicture shown;
+    shown.picture = picture;
+    shown.panel = &panel_.pixels();
+    shown.panel_height = panel_.height();
+    shown.lines = &panel_.lines();
+    shown.exact = view_pixels_.empty();
+    if (view_.overlay_until > pc::wall_seconds())
+        shown.overlay = intro::position_text(frame_->number) + "  " +
+                        std::to_string(frame_->number) + "/" +
+                        std::to_string(intro::full_run_shown);
+    shown.strips = &panel_.strips();
+    shown.strips_height = panel_.strips_height();
+    shown.mark_a = mark_a_;
+    shown.mark_b = mark_b_;
+    shown.dac = &frame_->palette;
+    screen_.show_lab(shown);
 }
 
 } // namespace run

@@ -68,17 +68,22 @@ int Run::play(long from) {
     return end();
 }
 
-int Run::replay(const std::function<bool(pc::MachineOptions& options)>& again) {
-    pc::MachineOptions options = options_;
+int Run::replay(const std::function<bool(Play& play)>& again) {
+    Play play{options_};
     bool played = false;
-    while (again(options)) {
-        begin(options);
+    while (again(play)) {
+        begin(play.options);
         intro::start();
-        intro::timeline();
+        if (play.from != nullptr) {
+            restore(*play.from, *machine_);
+            intro::timeline_from(play.from->where);
+        } else {
+            intro::timeline();
+        }
         intro::white_flash();
         played = true;
     }
-    if (!played) begin(options);
+    if (!played) begin(play.options);
     intro::shut_down();
     machine_->hold(content_.closing);
     return end();

@@ -6,6 +6,7 @@
 #include "intro/driver/content.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
+#include "intro/run/kept.h"
 
 #include <functional>
 #include <memory>
@@ -37,11 +38,18 @@ class Run {
     // white flash and the closing text, once. Answers as play().
     int loop();
 
-    // Plays the show from its start again and again while `again` answers true, each time on
-    // the machine options it sets, each play with its closing flash; text mode and the closing
-    // text come once, after the last. For a viewer that seeks: a new play is how it goes back.
-    // Answers as play().
-    int replay(const std::function<bool(pc::MachineOptions& options)>& again);
+    // One play of replay(): its machine's options, and where it begins, at the show's start or
+    // at a kept play's scene frame (which must outlive the call that sets it).
+    struct Play {
+        pc::MachineOptions options;
+        const Kept* from = nullptr;
+    };
+    // Plays the show again and again while `again` answers true, each time as it sets the play,
+    // each play with its closing flash; text mode and the closing text come once, after the
+    // last. For a viewer that seeks: a new play is how it goes back. Answers as play().
+    int replay(const std::function<bool(Play& play)>& again);
+    // The play under way, for keeping it.
+    const pc::Machine& machine() const { return *machine_; }
 
     // Called after each presentation the host was shown during a play, with its number; it
     // may block to hold the show (a paused viewer).

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The lab and --at in a window under a virtual X server, as a reader drives them: each key
-lands on the presentation it names, and the exact screenshot (Shift+F12) of what the window
-shows is the golden record's frame there, pixels and palette. In the normal show --at starts
+"""The lab and --at in a window under a virtual X server, as a reader drives them: the lab's
+window fits screens of 1366x768, 1024x600 and 1920x1200; each key lands on the presentation it
+names, and the exact screenshot (Shift+F12) of what the window shows is the golden record's
+frame there, pixels and palette. In the normal show --at starts
 at its frame and the Pause key holds it; with --hold, R at the closing text plays it again."""
 import contextlib
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -209,7 +211,68 @@ def play_again(env):
             fail(f"R: ended with status {status}, printing {out!r}")
 
 
+def window_geometry(env, window):
+    """The window's position and size on the screen, as xdotool reads them."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
+                         capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return tuple(int(values.get(k, -1)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def last_layout(err_path):
+    """The newest picture and panel layouts the window reported (INTRO_WINDOW_REPORT)."""
+    picture = panel = None
+    for line in open(err_path).read().split("\n"):
+        if line.startswith("velmoran: window "):
+            found = re.search(r"output (\d+)x(\d+), drawn (\d+)x(\d+) at (\d+),(\d+)", line)
+            picture = [int(v) for v in found.groups()] if found else None
+        elif line.startswith("velmoran: lab panel: "):
+            panel = [int(v) for v in re.findall(r"\d+", line)]
+    return picture, panel
+
+
+def fits_the_screen():
+    """On a laptop's screen, a small one and a large one with too large a scale, the lab's
+    window, its picture and its whole panel lie on the screen; the panel scrolls where it
+    cannot all fit under a picture of 200 rows."""
+    cases = [("1366x768", [], None), ("1024x600", [], None),
+             ("1920x1200", ["--window-scale", "5"],
+              "--window-scale 5 would be larger than the screen (1920x1200); the window is 4 "
+              "times 320x240")]
+    for screen, args, said in cases:
+        sw, sh = (int(v) for v in screen.split("x"))
+        with xvfb.Server(screen + "x24") as x, scratch() as work:
+            env = dict(x.env, INTRO_WINDOW_REPORT="1")
+            show = Show(["--window", "--lab", "--at", "5:40"] + args, env, work)
+            for keys in ([], ["h", "p"]):  # then the keys and the palette: a taller panel
+                if keys:
+                    show.key(*keys)
+                    time.sleep(0.5)
+                show.shot()
+                wx, wy, ww, wh = window_geometry(env, show.window)
+                if wx < 0 or wy < 0 or wx + ww > sw or wy + wh > sh:
+                    fail(f"{screen} {keys}: the lab's window {ww}x{wh} at {wx},{wy} is off the screen")
+                picture, panel = last_layout(show.err_path)
+                if not picture or not panel:
+                    fail(f"{screen}: no layout reported: {open(show.err_path).read()}")
+                    break
+                # output W H, drawn W H at X Y; rows FROM to TO of ALL, drawn W H at X Y
+                ww, wh, pw, ph, px, py = picture
+                first, last, rows, bw, bh, bx, by = panel
+                if py + ph > by or by + bh > wh or bx + bw > ww or px + pw > ww:
+                    fail(f"{screen} {keys}: picture {picture} and panel {panel} overlap or leave "
+                         f"the {ww}x{wh} window")
+                if ph < 200 and last - first < rows:
+                    fail(f"{screen} {keys}: the panel scrolls while the picture is {ph} rows")
+                if not keys and (first, last) != (0, rows):
+                    fail(f"{screen}: the panel's rows {first} to {last} of {rows} are not all shown")
+            if said and said not in open(show.err_path).read():
+                fail(f"{screen}: no word that the scale was lowered: {open(show.err_path).read()}")
+            show.end()
+
+
 def main():
+    fits_the_screen()
     with xvfb.Server() as x:
         env = x.env
         in_the_lab(env)

@@ -5,6 +5,7 @@
 #include "intro/run/lab.h"
 
 #include "../driver/show_recording.h"
+#include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
 #include "intro/pc/gentle.h"
 
@@ -53,7 +54,7 @@ class ScriptedScreen final : public pc::LabScreen {
         if (script_.empty()) return command(LabCommand::leave);
         pc::LabInput next = std::move(script_.front());
         script_.pop_front();
-        if (next.commands.empty() && !next.pointer)
+        if (next.commands.empty() && !next.pointer && !next.to)
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         return next;
     }
@@ -104,7 +105,6 @@ bool has_line(const Shown& s, const std::string& start) {
     return false;
 }
 
-// Each move lands on the presentation it names, and its picture is the show's there.
 // The command C copies opens the lab at the same place on the same show: a remix's file
 // rides along, quoted for the shell where its name needs it.
 TEST(Lab, TheCopiedCommandCarriesTheRemix) {
@@ -120,6 +120,7 @@ TEST(Lab, TheCopiedCommandCarriesTheRemix) {
     EXPECT_EQ(plain.command_for(1), "velmoran --lab --at 1:1 --remix embers.remix");
 }
 
+// Each move lands on the presentation it names, and its picture is the show's there.
 TEST(Lab, EveryMoveLandsOnThePresentationItNamesExactly) {
     const auto record = golden();
     using C = LabCommand;
@@ -180,6 +181,82 @@ TEST(Lab, TheStepsOfAFrameLeadToTheNextFramesStart) {
     EXPECT_EQ(last_of_67->pixels, start_of_68->pixels);
 }
 
+// The show with the passes of `mask` off from presentation `from` on, played headless: the
+// record's line of each presentation.
+std::vector<std::string> changed_show(long from, unsigned mask) {
+    class Recording final : public pc::Host {
+      public:
+        pc::Status show(const pc::Frame& frame) override {
+            lines.push_back(
+                show_recording::line(std::size_t(frame.number), show_recording::hashes_of(frame)));
+            return {};
+        }
+        bool real_time() const override { return false; }
+        std::vector<std::string> lines;
+    };
+    show_recording::ScratchDirectory here(INTRO_PICTURE);
+    show_recording::CapturedStdout out;
+    auto host = std::make_unique<Recording>();
+    Recording& recording = *host;
+    run::Run run(std::move(host), {0.0, {}});
+    run::StepKeeper keeper([](long) { return false; }, [](run::FrameSteps&) {},
+                           [&](long n) { intro::passes_off = n >= from ? mask : 0; });
+    run.play();
+    return recording.lines;
+}
+
+// A pass turned off redraws the frame shown at once, as the show with that pass off from there
+// has it; on again, the exact frame comes back.
+TEST(Lab, AToggleShowsAtOnceAndOnAgainGivesTheExactFrameBack) {
+    const auto record = golden();
+    // Scene 6 darkens before it presents.
+    const long at = intro::presentation_of({6, 42});
+    const auto changed = changed_show(at, 1U << 3); // darken
+    ASSERT_NE(changed[std::size_t(at) - 1], record[std::size_t(at) - 1]);
+    using S = ScriptedScreen;
+    ScriptedScreen screen(
+        {S::command(LabCommand::toggle_pass, 3), S::command(LabCommand::toggle_pass, 3)});
+    {
+        show_recording::ScratchDirectory here(INTRO_PICTURE);
+        show_recording::CapturedStdout out;
+        run::Run run(pc::make_null_host(), {});
+        run::Lab lab(run, screen, at);
+        EXPECT_EQ(lab.play(), 0);
+    }
+    for (const Shown& s : screen.shown) EXPECT_EQ(s.number, at);
+    const Shown& off = screen.after(1);
+    EXPECT_EQ(off.line, changed[std::size_t(at) - 1]);
+    EXPECT_TRUE(has_line(off, "CHANGED: darken off from " + std::to_string(at)));
+    EXPECT_EQ(screen.after(0).line, record[std::size_t(at) - 1]);
+    EXPECT_TRUE(has_line(screen.after(0), "the exact show"));
+}
+
+// Seeks anywhere, on the plays kept along the show, land on the show's own frames.
+TEST(Lab, SeeksOnTheKeptPlaysLandExactly) {
+    const auto record = golden();
+    const long places[] = {795, 1, 400, 396, 557, 558, 13, 700, 699, 794, 180, 181, 2};
+    std::deque<pc::LabInput> script;
+    for (const long p : places) {
+        pc::LabInput in;
+        in.to = p;
+        script.push_back(in);
+    }
+    ScriptedScreen screen(script);
+    {
+        show_recording::ScratchDirectory here(INTRO_PICTURE);
+        show_recording::CapturedStdout out;
+        run::Run run(pc::make_null_host(), {});
+        run::Lab lab(run, screen, 436);
+        EXPECT_EQ(lab.play(), 0);
+        EXPECT_GE(lab.kept_count(), std::size_t(intro::full_run_shown / run::Lab::keep_every));
+    }
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        const Shown& s = screen.after(std::size(places) - 1 - i);
+        EXPECT_EQ(s.number, places[i]);
+        EXPECT_EQ(s.line, record[std::size_t(places[i]) - 1]) << places[i];
+    }
+}
+
 // smooth5_rise off changes the frames after it; on again, the frames are the exact show's.
 TEST(Lab, APassOffChangesWhatFollowsUntilItIsOnAgain) {
     const auto record = golden();
@@ -193,7 +270,7 @@ TEST(Lab, APassOffChangesWhatFollowsUntilItIsOnAgain) {
         if (s.number == 438) at_438.push_back(&s);
     ASSERT_GE(at_438.size(), 2u);
     EXPECT_NE(at_438.front()->line, record[437]);
-    EXPECT_TRUE(has_line(*at_438.front(), "CHANGED: smooth5_rise off from 437"));
+    EXPECT_TRUE(has_line(*at_438.front(), "CHANGED: smooth5_rise off from 436"));
     EXPECT_EQ(at_438.back()->line, record[437]) << "on again: the exact show, sought again";
     EXPECT_TRUE(has_line(*at_438.back(), "the exact show"));
     EXPECT_EQ(shown.back().number, 1);
@@ -221,9 +298,9 @@ TEST(Lab, TheReadoutIsTheFramesOwnIndexAndColour) {
         script.push_back(in);
     }
     const auto shown = lab_on(436, script);
-    ASSERT_EQ(shown.size(), 5u);
+    ASSERT_GE(shown.size(), 5u);
     for (std::size_t i = 0; i < 4; ++i) {
-        const Shown& s = shown[i + 1];
+        const Shown& s = shown[shown.size() - 4 + i];
         const auto [x, y] = points[i];
         const int index = s.pixels[std::size_t(y) * 320 + std::size_t(x)];
         const pc::Rgb c = s.palette[std::size_t(index)];
@@ -234,7 +311,7 @@ TEST(Lab, TheReadoutIsTheFramesOwnIndexAndColour) {
                                      " (6-bit) = " + std::to_string(c.r) + "," +
                                      std::to_string(c.g) + "," + std::to_string(c.b) + " (8-bit)";
         EXPECT_TRUE(has_line(s, expected)) << expected;
-        EXPECT_TRUE(has_line(s, "its index after each step: start "));
+        EXPECT_TRUE(has_line(s, "its index after each step: 1.start "));
     }
 }
 

@@ -222,10 +222,12 @@ describe('the page', () => {
     assert.notEqual(line, golden[556], 'in softened colours');
     assert.equal(differ, 0);
     await page.keyboard.press('p');
-    await page.waitForFunction(() => !document.getElementById('palette').hidden);
+    await page.waitForFunction(() => !document.getElementById('lab-strips').hidden);
     const [strip, picture] = await page.evaluate(() => {
       const px = (id, x, y) => Array.from(document.getElementById(id).getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
-      return [px('palette', 2 * 255, 5), px('screen', 10, 10)];
+      // The lab's strips: the palette's 256 colours two pixels wide, centred in 640, under a
+      // histogram 24 rows high.
+      return [px('lab-strips', 64 + 2 * 255, 24 + 5), px('screen', 10, 10)];
     });
     assert.deepEqual(strip, [255, 255, 255], 'the strip shows the DAC\'s white');
     assert.ok(picture[0] < 200 && picture[0] === picture[1], `the picture is a grey: ${picture}`);
@@ -298,13 +300,13 @@ describe('the page', () => {
     await page.keyboard.press('h');
     await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
     assert.doesNotMatch((await lab()).lines, /F12/, 'the page has no screenshot key');
-    assert.ok(await page.isVisible('#palette'));
+    assert.ok(await page.isVisible('#lab-strips'));
     await page.screenshot({ path: path.join(shots, 'lab-keys.png') });
     assert.deepEqual(errors, []);
     await context.close();
   });
 
-  test("the lab's Save GIF makes the scene shown, with its progress: the program's frames and delays", async () => {
+  test("the lab's Save GIF makes A to B or the scene shown, with its progress: the program's frames and delays", async () => {
     const { context, page, errors } = await openPage('?lab&at=2:10', { acceptDownloads: true });
     await page.waitForFunction(() => window.introPage.lab && window.introPage.lab.at === '2:10');
     await page.evaluate(() => {
@@ -312,21 +314,39 @@ describe('the page', () => {
       const shown = document.getElementById('picture-progress');
       new MutationObserver(() => seen.push(shown.textContent)).observe(shown, { childList: true });
     });
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-gif')]);
-    assert.equal(download.suggestedFilename(), 'velmoran-2-10.gif');
-    const bytes = readFileSync(await download.path());
-    // The record tests/hosts/picture_test.cpp holds the program's GIF of scene 2 to.
+    // The record tests/hosts/picture_test.cpp holds the program's GIF of scene 2 (181 to 215) to.
     const record = readFileSync(new URL('page_gif.txt', import.meta.url), 'utf8')
       .split('\n')
       .find((l) => /^\d/.test(l));
-    let h = 0xcbf29ce484222325n;
-    for (const b of bytes) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
-    assert.equal(`181 215 ${h.toString(16).padStart(16, '0')} ${bytes.length}`, record);
-    await page.waitForFunction(() => window.introPage.picture === 'saved');
-    assert.match(await page.textContent('#picture-progress'), /^GIF: 1\.2 MB saved$/);
+    const save = async (name) => {
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-gif')]);
+      assert.equal(download.suggestedFilename(), name);
+      const bytes = readFileSync(await download.path());
+      let h = 0xcbf29ce484222325n;
+      for (const b of bytes) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+      assert.equal(`181 215 ${h.toString(16).padStart(16, '0')} ${bytes.length}`, record, name);
+      await page.waitForFunction(() => window.introPage.picture === 'saved');
+      assert.match(await page.textContent('#picture-progress'), /^GIF: 1\.2 MB saved$/);
+    };
+    await save('velmoran-2-10.gif'); // no marks: the scene shown
     const seen = await page.evaluate(() => window.progressSeen);
     assert.ok(seen.some((t) => /^GIF: [1-9]\d?%$/.test(t)), `progress shown: ${seen}`);
-    assert.equal((await page.evaluate(() => window.introPage.lab.at)), '2:10', 'the lab stays where it was');
+    assert.equal(await page.evaluate(() => window.introPage.lab.at), '2:10', 'the lab stays where it was');
+    // A at 215, B at 181 (the lab orders them): the same range, by the marks.
+    const seek = async (n, at) => {
+      await page.evaluate((to) => {
+        const t = document.getElementById('timeline');
+        t.value = String(to);
+        t.dispatchEvent(new Event('input'));
+      }, n);
+      await page.waitForFunction((place) => window.introPage.lab.at === place, at);
+    };
+    await seek(215, '2:35');
+    await page.keyboard.press('l');
+    await seek(181, '2:1');
+    await page.keyboard.press('l');
+    await page.waitForFunction(() => window.introPage.lab.marks.b === 215);
+    await save('velmoran-181-215.gif');
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How a frame reaches the screen:
 //  1. show() turns its colour indices through its palette into `rgba_`, the canvas's own pixel
@@ -47,13 +48,19 @@ EM_JS(void, page_lab_lines, (const char* text), { Module.page.labLines(UTF8ToStr
 EM_JS(void, page_lab_at, (const char* place, int number), {
     Module.page.labAt(UTF8ToString(place), number);
 });
-EM_JS(void, page_lab_strip, (const std::uint8_t* palette), {
-    Module.page.labStrip(Module.HEAPU8, palette);
+// The page copies its own address at the frame shown; what it copied comes back in `out`.
+EM_JS(void, page_lab_copy, (const char* text, char* out, int size), {
+    stringToUTF8(Module.page.labCopy(UTF8ToString(text)), out, size);
 });
-EM_JS(void, page_lab_copy, (const char* text), { Module.page.labCopy(UTF8ToString(text)); });
 EM_JS(void, page_music_pause, (), { Module.page.musicPause(); });
 EM_JS(void, page_music_resume, (), { Module.page.musicResume(); });
 EM_JS(void, page_music_seek, (double seconds), { Module.page.musicSeek(seconds); });
+EM_JS(int, page_music_mute, (), { return Module.page.musicMute(); });
+EM_JS(void, page_lab_marks, (int a, int b), { Module.page.labMarks(a, b); });
+EM_JS(void, page_lab_overlay, (const char* text), { Module.page.labOverlay(UTF8ToString(text)); });
+EM_JS(void, page_lab_strips, (const std::uint8_t* rgba, int height), {
+    Module.page.labStrips(HEAPU8, rgba, height);
+});
 // clang-format on
 
 namespace hosts {
@@ -143,25 +150,30 @@ class Page final : public pc::Host, public pc::LabScreen {
         } else if (code >= lab_pass_code && code < lab_pass_code + 6) {
             input.commands.push_back(pc::LabCommand::toggle_pass);
             input.passes.push_back(code - lab_pass_code);
-        } else if (code <= static_cast<int>(pc::LabCommand::leave)) {
+        } else if (code <= static_cast<int>(pc::last_lab_command)) {
             input.commands.push_back(static_cast<pc::LabCommand>(code));
         }
     }
 
     void show_lab(const pc::LabPicture& shown) override {
-        // The palette strip shows the DAC's colours, whatever the picture is shown in.
-        const pc::Palette& dac = shown.dac != nullptr ? *shown.dac : shown.picture.palette;
-        for (std::size_t i = 0; i < dac.size(); ++i) {
-            strip_[3 * i] = dac[i].r;
-            strip_[3 * i + 1] = dac[i].g;
-            strip_[3 * i + 2] = dac[i].b;
-        }
-        page_lab_strip(strip_.data());
         draw(shown.picture);
         std::string text;
         if (shown.lines != nullptr)
             for (const std::string& l : *shown.lines) text += l + "\n";
         page_lab_lines(text.c_str());
+        page_lab_marks(static_cast<int>(shown.mark_a), static_cast<int>(shown.mark_b));
+        page_lab_overlay(shown.overlay.c_str());
+        // The strips' ARGB words as the canvas's bytes R, G, B, A (the palette strip among them
+        // in the DAC's colours, whatever the picture is shown in).
+        strips_.clear();
+        if (shown.strips != nullptr)
+            for (const std::uint32_t c : *shown.strips) {
+                strips_.push_back(std::uint8_t(c >> 16));
+                strips_.push_back(std::uint8_t(c >> 8));
+                strips_.push_back(std::uint8_t(c));
+                strips_.push_back(0xFF);
+            }
+        page_lab_strips(strips_.data(), shown.strips == nullptr ? 0 : shown.strips_height);
     }
 
     pc::LabInput lab_input(double seconds) override {
@@ -181,7 +193,11 @@ class Page final : public pc::Host, public pc::LabScreen {
         page_lab_at(intro::position_text(presentation).c_str(), static_cast<int>(presentation));
     }
 
-    void copy_text(const std::string& text) override { page_lab_copy(text.c_str()); }
+    std::string copy_text(const std::string& text) override {
+        std::array<char, 1024> copied{};
+        page_lab_copy(text.c_str(), copied.data(), static_cast<int>(copied.size()));
+        return copied.data();
+    }
 
     bool saves_screenshots() const override { return false; } // the browser's own tools do
 
@@ -198,7 +214,7 @@ class Page final : public pc::Host, public pc::LabScreen {
     // What the frame was made of, for the page's test mode to check against the record.
     std::array<std::uint8_t, pc::video_memory_size> indices_{};
     std::array<std::uint8_t, 768> palette_{};
-    std::array<std::uint8_t, 768> strip_{}; // the lab's palette strip: the DAC's colours
+    std::vector<std::uint8_t> strips_; // the lab's strips, RGBA
 };
 
 // The page's music, which the lab holds and moves with the show.
@@ -207,6 +223,7 @@ class PageMusic final : public pc::Follower {
     void pause() override { page_music_pause(); }
     void resume() override { page_music_resume(); }
     void seek(double show_seconds) override { page_music_seek(show_seconds); }
+    bool toggle_mute() override { return page_music_mute() != 0; }
 };
 
 } // namespace

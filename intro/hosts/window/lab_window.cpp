@@ -11,6 +11,7 @@ namespace hosts {
 bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
     using pc::LabCommand;
     const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
     auto add = [&](LabCommand c) {
         input.commands.push_back(c);
         return true;
@@ -19,9 +20,15 @@ bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
     case SDLK_SPACE:
         return add(LabCommand::play);
     case SDLK_RIGHT:
+        if (ctrl) return add(LabCommand::pixel_right);
         return add(shift ? LabCommand::second_on : LabCommand::next);
     case SDLK_LEFT:
+        if (ctrl) return add(LabCommand::pixel_left);
         return add(shift ? LabCommand::second_back : LabCommand::previous);
+    case SDLK_PERIOD:
+        return add(LabCommand::next);
+    case SDLK_COMMA:
+        return add(LabCommand::previous);
     case SDLK_PAGEDOWN:
         return add(LabCommand::next_scene);
     case SDLK_PAGEUP:
@@ -31,9 +38,23 @@ bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
     case SDLK_END:
         return add(LabCommand::last);
     case SDLK_DOWN:
-        return add(LabCommand::next_step);
+        return add(ctrl ? LabCommand::pixel_down : LabCommand::next_step);
     case SDLK_UP:
-        return add(LabCommand::previous_step);
+        return add(ctrl ? LabCommand::pixel_up : LabCommand::previous_step);
+    case SDLK_i:
+        return add(LabCommand::details);
+    case SDLK_o:
+        return add(LabCommand::position);
+    case SDLK_m:
+        return add(LabCommand::mute);
+    case SDLK_l:
+        return add(LabCommand::mark);
+    case SDLK_d:
+        return add(LabCommand::difference);
+    case SDLK_z:
+        return add(LabCommand::close_look);
+    case SDLK_q:
+        return add(LabCommand::leave);
     case SDLK_k:
         return add(LabCommand::key);
     case SDLK_LEFTBRACKET:
@@ -75,6 +96,7 @@ void LabWindow::show_again() {
     layout_ = lab_layout(w, h, pc::lab_panel_width, panel_height_, scroll_, window_.settings());
     scroll_ = layout_.panel_from;
     window_.report(w, h, layout_.picture);
+    window_.report_panel(layout_, panel_height_);
     to_argb(shown_.pixels().data(), std::min(argb_.size(), shown_.pixels().size()),
             shown_.palette(), argb_.data());
     const PanelView panel{
@@ -111,10 +133,10 @@ pc::LabInput LabWindow::lab_input(double seconds) {
         case SDL_KEYDOWN:
             if (is_interrupt(event.key.keysym)) {
                 input.commands.push_back(pc::LabCommand::leave);
-            } else if (is_fullscreen_toggle(event.key.keysym)) {
+            } else if (is_fullscreen_toggle(event.key.keysym) || event.key.keysym.sym == SDLK_f) {
                 if (event.key.repeat == 0) window_.toggle_fullscreen();
                 redraw = true;
-            } else if (is_screenshot_key(event.key.keysym)) {
+            } else if (is_screenshot_key(event.key.keysym) || event.key.keysym.sym == SDLK_s) {
                 if (event.key.repeat == 0)
                     window_.screenshots().take(shown_.frame(),
                                                (event.key.keysym.mod & KMOD_SHIFT) != 0);
@@ -143,9 +165,10 @@ pc::LabInput LabWindow::lab_input(double seconds) {
     return input;
 }
 
-void LabWindow::copy_text(const std::string& text) {
-    SDL_SetClipboardText(text.c_str());
+std::string LabWindow::copy_text(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) return "";
     pc::report("copied: " + text);
+    return text;
 }
 
 // The picture's pixel at a point of the window, (-1, -1) off the picture.

@@ -24,7 +24,7 @@ class LabWindow final : public pc::LabScreen {
 
     void show_lab(const pc::LabPicture& shown) override;
     pc::LabInput lab_input(double seconds) override;
-    void copy_text(const std::string& text) override;
+    std::string copy_text(const std::string& text) override;
 
     // What the lab showed last, drawn again (the window exposed, resized).
     void show_again();

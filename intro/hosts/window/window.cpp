@@ -400,6 +400,18 @@ void Window::report(int out_w, int out_h, const Rect& shown) {
                rate.data());
 }
 
+void Window::report_panel(const LabLayout& layout, int panel_height) {
+    if (!report_) return;
+    const Rect& p = layout.panel;
+    std::array<int, 7> now{layout.panel_from, layout.panel_rows, panel_height, p.x, p.y, p.w, p.h};
+    if (now == reported_panel_) return;
+    reported_panel_ = now;
+    pc::report("lab panel: rows " + std::to_string(layout.panel_from) + " to " +
+               std::to_string(layout.panel_from + layout.panel_rows) + " of " +
+               std::to_string(panel_height) + ", drawn " + std::to_string(p.w) + "x" +
+               std::to_string(p.h) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+}
+
 pc::Status Window::open() {
     if (options_.saver) return open_saver_window();
     int width = options_.width;

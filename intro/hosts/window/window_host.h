@@ -58,6 +58,8 @@ class Window final : public pc::Host {
     void toggle_fullscreen();
     // With INTRO_WINDOW_REPORT set, each new layout as a line on stderr, for the tests.
     void report(int out_w, int out_h, const Rect& shown);
+    // And the lab's panel: its rows shown, of how many, and where.
+    void report_panel(const LabLayout& layout, int panel_height);
     // What the screen shows now: the frame on it, the lab, or the text screen after the show.
     void draw_current();
 
@@ -78,6 +80,7 @@ class Window final : public pc::Host {
     WindowSettings options_;
     bool report_; // INTRO_WINDOW_REPORT set
     std::array<int, 6> reported_{};
+    std::array<int, 7> reported_panel_{};
     SdlPtr<SDL_Window> window_;
     Renderer renderer_;
     Presenter presenter_;
