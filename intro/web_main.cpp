@@ -18,7 +18,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-
 #include <string>
 
 namespace {
@@ -123,13 +122,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_pcx_for_show(const std::uint8_
 
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
-// "5:40"; empty: at the start), the page's ?at=. What the command line refuses of these is
-// refused here by the same checks, in the page's words, with status 2. `gentle`: the colours
+// "5:40"), the page's ?at=, its `at_bytes` bytes whatever they hold (a NUL too); null where the
+// page has no ?at=, and the show starts at its start. What the command line refuses of these
+// is refused here by the same checks, in the page's words, with status 2: an empty ?at= as
+// --at '' is. `gentle`: the colours
 // shown softened, as --gentle has them (the page's ?gentle, or a viewer's system that asks for
 // less motion). `remix`: a remix's text, the page's own or the one its address carries (empty:
 // the original show); refused as --remix refuses a file, with status 2.
-extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab, int gentle,
-                                              const char* remix_text) {
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int at_bytes, int lab,
+                                              int gentle, const char* remix_text) {
     run::Settings settings;
     if (remix_text != nullptr && *remix_text != '\0') {
         if (const auto refusal = page_show(remix_text, settings.content)) {
@@ -139,9 +140,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int lab,
     }
     settings.loop = loop != 0;
     settings.lab = lab != 0;
-    if (at != nullptr && *at != '\0') {
-        if (pc::Status wrong = run::set_place(settings.from, at); !wrong.ok()) {
-            pc::report("invalid value '" + std::string(at) + "' for " + run::page_names.at + ": " +
+    if (at != nullptr) {
+        const std::string place(at, std::size_t(std::max(at_bytes, 0)));
+        if (pc::Status wrong = run::set_place(settings.from, place); !wrong.ok()) {
+            pc::report("invalid value '" + place + "' for " + run::page_names.at + ": " +
                        wrong.error);
             return 2;
         }

@@ -30,8 +30,8 @@ constexpr tools::ToolUsage usage{
     "frame_steps", "FRAME DIR",
     "Runs the show headless to one scene frame and writes, into the new directory DIR, the\n"
     "frame buffer after each step of that frame, in order, as indexed PNGs with the DAC's\n"
-    "palette and the screen's pixel aspect: 00-start.png (the buffer as the frame begins),\n"
-    "then 01-NAME.png, 02-NAME.png, ... named after the scene's calls (NN-p.png is the\n"
+    "palette and the screen's pixel aspect: 01-start.png (the buffer as the frame begins),\n"
+    "then 02-NAME.png, 03-NAME.png, ... named after the scene's calls (NN-p.png is the\n"
     "presentation), each with NN-NAME-diff.png: which pixels the step changed, and by how\n"
     "much (difference.png is the legend). steps.png and diffs.png hold them all on one sheet\n"
     "each, palette.png is the palette ramp. A line a step on stdout counts the changes.\n"
@@ -195,8 +195,9 @@ void print_change(const std::string& file, const tools::Image& before, const too
 }
 
 std::string step_label(std::size_t n, const std::string& name) {
-    if (n == 0) return "0 start: as the last frame left it";
-    return std::to_string(n) + " " + (name == "p" ? "p: presented" : name);
+    // Numbered from 1, as the lab numbers them.
+    if (n == 0) return "1 start: as the last frame left it";
+    return std::to_string(n + 1) + " " + (name == "p" ? "p: presented" : name);
 }
 
 // One frame: every step, its difference, their crops and sheets, and the two legends.
@@ -208,7 +209,7 @@ void write_steps(const tools::FrameSteps& frame, const Request& request, NewDire
     for (std::size_t n = 0; n < frame.steps.size(); ++n) {
         const tools::Step& step = frame.steps[n];
         const std::string stem =
-            (n < 10 ? "0" : "") + std::to_string(n) + "-" + file_part(step.name);
+            (n + 1 < 10 ? "0" : "") + std::to_string(n + 1) + "-" + file_part(step.name);
         const std::string label = step_label(n, step.name);
         const tools::Image image = tools::screen_image(step.pixels);
         out.write(stem + ".png", image, frame.palette);

@@ -92,29 +92,59 @@ try {
     `(795 frames at 70.086 Hz: 11.34 s); ${show.shown} presented, ${show.drawn} distinct ones drawn`);
   await context.close();
 
-  // The lab's seeks, which play the show from its start to the presentation asked for: to the
-  // last one, and the worst back (795 to 794), from the key to the presentation shown.
+  // The lab's seeks, on the plays it keeps along the show (kept once it has opened): from the
+  // key or the timeline's move to the presentation on the canvas, timed in the page. To the
+  // last one, the worst back (795 to 794), the farthest from a kept play (1 to 720), and moves
+  // of the timeline's thumb to places all over the show.
   const labContext = await browser.newContext();
   const labPage = await labContext.newPage();
   await labPage.goto(origin + '/?lab&at=1');
-  await labPage.waitForFunction(() => window.introPage.lab && window.introPage.shown === 1);
-  const seek = async (key, to) => {
+  await labPage.waitForFunction(
+    () => window.introPage.lab && window.introPage.shown === 1 && /kept: \d+ plays, [\d.]+ MB\n/.test(window.introPage.lab.lines),
+    null,
+    { timeout: 60000 },
+  );
+  const kept = /kept: (\d+) plays, ([\d.]+ MB)/.exec(await labPage.evaluate(() => window.introPage.lab.lines));
+  console.log(`lab: ${kept[1]} plays kept, ${kept[2]}`);
+  await labPage.evaluate(() => {
+    window.addEventListener('keydown', () => (window.benchAskedAt = performance.now()), true);
+  });
+  const shownAt = (to) =>
+    labPage
+      .waitForFunction((n) => window.introPage.shown === n && window.introPage.shownAt >= window.benchAskedAt, to)
+      .then(() => labPage.evaluate(() => window.introPage.shownAt - window.benchAskedAt));
+  const goTo = async (n) => {
+    await labPage.evaluate((to) => {
+      const t = document.getElementById('timeline');
+      window.benchAskedAt = performance.now();
+      t.value = String(to);
+      t.dispatchEvent(new Event('input'));
+    }, n);
+    return shownAt(n);
+  };
+  const seek = async (key, from, to) => {
     const times = [];
     for (let i = 0; i < 5; i++) {
-      await labPage.keyboard.press(key === 'End' ? 'Home' : 'End');
-      await labPage.waitForFunction((n) => window.introPage.shown === n, key === 'End' ? 1 : 795);
-      const start = await labPage.evaluate(() => performance.now());
+      await goTo(from);
       await labPage.keyboard.press(key);
-      await labPage.waitForFunction((n) => window.introPage.shown === n, to);
-      times.push((await labPage.evaluate(() => performance.now())) - start);
+      times.push(await shownAt(to));
     }
     return times;
   };
-  for (const [name, key, to] of [['1 to 795 (End)', 'End', 795], ['795 to 794 (Left)', 'ArrowLeft', 794]]) {
-    const times = await seek(key, to);
-    console.log(`lab seek ${name}: median ${median(times).toFixed(1)} ms of ` +
+  const report = (name, times) =>
+    console.log(`lab seek ${name}: median ${median(times).toFixed(1)} ms, most ${Math.max(...times).toFixed(1)} ms of ` +
       times.map((t) => t.toFixed(1)).join(', '));
+  report('1 to 795 (End)', await seek('End', 1, 795));
+  report('795 to 794 (Left)', await seek('ArrowLeft', 795, 794));
+  const worst = [];
+  for (let i = 0; i < 5; i++) {
+    await goTo(1);
+    worst.push(await goTo(720));
   }
+  report('1 to 720 (the timeline, the farthest from a kept play)', worst);
+  const scrub = [];
+  for (let n = 3; n <= 795; n += 37) scrub.push(await goTo(n));
+  report('the timeline dragged over the show, 37 apart', scrub);
   await labContext.close();
 } finally {
   await browser.close();

@@ -37,8 +37,9 @@
   const stepping = query.has('test');
   // ?loop: the show again and again until a key, a click or a tap.
   const looping = query.has('loop');
-  // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it.
-  const startAt = query.get('at') || '';
+  // ?at=436 or ?at=5:40: the show from that presentation on, as --at starts it; null without
+  // one. An empty one, or one that holds a NUL, is the program's to refuse, as --at '' is.
+  const startAt = query.has('at') ? query.get('at') : null;
   const lab = query.has('lab');
   // ?gentle, or a system that asks for less motion: the colours shown softened, as --gentle
   // has them (the white flashes a faint glow); the control beside the start button turns it
@@ -201,6 +202,7 @@
       if (lab) {
         status.drawn = -1;
         status.lab.seconds = time;
+        labPlace.textContent = `${status.lab.at}  ${number}/795  ${time.toFixed(2)} s`;
       }
       if (stepping || lab) draw();
     },
@@ -217,7 +219,6 @@
       // Not while it is dragged: the thumb stays under the finger, the picture follows it.
       if (!scrubbing) timeline.value = String(number);
       timeline.setAttribute('aria-valuetext', place);
-      labPlace.textContent = `${place}  ${number}/795  ${status.lab.seconds.toFixed(2)} s`;
     },
     // C: the page's own address at the frame shown, which opens the lab there.
     labCopy() {
@@ -292,9 +293,12 @@
     requestAnimationFrame(animate);
   }
 
+  // The program's output comes a byte at a time (as a signed char: é's first byte is -61); its
+  // text is UTF-8.
+  let decoder = new TextDecoder();
   function write(code) {
     if (code === null || code === undefined) return;
-    status.text += String.fromCharCode(code);
+    status.text += decoder.decode(Uint8Array.of(code & 0xff), { stream: true });
     textScreen.textContent = status.text;
   }
 
@@ -308,6 +312,7 @@
     soundtrack.arm(); // still in the click, key or tap that may let sound start
     frameData = null;
     holdFrom = 1;
+    decoder = new TextDecoder();
     textScreen.textContent = '';
     again.style.display = 'none';
     startScreen.style.display = 'none';
@@ -335,8 +340,9 @@
       });
       const instance = await Promise.race([created, instantiation]);
       exitStatus = await instance.ccall(
-        'intro_run', 'number', ['number', 'string', 'number', 'number', 'string'],
-        [looping ? 1 : 0, startAt, lab ? 1 : 0, status.gentle ? 1 : 0, maker.active()],
+        'intro_run', 'number', ['number', 'string', 'number', 'number', 'number', 'string'],
+        [looping ? 1 : 0, startAt, startAt === null ? 0 : new TextEncoder().encode(startAt).length,
+          lab ? 1 : 0, status.gentle ? 1 : 0, maker.active()],
         { async: true },
       );
     } catch (e) {
@@ -1008,6 +1014,7 @@
 
   if (lab) {
     labPanel.hidden = false;
+    document.body.classList.add('lab');
     saveGif.addEventListener('click', () => savePicture());
     for (const b of labPanel.querySelectorAll('button[data-command]'))
       b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));

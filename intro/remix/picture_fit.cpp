@@ -196,6 +196,11 @@ std::string decode_pcx_image(std::span<const std::uint8_t> file, Image& image) {
         return "a PCX of " + std::to_string(bits) + " bits a pixel in " + std::to_string(planes) +
                " plane(s); only PCX pictures of 8 bits in one plane or three are read";
     if (width <= 0 || height <= 0 || line < width) return "a PCX whose header gives no picture";
+    // Encoders pad a line to an even count, or to a few bytes more; a line much longer than its
+    // picture would only make the decoded data large.
+    if (line > width + 8)
+        return "a PCX whose lines hold " + std::to_string(line) + " bytes for a picture " +
+               std::to_string(width) + " wide";
     if (std::string why = picture_size_refusal(width, height); !why.empty()) return why;
 
     // The rows' planes, run-length decoded one after another; a file that ends early leaves

@@ -459,6 +459,14 @@ else:
             if time.monotonic() - closed > 1.0:
                 fail(name, f"took {time.monotonic() - closed:.2f} s to end")
 
+        # A display without RANDR: libXext's own line for each call SDL makes into it becomes
+        # the program's one line.
+        with xvfb.Server(options=("-extension", "RANDR")) as plain:
+            run = Run(["--window", "--key-after", "0", "--fps", "0"], SOURCE, env=plain.env)
+            expect("a display without RANDR", run, 0, 30.0, out=CLOSING_TEXT,
+                   err=f"velmoran: the display '{plain.display}' lacks the X extension RANDR; "
+                       "the window does without it\n")
+
         # A display that never answers: the program waits in the connection; the first SIGTERM
         # still ends it within a second.
         name = "SIGTERM while the display does not answer"

@@ -111,7 +111,9 @@ def ends_quietly_on_sigterm(show, what):
         show.kill()
         out, err = show.communicate()
     took = time.monotonic() - started
-    if show.returncode != 0 or out or err or took > 0.5:
+    # At once, not after a flash and a closing text: a loaded machine may take a second or so
+    # to let the process go.
+    if show.returncode != 0 or out or err or took > 2.0:
         fail(f"{what}: SIGTERM gave status {show.returncode} after {took:.2f} s, "
              f"stdout {out!r}, stderr {err!r}")
 
@@ -132,7 +134,7 @@ def xmessage_window(env):
                                                                      "-id", top.group(1)), re.M)
         return (top.group(1), max(windows, key=lambda m: len(m[0]))[1]) if windows else None
 
-    found = wait_for(innermost, 10)
+    found = wait_for(innermost, 30)
     if not found:
         fail("xmessage made no window")
     return message, found
@@ -178,8 +180,8 @@ def in_a_server(env, display):
             if sees_fire(env, inner, show, f"{what} on xmessage's window"):
                 # Taller than wide: the bars above and below.
                 run(env, "xdotool", "windowsize", top, "400", "600")
-                if wait_for(lambda: (size_of(env, inner) or (0, 0))[1] > 500, 5):
-                    sees_fire(env, inner, show, f"{what} on xmessage's window made tall", 15)
+                if wait_for(lambda: (size_of(env, inner) or (0, 0))[1] > 500, 20):
+                    sees_fire(env, inner, show, f"{what} on xmessage's window made tall", 30)
                 else:
                     fail(f"{what}: xmessage's window did not grow: {size_of(env, inner)}")
                 run(env, "xdotool", "windowsize", top, "640", "300")

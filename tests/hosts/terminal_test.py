@@ -609,7 +609,9 @@ try:
         if status != 0 or b"-=VELMORAN=-" not in received:
             fail(f"--draw {draw} at 200x60: status {status}, closing text "
                  f"{b'-=VELMORAN=-' in received}")
-        if not 10.5 <= took <= 12.5:
+        # As long as the show at full speed may take (above): a frame being painted when the
+        # show ends is finished first.
+        if not 10.5 <= took <= 13.5:
             fail(f"--draw {draw} at 200x60: the show took {took:.1f} s, expected about 11.3 s")
         if not least <= drawn < 700:
             fail(f"--draw {draw} at 200x60: {drawn} frames drawn of the show's 790")

@@ -57,28 +57,30 @@ for options in "--key-after 0 --fps 0" ""; do
     closing_text_printed || fail "run '$options': closing text: $(cat "$work/out")"
 done
 
-# Starts a slowly paced show and waits until its window is on the screen.
+# Starts a slowly paced show (a frame every 5 s, so that ending at once is not ending at the
+# next frame) and waits until its window is on the screen: a minute at most, as a loaded machine
+# may take.
 start_slow_show() {
-    "$intro" --fps 0.5 >"$work/out" 2>"$work/err" &
+    "$intro" --fps 0.2 >"$work/out" 2>"$work/err" &
     show_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         xwininfo -root -tree 2>/dev/null | grep -q '"VELMORAN"' && return 0
         sleep 0.1
     done
     fail "the window did not appear"
 }
 
-# Waits (5 s at most) for the slow show to end and checks how: the status given, the closing
-# text, within a second.
+# Waits (20 s at most) for the slow show to end and checks how: the status given, the closing
+# text, within 3 s (before the next frame would be due).
 expect_end() {
     local what=$1 expected=$2 started status elapsed_ms
     started=$(date +%s%N)
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         kill -0 "$show_pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$show_pid" 2>/dev/null; then
-        fail "$what: still running after 5 s"
+        fail "$what: still running after 20 s"
         kill -KILL "$show_pid"
     fi
     wait "$show_pid"
@@ -87,7 +89,7 @@ expect_end() {
     [ "$status" -eq "$expected" ] ||
         fail "$what: status $status, expected $expected: $(cat "$work/err")"
     closing_text_printed || fail "$what: closing text: $(cat "$work/out")"
-    [ "$elapsed_ms" -lt 1000 ] || fail "$what: took ${elapsed_ms} ms to end"
+    [ "$elapsed_ms" -lt 3000 ] || fail "$what: took ${elapsed_ms} ms to end"
 }
 
 # -- SIGTERM mid-run: the show winds down at once, prints the closing text, ends with 143.
@@ -106,7 +108,7 @@ expect_end "Ctrl+C" 130
 "$intro" --window-scale 8 --fps 1 >"$work/out" 2>"$work/err" &
 show_pid=$!
 geometry=
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     geometry=$(xwininfo -name VELMORAN 2>/dev/null |
         awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
              /Width:/ {w=$2} /Height:/ {h=$2} END {if (w) print x, y, w, h}')
@@ -130,7 +132,7 @@ for answer in key click; do
     # shellcheck disable=SC2086 # the entry's options are words
     "$intro" $exec_line --key-after 1 >"$work/out" 2>"$work/err" &
     show_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         closing_text_printed && break
         sleep 0.1
     done

@@ -11,14 +11,15 @@ ELSEWHERE = ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XSCREENSAVER_WINDOW")
 
 
 class Server:
-    """A server of `screen` for the time of a `with` block: `env` puts a program on it, and
+    """A server of `screen` (and Xvfb's `options`) for the time of a `with` block: `env` puts a program on it, and
     `process` is the server's own. It does not reset when its last client leaves: SDL opens
     and closes a connection before the one it keeps, which would otherwise find it resetting."""
 
-    def __init__(self, screen="1280x1024x24"):
+    def __init__(self, screen="1280x1024x24", options=()):
         read, write = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen,
-                                         "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
+                                         "-nolisten", "tcp", "-noreset", *options],
+                                        pass_fds=(write,),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:

@@ -289,6 +289,14 @@ TEST(PictureFit, PicturesThatCannotBeShownAreNamedSo) {
     four_bits[3] = 4;
     EXPECT_NE(remix::picture_for_show(four_bits, decode, pcx).find("4 bits a pixel in 1 plane(s)"),
               std::string::npos);
+    // Lines far longer than the picture would only make its data large.
+    std::vector<std::uint8_t> long_lines =
+        remix::encode_pcx(160, 100, std::vector<std::uint8_t>(16000));
+    long_lines[66] = 0xFF;
+    long_lines[67] = 0xFF;
+    long_lines[65] = 3;
+    EXPECT_EQ(remix::picture_for_show(long_lines, decode, pcx),
+              "a PCX whose lines hold 65535 bytes for a picture 160 wide");
 }
 
 } // namespace

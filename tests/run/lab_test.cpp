@@ -8,6 +8,7 @@
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
 #include "intro/pc/gentle.h"
+#include "intro/run/difference.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,9 @@ struct Shown {
     pc::Palette palette;
     std::vector<std::string> lines;
     pc::Palette dac; // for the palette strip
+    bool exact = true;
+    std::string overlay;
+    double time = 0; // on the show's clock
 };
 
 // Each call for input takes the next of the script; an empty one waits as asked. After the
@@ -47,9 +52,13 @@ class ScriptedScreen final : public pc::LabScreen {
                          {px, px + pc::video_memory_size},
                          p.picture.palette,
                          *p.lines,
-                         p.dac != nullptr ? *p.dac : pc::Palette{}});
+                         p.dac != nullptr ? *p.dac : pc::Palette{},
+                         p.exact,
+                         p.overlay,
+                         p.picture.time});
         marks.push_back(script_.size());
     }
+    std::string copy_text(const std::string& text) override { return text; }
     pc::LabInput lab_input(double seconds) override {
         if (script_.empty()) return command(LabCommand::leave);
         pc::LabInput next = std::move(script_.front());
@@ -105,8 +114,8 @@ bool has_line(const Shown& s, const std::string& start) {
     return false;
 }
 
-// The command C copies opens the lab at the same place on the same show: a remix's file
-// rides along, quoted for the shell where its name needs it.
+// The commands C and A-B copy open the same show: a remix's file rides along, quoted for the
+// shell where its name needs it.
 TEST(Lab, TheCopiedCommandCarriesTheRemix) {
     ScriptedScreen screen({});
     run::Run run(pc::make_null_host(), {});
@@ -118,6 +127,9 @@ TEST(Lab, TheCopiedCommandCarriesTheRemix) {
     run::Lab plain(run, screen, 1);
     plain.carry({"--remix", "embers.remix"});
     EXPECT_EQ(plain.command_for(1), "velmoran --lab --at 1:1 --remix embers.remix");
+    EXPECT_EQ(plain.range_command(436, 475),
+              "velmoran --at 5:40 --until 5:79 --remix embers.remix --frames DIR")
+        << "A-B's command too";
 }
 
 // Each move lands on the presentation it names, and its picture is the show's there.
@@ -137,6 +149,7 @@ TEST(Lab, EveryMoveLandsOnThePresentationItNamesExactly) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().number, 436);
     EXPECT_EQ(shown.front().line, record[435]);
+    EXPECT_NEAR(shown.front().time, 435 / pc::refresh_hz, 0.1) << "its time on the show's clock";
     std::vector<long> landed;
     for (const Shown& s : shown) {
         ASSERT_EQ(s.line, record[std::size_t(s.number) - 1]) << "presentation " << s.number;
@@ -203,6 +216,30 @@ std::vector<std::string> changed_show(long from, unsigned mask) {
                            [&](long n) { intro::passes_off = n >= from ? mask : 0; });
     run.play();
     return recording.lines;
+}
+
+// The index of the pixel at (x, y) in each presentation of the show, played headless.
+std::vector<std::string> changed_show_pixels(int x, int y) {
+    class Pixel final : public pc::Host {
+      public:
+        Pixel(int x, int y) : at_(std::size_t(y) * 320 + std::size_t(x)) {}
+        pc::Status show(const pc::Frame& frame) override {
+            values.push_back(std::to_string(frame.pixels[at_]));
+            return {};
+        }
+        bool real_time() const override { return false; }
+        std::vector<std::string> values;
+
+      private:
+        std::size_t at_;
+    };
+    show_recording::ScratchDirectory here(INTRO_PICTURE);
+    show_recording::CapturedStdout out;
+    auto host = std::make_unique<Pixel>(x, y);
+    Pixel& pixel = *host;
+    run::Run run(std::move(host), {0.0, {}});
+    run.play();
+    return pixel.values;
 }
 
 // A pass turned off redraws the frame shown at once, as the show with that pass off from there
@@ -276,6 +313,100 @@ TEST(Lab, APassOffChangesWhatFollowsUntilItIsOnAgain) {
     EXPECT_EQ(shown.back().number, 1);
     EXPECT_EQ(shown[shown.size() - 2].number, 439);
     EXPECT_EQ(shown[shown.size() - 2].line, record[438]);
+}
+
+// The line of the panel that starts with `start`, its wrapped lines joined again; "" if none.
+std::string line_starting(const Shown& s, const std::string& start) {
+    std::vector<std::string> said;
+    for (const std::string& l : s.lines) {
+        if (l.starts_with("  ") && !said.empty()) {
+            said.back() += " " + l.substr(2);
+        } else {
+            said.push_back(l);
+        }
+    }
+    for (const std::string& l : said)
+        if (l.starts_with(start)) return l;
+    return "";
+}
+
+// The views past the show: what a step changed, the palette's use, a pinned pixel across
+// frames, moved with Ctrl+arrows, the position over the picture, the copy, A-B; each against
+// values computed from the frames themselves.
+TEST(Lab, TheDeeperViewsSayWhatTheFramesHold) {
+    using S = ScriptedScreen;
+    using C = LabCommand;
+    const long at = intro::presentation_of({1, 67});
+    pc::LabInput point;
+    point.pointer = {200, 40};
+    pc::LabInput pin;
+    pin.clicked = true;
+    ScriptedScreen screen({S::command(C::previous_step), S::command(C::next_step), // 10, 9
+                           S::command(C::difference), S::command(C::difference),   // 8, 7
+                           S::command(C::palette), point, pin,                     // 6, 5, 4
+                           S::command(C::pixel_right), S::command(C::position),    // 3, 2
+                           S::command(C::copy), S::command(C::mark)});             // 1, 0
+    {
+        show_recording::ScratchDirectory here(INTRO_PICTURE);
+        show_recording::CapturedStdout out;
+        run::Run run(pc::make_null_host(), {});
+        run::Lab lab(run, screen, at);
+        EXPECT_EQ(lab.play(), 0);
+    }
+    const std::vector<std::string> record = changed_show_pixels(201, 40);
+    const Shown& before = screen.after(10);
+    const Shown& step = screen.after(9);
+    const Shown& difference = screen.after(8);
+    ASSERT_FALSE(difference.exact);
+    EXPECT_TRUE(screen.after(7).exact) << "d again: the show";
+    for (std::size_t i = 0; i < pc::video_memory_size; ++i)
+        ASSERT_EQ(difference.pixels[i],
+                  run::difference_index(int{step.pixels[i]} - int{before.pixels[i]}))
+            << i;
+    EXPECT_NE(line_starting(difference, "NOT THE SHOW: what step "), "");
+
+    const Shown& palette = screen.after(6);
+    std::set<int> used(palette.pixels.begin(), palette.pixels.end());
+    EXPECT_NE(line_starting(palette, "the palette, and over it how many pixels of this step hold "
+                                     "each index (" +
+                                         std::to_string(used.size()) + " of 256 used)"),
+              "");
+
+    // Pinned, then one to the right: its index over the presentations around this one.
+    const Shown& moved = screen.after(3);
+    const int index = moved.pixels[40 * 320 + 201];
+    EXPECT_NE(line_starting(moved, "pixel 201,40: index " + std::to_string(index)), "");
+    EXPECT_NE(line_starting(moved, "its index presented, " + std::to_string(at - 35) + " to " +
+                                       std::to_string(at + 35) +
+                                       " (this one marked: " + record[std::size_t(at) - 1] + "):"),
+              "");
+    EXPECT_EQ(screen.after(2).overlay, "1:67  67/795");
+    EXPECT_EQ(line_starting(screen.after(1), "copied: "), "copied: velmoran --lab --at 1:67");
+    EXPECT_NE(line_starting(screen.after(0), "A at 1:67; l again marks B"), "");
+}
+
+// A marked, B marked: the lab plays A to B again and again, and says the command for the range.
+TEST(Lab, ABPlaysTheRangeAgainAndAgain) {
+    using S = ScriptedScreen;
+    using C = LabCommand;
+    std::deque<pc::LabInput> script{S::command(C::mark),   S::command(C::next),
+                                    S::command(C::next),   S::command(C::faster),
+                                    S::command(C::faster), S::command(C::mark)};
+    for (int i = 0; i < 6; ++i) script.emplace_back(); // beats at 4x
+    const auto shown = lab_on(436, script);
+    std::vector<long> numbers;
+    for (const Shown& s : shown) numbers.push_back(s.number);
+    const auto last = shown.back();
+    EXPECT_NE(line_starting(last, "A-B 5:40 to 5:42: velmoran --at 5:40 --until 5:42 --frames "
+                                  "DIR (or --video FILE)"),
+              "");
+    int wraps = 0;
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        ASSERT_GE(numbers[i], 436);
+        ASSERT_LE(numbers[i], 438);
+        if (numbers[i] < numbers[i - 1]) ++wraps;
+    }
+    EXPECT_GE(wraps, 1) << "from B back to A";
 }
 
 // K at a presentation is a key pressed right after it: the show ends as --key-after ends it.

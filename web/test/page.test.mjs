@@ -206,6 +206,24 @@ describe('the page', () => {
     assert.ok(cut <= 1, `the refusal runs ${cut} px past the text screen`);
     await refused.page.screenshot({ path: path.join(shots, 'refused-at.png') });
     await refused.context.close();
+    // The program's rule, as --at has it: an empty place is refused, and so is one that holds
+    // a NUL, whatever follows it; what it quotes is as the program's messages show it, UTF-8
+    // included.
+    const notAFrame = "is not a frame: give its number (1 to 795) or SCENE:FRAME\n";
+    for (const [query, said] of [
+      ['?test&at=', `invalid value '' for '?at=': '' ${notAFrame}`],
+      ['?test&at=%00', `invalid value '\\000' for '?at=': '\\000' ${notAFrame}`],
+      ['?test&at=5:40%00junk', `invalid value '5:40\\000junk' for '?at=': '5:40\\000junk' ${notAFrame}`],
+      ['?test&at=%C3%A9', `invalid value '\u00e9' for '?at=': '\u00e9' ${notAFrame}`],
+    ]) {
+      const run = await openPage(query);
+      await run.page.click('#stage');
+      assert.equal(await runTo(run.page, Infinity), -1, query);
+      const t = await status(run.page);
+      assert.equal(t.exitStatus, 2, query);
+      assert.equal(t.text, 'velmoran: ' + said, query);
+      await run.context.close();
+    }
   });
 
   test('?lab&gentle: the picture in the gentle colours, the strip the DAC\'s, the address keeps it', async () => {
@@ -347,6 +365,92 @@ describe('the page', () => {
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.introPage.lab.marks.b === 215);
     await save('velmoran-181-215.gif');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the lab\'s timeline seeks while dragged, a toggle shows at once, C copies the address, Esc leaves', async () => {
+    const { context, page, errors } = await openPage('?lab&at=1');
+    const lines = () => page.evaluate(() => window.introPage.lab.lines);
+    // Open, its plays kept along the show.
+    await page.waitForFunction(() => window.introPage.shown === 1 && /kept: \d+ plays, [\d.]+ MB\n/.test(window.introPage.lab.lines), null, { timeout: 60000 });
+    assert.equal(await page.$$eval('#scene-marks option', (o) => o.map((x) => Number(x.value)).join()), '1,181,216,296,397,559,659,759');
+    const exact = async (n) => {
+      await page.waitForFunction((to) => window.introPage.shown === to, n, { timeout: 30000 });
+      const { line, differ } = await page.evaluate(sampleFrame);
+      assert.equal(line, golden[n - 1], `presentation ${n}`);
+      assert.equal(differ, 0);
+    };
+    // Every move of the thumb seeks, as an `input` event, before it is let go.
+    for (const n of [400, 557, 795, 13, 720, 396]) {
+      await page.$eval('#timeline', (t, to) => {
+        t.value = String(to);
+        t.dispatchEvent(new Event('input'));
+      }, n);
+      await exact(n);
+      assert.match(await page.textContent('#lab-place'), new RegExp(`^\\S+  ${n}/795  \\d+\\.\\d\\d s$`));
+      const seconds = Number(/ (\d+\.\d\d) s$/.exec(await page.textContent('#lab-place'))[1]);
+      assert.ok(Math.abs(seconds - (n - 1) / 70.086) < 0.2, `${n} at ${seconds} s`);
+    }
+    // A pass off redraws the frame shown as the changed show has it; on again, the exact frame.
+    const at = 559 + 41; // 6:42: scene 6 darkens before it presents
+    await page.$eval('#timeline', (t, to) => {
+      t.value = String(to);
+      t.dispatchEvent(new Event('input'));
+    }, at);
+    await exact(at);
+    await page.keyboard.press('4');
+    await page.waitForFunction(() => /CHANGED: darken off from 600/.test(window.introPage.lab.lines));
+    await page.waitForFunction(() => /kept: \d+ plays, [\d.]+ MB\n/.test(window.introPage.lab.lines));
+    assert.notEqual((await page.evaluate(sampleFrame)).line, golden[at - 1], 'the frame shown changed at once');
+    await page.keyboard.press('4');
+    await page.waitForFunction(() => /the exact show/.test(window.introPage.lab.lines));
+    assert.equal((await page.evaluate(sampleFrame)).line, golden[at - 1]);
+    // C: the page's own address, and the lab says what it copied.
+    await page.keyboard.press('c');
+    await page.waitForFunction(() => /copied: /.test(window.introPage.lab.lines));
+    const href = await page.evaluate(() => location.href);
+    assert.match(href, /\?lab&at=6:42$/);
+    assert.match(await lines(), new RegExp('copied: ' + href.replace(/[?.]/g, '\\$&')));
+    // l marks A, plainly for a page that saves the range.
+    await page.keyboard.press('l');
+    await page.waitForFunction(() => window.introPage.lab.marks.a === 600);
+    // The buttons are the keys: the close look, then Esc's button leaves.
+    await page.click('button[data-command="difference"]');
+    await page.waitForFunction(() => /NOT THE SHOW/.test(window.introPage.lab.lines));
+    await page.screenshot({ path: path.join(shots, 'lab-difference.png') });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.introPage.state === 'ended');
+    assert.equal(await page.isVisible('#lab'), false, 'the lab\'s controls are gone');
+    assert.equal(await page.evaluate(() => location.search), '');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the lab on a phone: a button for every key, 44x44, and its text within the screen', async () => {
+    const { context, page, errors } = await openPage('?lab&at=5:40', {
+      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+    });
+    await page.waitForFunction(() => window.introPage.shown === 436 && /kept: \d+ plays/.test(window.introPage.lab.lines), null, { timeout: 60000 });
+    const commands = await page.$$eval('#lab button[data-command]', (b) => b.map((x) => x.dataset.command));
+    for (const c of ['first', 'previousScene', 'secondBack', 'previous', 'play', 'next', 'secondOn', 'nextScene', 'last',
+      'slower', 'faster', 'previousStep', 'nextStep', 'key', 'palette', 'difference', 'closeLook', 'mark', 'details',
+      'position', 'mute', 'copy', 'help', 'leave'])
+      assert.ok(commands.includes(c), `no button for ${c}`);
+    assert.equal(await page.$$eval('#lab button[data-pass]', (b) => b.length), 6);
+    for (const b of await page.$$('#lab button')) {
+      const box = await b.boundingBox();
+      assert.ok(box.width >= 44 && box.height >= 44 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+    }
+    await page.tap('button[data-command="help"]');
+    await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
+    const text = await page.$eval('#lab-text', (t) => ({ scroll: t.scrollWidth, client: t.clientWidth, right: t.getBoundingClientRect().right }));
+    assert.ok(text.scroll <= text.client && text.right <= 390, `the lab's text runs off: ${JSON.stringify(text)}`);
+    await page.tap('button[data-command="next"]');
+    await page.waitForFunction(() => window.introPage.shown === 437);
+    const picture = await size(page, '#screen');
+    assert.ok(picture.width >= 389 && picture.height >= 290, `the picture on a phone: ${JSON.stringify(picture)}`);
+    await page.screenshot({ path: path.join(shots, 'lab-phone.png'), fullPage: true });
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -182,7 +182,7 @@ class Page final : public pc::Host, public pc::LabScreen {
         for (;;) {
             for (int code = page_lab_take(); code >= 0; code = page_lab_take()) take(code, input);
             const double left = until - pc::wall_seconds();
-            if (!input.commands.empty() || input.clicked || input.pointer || left <= 0)
+            if (!input.commands.empty() || input.clicked || input.pointer || input.to || left <= 0)
                 return input;
             emscripten_sleep(static_cast<unsigned>(
                 std::clamp(std::lround(left * 1000), 0L, long{lab_slice_ms})));

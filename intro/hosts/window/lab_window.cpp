@@ -2,6 +2,7 @@
 #include "intro/hosts/window/lab_window.h"
 
 #include "intro/hosts/window/window_host.h"
+#include "intro/pc/font_rom.h"
 #include "intro/pc/message.h"
 
 #include <algorithm>
@@ -81,9 +82,33 @@ bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
     }
 }
 
+namespace {
+
+// `text` in the ROM font over the top left of a 320x200 screen of colours, white on a dark band.
+void draw_overlay(std::uint32_t* argb, const std::string& text) {
+    constexpr int glyph = 8, margin = 4;
+    const int across = std::min(int(text.size()), pc::screen_width / glyph - 1);
+    for (int y = 0; y < glyph + 2 * margin; ++y)
+        for (int x = 0; x < across * glyph + 2 * margin; ++x)
+            argb[std::size_t(y) * pc::screen_width + std::size_t(x)] = 0xFF000000U;
+    for (int i = 0; i < across; ++i) {
+        const int code = static_cast<unsigned char>(text[std::size_t(i)]);
+        if (code < pc::font_first_code || code > pc::font_last_code) continue;
+        const std::size_t at = std::size_t(code - pc::font_first_code) * glyph;
+        for (int row = 0; row < glyph; ++row)
+            for (int col = 0; col < glyph; ++col)
+                if ((pc::font_rom[at + std::size_t(row)] & (0x80U >> col)) != 0)
+                    argb[std::size_t(margin + row) * pc::screen_width +
+                         std::size_t(margin + i * glyph + col)] = 0xFFFFFFFFU;
+    }
+}
+
+} // namespace
+
 void LabWindow::show_lab(const pc::LabPicture& shown) {
     if (window_.sdl_window() == nullptr) return;
     shown_.take(shown.picture);
+    overlay_ = shown.overlay;
     if (shown.panel_height != panel_height_) window_.renderer().redraw_all(); // the picture moves
     panel_ = *shown.panel;
     panel_height_ = shown.panel_height;
@@ -99,6 +124,7 @@ void LabWindow::show_again() {
     window_.report_panel(layout_, panel_height_);
     to_argb(shown_.pixels().data(), std::min(argb_.size(), shown_.pixels().size()),
             shown_.palette(), argb_.data());
+    if (!overlay_.empty()) draw_overlay(argb_.data(), overlay_);
     const PanelView panel{
         &panel_,      pc::lab_panel_width, panel_height_, layout_.panel_from, layout_.panel_rows,
         layout_.panel};

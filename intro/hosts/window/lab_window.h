@@ -37,7 +37,8 @@ class LabWindow final : public pc::LabScreen {
     FrameCopy shown_;
     std::vector<std::uint32_t> panel_;
     int panel_height_ = 0;
-    int scroll_ = 0; // the panel's first row shown, where it does not fit
+    int scroll_ = 0;      // the panel's first row shown, where it does not fit
+    std::string overlay_; // over the picture on the screen, never in the frame
     LabLayout layout_;
     std::array<std::uint32_t, pc::screen_width * pc::screen_height> argb_{};
 };

@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xext.h>
 #undef Status // Xlib's macro, which would rename pc::Status
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace hosts {
@@ -71,6 +73,16 @@ void note_x_window(SDL_Window* window) {
 int on_x_io_error(Display* display) {
     end_run_now("lost the connection to the display '" + std::string(DisplayString(display)) + "'",
                 1);
+}
+
+// libXext prints a line of its own for each call into an extension the display lacks (SDL asks
+// for RANDR, and does without it): said once an extension, in the program's line.
+int on_missing_extension(Display* display, const char* extension, const char* /*reason*/) {
+    static std::set<std::string> said;
+    if (said.insert(extension).second)
+        pc::report("the display '" + std::string(DisplayString(display)) +
+                   "' lacks the X extension " + extension + "; the window does without it");
+    return 0;
 }
 
 // The variable's value, "" when it is unset.
@@ -543,6 +555,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     // Before SDL opens its connections, so that none can fail with Xlib's fatal handlers.
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
+    XSetExtensionErrorHandler(on_missing_extension);
     // A screensaver's window is found before the show begins, which then draws on it.
     WindowSettings options = settings;
     if (options.saver)
