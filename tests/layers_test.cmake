@@ -3,7 +3,8 @@
 # (libpng's sits on the default include path, so what each object read is checked too). And in
 # intro/hosts, a host's folder reads only the PC model, the common place and its own folder,
 # where its settings are (no other host, nor the table, the settings of all and the command
-# line above them), and the common place reads no host at all. The remix's plain code (all of
+# line above them), and the common place reads no host at all. The music, the run and
+# intro/component read nothing of intro/hosts. The remix's plain code (all of
 # intro/remix but its file reading and its decoders' module) is held as the effect code is.
 # Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -P layers_test.cmake, after a build.
 cmake_minimum_required(VERSION 3.25)
@@ -47,6 +48,7 @@ string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
 set(checked 0)
 set(checked_hosts 0)
+set(checked_beside 0)
 set(faults "")
 foreach(i RANGE ${last})
   string(JSON file GET "${commands}" ${i} file)
@@ -76,6 +78,27 @@ foreach(i RANGE ${last})
         if(NOT inside MATCHES "${allowed}")
           string(APPEND faults "${relative} includes intro/hosts/${inside}: a host's folder "
                                "reads only the PC model, common/ and its own\n")
+        endif()
+      endforeach()
+    endif()
+  endif()
+  # The music, the run and what components are made with stand beside or above the hosts, and
+  # read nothing of them.
+  if(relative MATCHES "^intro/(music|run|component)/")
+    depfile_of("${command}" ${directory} depfile)
+    if(depfile AND EXISTS ${depfile})
+      math(EXPR checked_beside "${checked_beside} + 1")
+      dependencies_of(${depfile} deps)
+      foreach(dep ${deps})
+        if(NOT IS_ABSOLUTE ${dep})
+          set(dep ${directory}/${dep})
+        endif()
+        cmake_path(NORMAL_PATH dep)
+        string(FIND "${dep}" "${SOURCE_DIR}/intro/hosts/" at)
+        if(at EQUAL 0)
+          file(RELATIVE_PATH inside ${SOURCE_DIR} ${dep})
+          string(APPEND faults "${relative} includes ${inside}: the music, the run and "
+                               "intro/component read nothing of the hosts\n")
         endif()
       endforeach()
     endif()
@@ -127,4 +150,8 @@ if(checked_hosts EQUAL 0)
   message(FATAL_ERROR "no source of a host's folder in compile_commands.json")
 endif()
 message(STATUS "${checked} sources of the PC model and the effect code see no host library")
+if(checked_beside EQUAL 0)
+  message(FATAL_ERROR "no source of the music, the run or intro/component in compile_commands.json")
+endif()
 message(STATUS "${checked_hosts} sources of the hosts' folders read no other host nor the parser")
+message(STATUS "${checked_beside} sources of the music, the run and the components read no host")

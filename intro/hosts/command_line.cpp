@@ -111,6 +111,17 @@ std::string viewer_hosts() {
     return names;
 }
 
+// The options of the hosts that play or keep the music: "'--window' or ... or '--video'".
+std::string music_hosts() {
+    std::string names;
+    for (const HostEntry& h : host_table()) {
+        if (h.music == Music::none) continue;
+        if (!names.empty()) names += " or ";
+        names += std::string("'") + h.option + "'";
+    }
+    return names;
+}
+
 int invalid_value(std::string_view value, const std::string& name, const pc::Status& wrong) {
     std::string message = "invalid value '";
     message.append(value).append("' for '").append(name).append("': ").append(wrong.error);
@@ -218,9 +229,9 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     if (pc::Status wrong = music::check_music(settings.music); !wrong.ok())
         return usage_error(wrong.error);
     if (!settings.music.file.empty() && settings.host != nullptr &&
-        settings.host == find_host("frames"))
-        return usage_error("option '--music' goes with " + viewer_hosts() +
-                           " or '--video', not with '--frames'");
+        settings.host->music == Music::none)
+        return usage_error("option '--music' goes with " + music_hosts() + ", not with '" +
+                           settings.host->option + "'");
     if (!settings.music.file.empty() && settings.host != nullptr &&
         settings.host == find_host("video")) {
         if (const PictureFormat* picture = picture_format_of(settings.video.file))
@@ -232,8 +243,7 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     settings.music.goes_back = settings.run.loop || settings.run.lab;
     // The recorder puts the music into its file itself; the program plays it along with a
     // live host.
-    if (settings.host != nullptr && settings.host == find_host("video"))
-        std::swap(settings.music, settings.video.music);
+    if (settings.host != nullptr && settings.host->take_music) settings.host->take_music(settings);
     return settings;
 }
 

@@ -47,7 +47,13 @@ HostEntry entry(HostSettings Settings::* member, const HostRow<HostSettings>& ro
                 {},
                 {},
                 row.available,
+                row.music,
+                {},
                 {}};
+    if (row.music_into != nullptr)
+        e.take_music = [member, into = row.music_into](Settings& s) {
+            std::swap(s.music, s.*member.*into);
+        };
     e.open = [member, open = row.open, module = row.module](const Settings& s,
                                                             std::unique_ptr<pc::Host>& host) {
         OpenHost<HostSettings> opener = open;
@@ -126,12 +132,12 @@ const Option<Settings> common_rows[] = {
     {.name = "--loop",
      .help = "play the show again and again, each time from its start, until a key,\n"
              "a click or closing the window; then the flash and the closing text once",
+     .viewers_only = true,
      .parse =
          [](Settings& s, std::string_view) {
              s.run.loop = true;
              return pc::Status{};
-         },
-     .viewers_only = true},
+         }},
     {.name = "--remix",
      .value = "FILE",
      .help = "play a show of your own: the message, credits, closing text and\n"

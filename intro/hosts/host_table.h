@@ -44,6 +44,9 @@ struct HostEntry {
     std::function<pc::Status(const Settings&)> check;             // its options together
     std::vector<OptionEntry> options;
     bool (*available)() = nullptr; // as HostRow::available
+    Music music = Music::none;     // as HostRow::music
+    // Encoded: hands the music's settings to the host's; null otherwise.
+    std::function<void(Settings&)> take_music;
     // What the host's options also say of the run; null: nothing.
     std::function<void(Settings&)> steer;
 };

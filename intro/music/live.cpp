@@ -6,7 +6,7 @@
 #include "intro/music/decoder.h"
 #include "intro/music/playhead.h"
 
-#include "intro/hosts/common/sdl_messages.h"
+#include "intro/component/sdl_messages.h"
 
 #include "intro/pc/message.h"
 #include "intro/pc/process.h"
@@ -56,7 +56,7 @@ class Speaker final : public pc::Follower {
     pc::Status open() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
         SDL_SetHint(SDL_HINT_APP_NAME, "VELMORAN");
-        hosts::route_sdl_messages();
+        component::route_sdl_messages();
         snd_lib_error_set_handler(alsa_says_nothing);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed();
         initialised_ = true;

@@ -74,6 +74,7 @@ void Vga::set_mode(std::uint8_t mode) {
     mask_ = 0xFF;
     write_index_ = 0;
     component_ = 0;
+    colours_stale_ = true;
 }
 
 void Vga::write_dac_index(std::uint8_t index) {
@@ -83,6 +84,7 @@ void Vga::write_dac_index(std::uint8_t index) {
 
 void Vga::write_dac_data(std::uint8_t v) {
     dac_[3 * write_index_ + component_] = v & 0x3F;
+    colours_stale_ = true;
     if (++component_ == 3) {
         component_ = 0;
         ++write_index_; // wraps from 255 to 0, as the hardware does
@@ -90,13 +92,15 @@ void Vga::write_dac_data(std::uint8_t v) {
 }
 
 Palette Vga::palette() const {
-    Palette out;
-    for (int i = 0; i < 256; ++i) {
-        int e = i & mask_;
-        out[i] = {dac_to_8bit(dac_[3 * e]), dac_to_8bit(dac_[3 * e + 1]),
-                  dac_to_8bit(dac_[3 * e + 2])};
+    if (colours_stale_) {
+        for (int i = 0; i < 256; ++i) {
+            int e = i & mask_;
+            colours_[i] = {dac_to_8bit(dac_[3 * e]), dac_to_8bit(dac_[3 * e + 1]),
+                           dac_to_8bit(dac_[3 * e + 2])};
+        }
+        colours_stale_ = false;
     }
-    return out;
+    return colours_;
 }
 
 } // namespace pc

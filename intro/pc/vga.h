@@ -34,7 +34,10 @@ class Vga {
     std::uint8_t* memory() { return memory_.data(); }
     const std::array<std::uint8_t, video_memory_size>& memory_view() const { return memory_; }
 
-    void write_pixel_mask(std::uint8_t v) { mask_ = v; }
+    void write_pixel_mask(std::uint8_t v) {
+        mask_ = v;
+        colours_stale_ = true;
+    }
     void write_dac_index(std::uint8_t index);
     // Takes the low six bits; after every third byte the write index moves to the next entry.
     void write_dac_data(std::uint8_t v);
@@ -43,6 +46,8 @@ class Vga {
     // Entry e's six-bit components, as the DAC holds them.
     const std::array<std::uint8_t, 768>& dac() const { return dac_; }
     // The 256 colours a monitor shows for indices 0..255: mask applied, widened to eight bits.
+    // Worked out again only after the DAC or the mask changed (most presentations change
+    // neither).
     Palette palette() const;
 
   private:
@@ -52,6 +57,8 @@ class Vga {
     std::uint8_t mask_ = 0xFF;
     std::uint8_t write_index_ = 0;
     std::uint8_t component_ = 0;
+    mutable Palette colours_{};
+    mutable bool colours_stale_ = true;
 };
 
 } // namespace pc

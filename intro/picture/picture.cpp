@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -112,7 +113,19 @@ void naytapcx(std::int16_t xx, std::int16_t yy) {
     if (pcx == nullptr) return;
     // Column by column. A row reaching past column 319 goes on at the start of the next frame
     // row, since the frame is one run of bytes; a byte that would land before the first or
-    // after the last picture byte is dropped.
+    // after the last picture byte is dropped. A picture no wider than the frame puts every pixel
+    // on a byte of its own, so the order does not matter and rows are copied whole.
+    if (w <= 320) {
+        for (std::int32_t y = 0; y < h; ++y) {
+            const std::int32_t start = (std::int32_t{yy} + y) * 320 + std::int32_t{xx};
+            const std::int32_t from = std::max<std::int32_t>(0, -start);
+            const std::int32_t to = std::min<std::int32_t>(w, picture_bytes - start);
+            if (from < to)
+                std::memcpy(dbuf + (start + from), pcx + y * w + from,
+                            static_cast<std::size_t>(to - from));
+        }
+        return;
+    }
     for (std::uint16_t x = 0; x < w; ++x) {
         for (std::uint16_t y = 0; y < h; ++y) {
             const std::int32_t at = (std::int32_t{yy} + y) * 320 + std::int32_t{xx} + x;

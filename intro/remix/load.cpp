@@ -1,7 +1,7 @@
 // Reading a remix file and its picture from disk.
 #include "intro/remix/load.h"
 
-#include "intro/hosts/common/module.h"
+#include "intro/component/module.h"
 #include "intro/pc/message.h"
 
 #include <cerrno>
@@ -64,11 +64,12 @@ pc::Status load_image_decoder(DecodeImage& decode) {
     const ImagesModule* module = &velmoran_images;
     if (module == nullptr) {
         const void* entry = nullptr;
-        if (pc::Status s = hosts::load_module("images", "velmoran_images", entry); !s.ok())
+        if (pc::Status s = component::load_module("images", "velmoran_images", entry); !s.ok())
             return s;
         module = static_cast<const ImagesModule*>(entry);
     }
-    if (pc::Status s = hosts::check_module_version("images", module->version); !s.ok()) return s;
+    if (pc::Status s = component::check_module_version("images", module->version); !s.ok())
+        return s;
     decode = module->decode;
     return {};
 }

@@ -377,25 +377,25 @@ struct Some {
     bool on = false;
 };
 
-constexpr hosts::Option<Some> kinds[] = {
+constexpr component::Option<Some> kinds[] = {
     {.name = "--n",
-     .kind = hosts::Kind::whole,
+     .kind = component::Kind::whole,
      .expected = "N from 1 to 8",
      .least = 1,
      .most = 8,
      .whole = [](Some& s, long n) { s.n = n; }},
     {.name = "--x",
-     .kind = hosts::Kind::number,
+     .kind = component::Kind::number,
      .expected = "a number",
      .most = 200,
      .number = [](Some& s, double x) { s.x = x; }},
     {.name = "--which",
-     .kind = hosts::Kind::choice,
+     .kind = component::Kind::choice,
+     .value_optional = true,
      .expected = "a or b",
      .choices = "a|b",
-     .choice = [](Some& s, int which) { s.which = which; },
-     .value_optional = true},
-    {.name = "--name", .kind = hosts::Kind::text, .expected = "a name", .text = &Some::name},
+     .choice = [](Some& s, int which) { s.which = which; }},
+    {.name = "--name", .kind = component::Kind::text, .expected = "a name", .text = &Some::name},
     {.name = "--on", .flag = &Some::on},
 };
 
@@ -414,7 +414,7 @@ TEST(OptionRows, EachKindTakesItsValuesAndRefusesTheRestInTheRowsWords) {
     };
     for (const auto& c : cases) {
         Some s;
-        const pc::Status status = hosts::apply(kinds[c.row], s, c.value);
+        const pc::Status status = component::apply(kinds[c.row], s, c.value);
         EXPECT_EQ(status.ok(), c.taken) << kinds[c.row].name << " '" << c.value << "'";
         if (!c.taken) {
             EXPECT_EQ(status.error, std::string("expected ") + kinds[c.row].expected);
@@ -425,9 +425,9 @@ TEST(OptionRows, EachKindTakesItsValuesAndRefusesTheRestInTheRowsWords) {
         }
     }
     Some s;
-    ASSERT_TRUE(hosts::apply(kinds[2], s, "").ok());
+    ASSERT_TRUE(component::apply(kinds[2], s, "").ok());
     EXPECT_EQ(s.which, 0) << "left out, the first choice";
-    ASSERT_TRUE(hosts::apply(kinds[4], s, "").ok());
+    ASSERT_TRUE(component::apply(kinds[4], s, "").ok());
     EXPECT_TRUE(s.on);
 }
 

@@ -4,6 +4,7 @@
 // them. The program exports its own symbols, which the modules use.
 #pragma once
 
+#include "intro/component/module.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
 
@@ -29,12 +30,8 @@ template <class HostSettings> struct ModuleRef {
     const HostModule<HostSettings>* linked = nullptr;
 };
 
-// Opens the module `name` once and finds `symbol` in it, or fails with one line naming the
-// module and what is wrong. The module stays loaded until the process ends.
-pc::Status load_module(const char* name, const char* symbol, const void*& entry);
-
-// Fails unless `version` is the program's.
-pc::Status check_module_version(const char* name, const char* version);
+using component::check_module_version;
+using component::load_module;
 
 // The opener of the host in `module`.
 template <class HostSettings>

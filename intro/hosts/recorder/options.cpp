@@ -48,6 +48,8 @@ const HostRow<VideoSettings> video_row = {
              .text = &VideoSettings::file},
     .options_title = "With --video",
     .options = options,
+    .music = Music::encoded,
+    .music_into = &VideoSettings::music,
     .module = {"recorder", &velmoran_host_recorder},
 };
 

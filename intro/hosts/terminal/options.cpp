@@ -38,6 +38,7 @@ const HostRow<TerminalSettings> terminal_row = {
     .by_default = true,
     .options_title = "In the terminal",
     .options = options,
+    .music = Music::live,
     .module = {"terminal", &velmoran_host_terminal},
 };
 

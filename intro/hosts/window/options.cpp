@@ -59,13 +59,13 @@ constexpr Option<WindowSettings> options[] = {
              "both: each pixel whole across and down, the nearest to its 5:6\n"
              "shape that fits (5x6 is exact, at 1600x1200)",
      .kind = Kind::choice,
+     .value_optional = true,
      .expected = "rows or both",
      .choices = "rows|both",
      .choice =
          [](WindowSettings& s, int which) {
              s.integer_scale = which == 1 ? IntegerScale::both : IntegerScale::rows;
-         },
-     .value_optional = true},
+         }},
     {.name = "--aspect",
      .value = "HOW",
      .help = "in the window, 4:3 (the default) or square pixels (then 8:5)",
@@ -113,15 +113,15 @@ constexpr Option<WindowSettings> options[] = {
              "the root window, the show again and again at 4:3 in the middle,\n"
              "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
              "with status 0 and no closing text",
-     .flag = &WindowSettings::saver,
      .picks_host = true,
+     .flag = &WindowSettings::saver,
      .short_form = "-root"},
     {.name = "--window-id",
      .value = "ID",
      .help = "the same on the X window ID (0x1a00004, or decimal)",
      .kind = Kind::parsed,
-     .parse = set_window_id,
      .picks_host = true,
+     .parse = set_window_id,
      .short_form = "-window-id"},
 };
 
@@ -160,13 +160,14 @@ const HostRow<WindowSettings> window_row = {
                      "window is the default where there is a display); WxH pixels inside\n"
                      "if given (default 960x720, less on a small screen)",
              .kind = Kind::parsed,
-             .parse = set_size,
-             .value_optional = true},
+             .value_optional = true,
+             .parse = set_size},
     .by_default = true,
     .options_title = "In the window",
     .options = options,
     .check = together,
     .available = display_named,
+    .music = Music::live,
     .module = {"window", &velmoran_host_window},
 };
 

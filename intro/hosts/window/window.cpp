@@ -4,8 +4,8 @@
 // showing the closing text on the PC's text screen until a key or a click, or R plays it again.
 // With --lab it shows the lab instead (lab_window.cpp). How it draws is renderer.h's.
 #include "intro/hosts/window/window.h"
+#include "intro/component/sdl_messages.h"
 #include "intro/hosts/common/last_words.h"
-#include "intro/hosts/common/sdl_messages.h"
 #include "intro/hosts/window/foreign_window.h"
 #include "intro/hosts/window/text_screen.h"
 #include "intro/hosts/window/window_host.h"
@@ -546,7 +546,7 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
         where = x11.empty() ? " on WAYLAND_DISPLAY '" + wayland + "'" : " on DISPLAY '" + x11 + "'";
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
-    route_sdl_messages();
+    component::route_sdl_messages();
     // The window's class, which desktop entries and window rules match (also on Wayland).
     setenv("SDL_VIDEO_X11_WMCLASS", "velmoran", 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "velmoran", 1);

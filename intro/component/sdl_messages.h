@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace component {
 
 inline void sdl_says(void* /*userdata*/, int /*category*/, SDL_LogPriority priority,
                      const char* message) {
@@ -27,4 +27,4 @@ inline void route_sdl_messages() {
     SDL_LogSetOutputFunction(sdl_says, nullptr);
 }
 
-} // namespace hosts
+} // namespace component

@@ -1,7 +1,7 @@
 // The host modules, loaded from the one folder the build puts them in, found from the program's
 // own place (as its installed picture is) and never from a path the environment or the current
 // folder could change.
-#include "intro/hosts/common/module.h"
+#include "intro/component/module.h"
 
 #include <cerrno>
 #include <climits>
@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace hosts {
+namespace component {
 namespace {
 
 // INTRO_MODULES_FROM_PROGRAM: the modules' folder from the program's folder; INTRO_MODULES:
@@ -171,4 +171,4 @@ pc::Status check_module_version(const char* name, const char* version) {
                       INTRO_VERSION);
 }
 
-} // namespace hosts
+} // namespace component

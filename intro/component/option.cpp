@@ -1,12 +1,12 @@
 // The values options share: whole numbers, numbers, choices and pairs of whole numbers.
-#include "intro/hosts/common/option.h"
+#include "intro/component/option.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-namespace hosts {
+namespace component {
 
 std::optional<long> parse_whole(std::string_view text, long least, long most) {
     long v = 0;
@@ -48,4 +48,4 @@ std::optional<Pair> parse_pair(std::string_view text, long least, long most) {
     return Pair{*a, *b};
 }
 
-} // namespace hosts
+} // namespace component
