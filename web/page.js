@@ -230,6 +230,11 @@
     labMarks(a, b) {
       status.lab.marks = { a, b };
     },
+    // The pinned pixel: a ring around it over the canvas, the pixel itself untouched.
+    labPinned(x, y) {
+      status.lab.pinned = x < 0 ? null : { x, y };
+      placePin();
+    },
     labOverlay(text) {
       labOverlay.textContent = text;
       labOverlay.hidden = text === '';
@@ -1004,6 +1009,21 @@
     status.picture = 'saved';
     saveGif.disabled = false;
   }
+
+  const pin = document.getElementById('lab-pin');
+  function placePin() {
+    const p = lab ? status.lab.pinned : null;
+    pin.hidden = !p;
+    if (!p) return;
+    const r = canvas.getBoundingClientRect();
+    const s = stage.getBoundingClientRect();
+    const cell = r.width / screenWidth;
+    Object.assign(pin.style, {
+      left: r.left - s.left + (p.x - 1) * cell + 'px', top: r.top - s.top + (p.y - 1) * (r.height / screenHeight) + 'px',
+      width: 3 * cell + 'px', height: 3 * (r.height / screenHeight) + 'px',
+    });
+  }
+  window.addEventListener('resize', placePin);
 
   // The timeline: every move of its thumb seeks, the newest place only.
   let scrubbing = false;

@@ -69,6 +69,8 @@ struct LabPicture {
     const std::vector<std::string>* lines = nullptr; // the panel's text, a line each
     bool exact = true;
     std::string overlay; // said over the picture for a moment (o), not part of it
+    // The pinned pixel, which the screen marks around (never on it); (-1, -1): none.
+    std::pair<int, int> pinned{-1, -1};
     // The panel's strips alone (the palette, a pixel across frames, the close look), for a
     // screen that writes the text itself: lab_panel_width x strips_height, ARGB.
     const std::vector<std::uint32_t>* strips = nullptr;

@@ -706,6 +706,7 @@ void Lab::draw() {
                         std::to_string(intro::full_run_shown);
     shown.strips = &panel_.strips();
     shown.strips_height = panel_.strips_height();
+    if (view_.pinned) shown.pinned = view_.pointer;
     shown.mark_a = mark_a_;
     shown.mark_b = mark_b_;
     shown.dac = &frame_->palette;

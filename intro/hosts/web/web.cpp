@@ -57,6 +57,7 @@ EM_JS(void, page_music_resume, (), { Module.page.musicResume(); });
 EM_JS(void, page_music_seek, (double seconds), { Module.page.musicSeek(seconds); });
 EM_JS(int, page_music_mute, (), { return Module.page.musicMute(); });
 EM_JS(void, page_lab_marks, (int a, int b), { Module.page.labMarks(a, b); });
+EM_JS(void, page_lab_pinned, (int x, int y), { Module.page.labPinned(x, y); });
 EM_JS(void, page_lab_overlay, (const char* text), { Module.page.labOverlay(UTF8ToString(text)); });
 EM_JS(void, page_lab_strips, (const std::uint8_t* rgba, int height), {
     Module.page.labStrips(HEAPU8, rgba, height);
@@ -163,6 +164,7 @@ class Page final : public pc::Host, public pc::LabScreen {
         page_lab_lines(text.c_str());
         page_lab_marks(static_cast<int>(shown.mark_a), static_cast<int>(shown.mark_b));
         page_lab_overlay(shown.overlay.c_str());
+        page_lab_pinned(shown.pinned.first, shown.pinned.second);
         // The strips' ARGB words as the canvas's bytes R, G, B, A (the palette strip among them
         // in the DAC's colours, whatever the picture is shown in).
         strips_.clear();

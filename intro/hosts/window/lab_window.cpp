@@ -6,6 +6,7 @@
 #include "intro/pc/message.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace hosts {
 
@@ -103,12 +104,26 @@ void draw_overlay(std::uint32_t* argb, const std::string& text) {
     }
 }
 
+// A ring of white and black one pixel out from (x, y), the pixel itself as the step left it.
+void mark_pixel(std::uint32_t* argb, int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int ring = std::max(std::abs(dx), std::abs(dy));
+            const int px = x + dx, py = y + dy;
+            if (ring == 0 || px < 0 || py < 0 || px >= pc::screen_width || py >= pc::screen_height)
+                continue;
+            argb[std::size_t(py) * pc::screen_width + std::size_t(px)] =
+                ring == 1 ? 0xFF000000U : 0xFFFFFFFFU;
+        }
+}
+
 } // namespace
 
 void LabWindow::show_lab(const pc::LabPicture& shown) {
     if (window_.sdl_window() == nullptr) return;
     shown_.take(shown.picture);
     overlay_ = shown.overlay;
+    pinned_ = shown.pinned;
     if (shown.panel_height != panel_height_) window_.renderer().redraw_all(); // the picture moves
     panel_ = *shown.panel;
     panel_height_ = shown.panel_height;
@@ -124,6 +139,7 @@ void LabWindow::show_again() {
     window_.report_panel(layout_, panel_height_);
     to_argb(shown_.pixels().data(), std::min(argb_.size(), shown_.pixels().size()),
             shown_.palette(), argb_.data());
+    if (pinned_.first >= 0) mark_pixel(argb_.data(), pinned_.first, pinned_.second);
     if (!overlay_.empty()) draw_overlay(argb_.data(), overlay_);
     const PanelView panel{
         &panel_,      pc::lab_panel_width, panel_height_, layout_.panel_from, layout_.panel_rows,

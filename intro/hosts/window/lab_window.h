@@ -39,6 +39,7 @@ class LabWindow final : public pc::LabScreen {
     int panel_height_ = 0;
     int scroll_ = 0;      // the panel's first row shown, where it does not fit
     std::string overlay_; // over the picture on the screen, never in the frame
+    std::pair<int, int> pinned_{-1, -1};
     LabLayout layout_;
     std::array<std::uint32_t, pc::screen_width * pc::screen_height> argb_{};
 };
