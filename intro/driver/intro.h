@@ -20,7 +20,7 @@ void timeline();
 
 // Where the timeline is: the scene it plays, and the counters the scenes take.
 struct Timeline {
-    int scene = 0; // 0: before the preparation; 1 to 8: in that scene; 9: done
+    int scene = 0;                // 0: before the preparation; 1 to 8: in that scene; 9: done
     const char* txttxt = nullptr; // the content's message, from the preparation on
     std::int16_t txtc = 0;
     std::int16_t xy = 0;
