@@ -7,11 +7,13 @@
 // wait, which the runtime would take for the end of the program; an asynchronous call of this
 // function ends when the show does. A picture that cannot be loaded still ends the instance
 // with exit(1), which the page catches.
+#include "intro/driver/positions.h"
 #include "intro/hosts/web/web.h"
 #include "intro/pc/message.h"
 #include "intro/remix/base64.h"
 #include "intro/remix/remix.h"
 #include "intro/run/play.h"
+#include "intro/run/run.h"
 
 #include <emscripten.h>
 
@@ -155,4 +157,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE int intro_run(int loop, const char* at, int at_b
     run::Run run(hosts::make_page(settings.lab), run::machine_for(settings, options),
                  settings.content);
     return run::play(run, settings, &hosts::page_music());
+}
+
+// The page lab's animated picture: presentations `a` to `b` (the lab's marks, in either order),
+// or where they are not both set the scene that presentation `number` is in (that presentation
+// alone between scenes), as a GIF the page saves (make_picture_page()), of the show the lab
+// plays: `gentle` and `remix_text` as intro_run() takes them.
+extern "C" EMSCRIPTEN_KEEPALIVE int intro_gif(int number, int a, int b, int gentle,
+                                              const char* remix_text) {
+    intro::Content content = intro::original_content();
+    if (remix_text != nullptr && *remix_text != '\0') {
+        if (const auto refusal = page_show(remix_text, content)) {
+            pc::report(remix::refusal_line("the remix", *refusal));
+            return 2;
+        }
+    }
+    pc::MachineOptions options;
+    options.gentle = gentle != 0;
+    options.shown_from = options.shown_until = number;
+    if (a > 0 && b > 0) {
+        options.shown_from = std::min(a, b);
+        options.shown_until = std::max(a, b);
+    } else if (const auto at = intro::scene_frame_of(number)) {
+        options.shown_from = intro::scenes_shown[at->scene - 1].first;
+        options.shown_until = intro::scenes_shown[at->scene - 1].last;
+    }
+    run::Run run(hosts::make_picture_page(), options, content);
+    return run.play(options.shown_from);
 }

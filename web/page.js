@@ -87,6 +87,8 @@
     showSeconds: null, // the newest frame's time on the show's clock, from the first frame's
     shownAt: null, // performance.now() when it was presented
     music: '', // the name of the soundtrack's file, '' for none
+    picture: '', // the lab's GIF: making, saved
+    pictureBytes: null, // its size once made
     muted: false,
     sound: null, // the state of the page's AudioContext once music played: running, suspended...
     level: 0, // the soundtrack's gain: 1, 0 muted or quiet, between them in a fade
@@ -921,6 +923,10 @@
     let code = null;
     if (e.ctrlKey) {
       code = own(withCtrl, e.key);
+    } else if (e.key === 'g' || e.key === 'G') {
+      e.preventDefault();
+      savePicture();
+      return;
     } else if (e.key === 'f' || e.key === 'F') {
       e.preventDefault();
       toggleFullscreen();
@@ -938,6 +944,67 @@
     labQueue.push(code);
   }
 
+  // The lab's animated picture: A to B where both are marked, else the scene shown (the frame
+  // alone between scenes), made by a run of its own on a fresh instance of the program into a
+  // GIF of the frames and delays the program's --video writes for that range, then saved. Its
+  // progress shows beside the button.
+  const saveGif = document.getElementById('save-gif');
+  const pictureProgress = document.getElementById('picture-progress');
+  async function savePicture() {
+    if (status.picture === 'making') return;
+    status.picture = 'making';
+    saveGif.disabled = true;
+    pictureProgress.textContent = 'GIF: 0%';
+    const number = Number(timeline.value);
+    const { a, b } = status.lab.marks;
+    const place = a > 0 && b > 0 ? `${Math.min(a, b)}-${Math.max(a, b)}`
+      : (status.lab.at || String(number)).replace(':', '-');
+    try {
+      const [compiled, bytes] = await Promise.all([program, picture]);
+      const gif = await new Promise((resolve, reject) => {
+        const pictureHost = {
+          pictureProgress(done, total) {
+            pictureProgress.textContent = `GIF: ${Math.floor((100 * done) / total)}%`;
+          },
+          pictureDone(heap, at, size) {
+            resolve(heap.slice(at, at + size));
+          },
+        };
+        createIntro({
+          page: pictureHost,
+          instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports)
+              .then((i) => receive(i, compiled))
+              .catch(reject);
+            return {};
+          },
+          preRun: [
+            (module) => {
+              module.FS.init(null, () => {}, () => {}); // the closing text is not this run's
+              if (bytes) module.FS.writeFile('intro.pcx', bytes);
+            },
+          ],
+        })
+          .then((instance) =>
+            instance.ccall('intro_gif', 'number', ['number', 'number', 'number', 'number', 'string'],
+              [number, a, b, status.gentle ? 1 : 0, maker.active()], { async: true }))
+          .then((exit) => reject(new Error('no picture (status ' + exit + ')')), reject);
+      });
+      status.pictureBytes = gif.length;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([gif], { type: 'image/gif' }));
+      link.download = `velmoran-${place}.gif`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      pictureProgress.textContent = `GIF: ${(gif.length / 1e6).toFixed(1)} MB saved`;
+    } catch (e) {
+      console.error(e);
+      pictureProgress.textContent = 'GIF: ' + (e && e.message ? e.message : e);
+    }
+    status.picture = 'saved';
+    saveGif.disabled = false;
+  }
+
   // The timeline: every move of its thumb seeks, the newest place only.
   let scrubbing = false;
   function scrubTo(n) {
@@ -948,6 +1015,7 @@
   if (lab) {
     labPanel.hidden = false;
     document.body.classList.add('lab');
+    saveGif.addEventListener('click', () => savePicture());
     for (const b of labPanel.querySelectorAll('button[data-command]'))
       b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));
     for (const b of labPanel.querySelectorAll('button[data-pass]'))

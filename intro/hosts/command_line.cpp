@@ -2,6 +2,7 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
+#include "intro/hosts/recorder/pictures.h"
 #include "intro/music/options.h"
 #include "intro/pc/message.h"
 
@@ -231,6 +232,13 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         settings.host->music == Music::none)
         return usage_error("option '--music' goes with " + music_hosts() + ", not with '" +
                            settings.host->option + "'");
+    if (!settings.music.file.empty() && settings.host != nullptr &&
+        settings.host == find_host("video")) {
+        if (const PictureFormat* picture = picture_format_of(settings.video.file))
+            return usage_error(std::string("option '--music' goes with a video (.mkv, .mov or "
+                                           ".mp4), not with a ") +
+                               picture->ending + " picture, which has no sound");
+    }
     settings.music.loop = settings.run.loop;
     settings.music.goes_back = settings.run.loop || settings.run.lab;
     // The recorder puts the music into its file itself; the program plays it along with a

@@ -87,14 +87,17 @@ void Machine::poll() {
 }
 
 void Machine::stop(Stop why, int signal) {
-    // The end of a range is a normal end: a signal after it still came, and the status says so.
-    if (stop_ != Stop::none && !(stop_ == Stop::until && why == Stop::signal)) return;
+    // The end of a range is a normal end: a signal or a host's failure after it (a file that
+    // could not be finished) still came, and the status says so.
+    if (stop_ != Stop::none &&
+        !(stop_ == Stop::until && (why == Stop::signal || why == Stop::host_failed)))
+        return;
     stop_ = why;
     stop_signal_ = signal;
 }
 
 void Machine::host_failed(const Status& status) {
-    if (stop_ != Stop::none) return;
+    if (stop_ != Stop::none && stop_ != Stop::until) return;
     report(status.error);
     stop(Stop::host_failed);
 }

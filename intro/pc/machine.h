@@ -100,7 +100,8 @@ class Machine {
 
     // Ends the show at once: no further frame is shown, waits return, every later keyboard
     // test sees a key so the scenes wind down, and shutdown still runs. The first reason
-    // stays, but for the end of a range (--until), which a signal after it replaces.
+    // stays, but for the end of a range (--until), which a signal or a host's failure after it
+    // replaces.
     void stop(Stop why, int signal = 0);
     Stop stopped() const { return stop_; }
     int stop_signal() const { return stop_signal_; }

@@ -322,6 +322,11 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrongAndEndWithStatusTwo) {
          "invalid value '2' for '--scale': expected 'native' or AxB (5x6); a "
          "window N times 320x240 is --window-scale N"},
         {{"--frames", "d", "--force"}, "option '--force' goes with '--video'"},
+        {{"--video", "v.GIF", "--music", "m.ogg"},
+         "option '--music' goes with a video (.mkv, .mov or .mp4), not with a .gif picture, "
+         "which has no sound"},
+        {{"--music", "m.ogg", "--video", "v.webp"},
+         "option '--music' goes with a video (.mkv, .mov or .mp4), not with a .webp picture"},
         {{"--video", "v.mp4", "--scale", "5"}, "invalid value '5' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "0x1"}, "invalid value '0x1' for '--scale'"},
         {{"--video", "v.mp4", "--scale", "9x1"}, "invalid value '9x1' for '--scale'"},

@@ -377,6 +377,31 @@ else:
             fail(name, f"left: {os.listdir(d)}")
         shutil.rmtree(d, ignore_errors=True)
 
+# -- A signal while an animated picture is written (after the show: its stills are written at
+# mode 3): with its first frame's bytes (the APNG's second write, after its header), among the
+# GIF's blocks, or with the WebP's one write of the whole. The file never takes its name.
+picture_cases = [("p.apng", 2), ("p.gif", 3), ("p.webp", 1)]
+if shutil.which("strace") is None:
+    skip("signals while a picture is written", "strace is missing (scripts/setup installs it)")
+else:
+    for file, when in picture_cases:
+        name = f"SIGTERM at write {when} of {file}"
+        d = scratch()
+        target = os.path.join(d, file)
+        p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                            f"inject=write:signal=SIGTERM:when={when}", INTRO, "--video", target,
+                            "--scale", "native", "--until", "40"],
+                           cwd=SOURCE, capture_output=True, timeout=60)
+        err = "".join(l for l in p.stderr.decode(errors="replace").splitlines(True)
+                      if not l.startswith("strace: "))
+        if p.returncode != 128 + signal.SIGTERM or err != stopped_video.format(target):
+            fail(name, f"status {p.returncode}, stderr {err!r}")
+        if p.stdout.decode() != CLOSING_TEXT:
+            fail(name, f"stdout {p.stdout!r}")
+        if os.listdir(d):
+            fail(name, f"left: {os.listdir(d)}")
+        shutil.rmtree(d, ignore_errors=True)
+
 # -- --help and --version that cannot be written: one line, status 1.
 for option in ("--help", "--version"):
     name = f"{option} >/dev/full"

@@ -13,6 +13,7 @@
 
 #include "../driver/show_recording.h"
 #include "intro_process.h"
+#include "recorded_show.h"
 #include "scratch_dir.h"
 #include "video_reader.h"
 
@@ -42,67 +43,19 @@ using hosts_test::names_in;
 using hosts_test::Outcome;
 using hosts_test::Ratio;
 using hosts_test::read_video;
+using hosts_test::record_show;
 using hosts_test::run_intro;
 using hosts_test::ScratchDir;
 using hosts_test::Setup;
+using hosts_test::Shown;
 using hosts_test::SmallFileSystem;
 using hosts_test::VideoInfo;
+using hosts_test::whole_show;
+using hosts_test::widened;
 
 constexpr long long tick_num = pc::refresh_rate_denominator; // a refresh is 1796/125875 s
 constexpr long long tick_den = pc::refresh_rate_numerator;
 constexpr double tick_seconds = double(tick_num) / tick_den;
-
-// One presentation as the host got it at the VGA's rate.
-struct Shown {
-    std::vector<std::uint8_t> pixels;
-    pc::Palette palette;
-    long long refresh = 0;
-};
-
-std::vector<Shown> record_show(std::optional<long> key_after) {
-    std::vector<Shown> shown;
-    show_recording::run_show(
-        INTRO_PICTURE, key_after,
-        [&](const pc::Frame& f) {
-            shown.push_back({{f.pixels, f.pixels + pc::video_memory_size}, f.palette, f.refresh});
-        },
-        pc::refresh_hz);
-    return shown;
-}
-
-// The whole show, once for all tests, checked against the golden record.
-const std::vector<Shown>& whole_show() {
-    static const std::vector<Shown> shown = [] {
-        std::vector<Shown> s = record_show({});
-        std::ifstream golden(INTRO_GOLDEN);
-        std::size_t n = 0;
-        for (std::string line; std::getline(golden, line); ++n) {
-            pc::Frame frame;
-            frame.pixels = s.at(n).pixels.data();
-            frame.palette = s[n].palette;
-            if (show_recording::line(n + 1, show_recording::hashes_of(frame)) != line)
-                s.clear(); // fails the tests
-        }
-        if (n != s.size()) s.clear();
-        return s;
-    }();
-    return shown;
-}
-
-// The frame as 8-bit RGB, each screen pixel scale_x by scale_y.
-std::vector<std::uint8_t> widened(const Shown& s, int scale_x, int scale_y) {
-    const int width = pc::screen_width * scale_x;
-    std::vector<std::uint8_t> rgb(std::size_t(width) * pc::screen_height * scale_y * 3);
-    for (int y = 0; y < pc::screen_height * scale_y; ++y)
-        for (int x = 0; x < width; ++x) {
-            const pc::Rgb c = s.palette[s.pixels[(y / scale_y) * pc::screen_width + x / scale_x]];
-            std::uint8_t* out = &rgb[(std::size_t(y) * width + x) * 3];
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
-        }
-    return rgb;
-}
 
 // A refresh's start in a time base of 1/den s, rounded to the nearest as muxers do.
 long long in_time_base(long long refresh, long long den) {
@@ -377,9 +330,12 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
     std::filesystem::create_directory(scratch / "folder.mkv");
     std::filesystem::create_symlink("/dev/null", scratch / "null.mkv");
     std::filesystem::create_symlink("nowhere.mkv", scratch / "dangling.mkv");
-    const std::string endings = "a video file's name ends in .mkv (lossless archive), .mov "
-                                "(lossless archive with exact timestamps) or .mp4 (H.264 for "
-                                "sharing)";
+    std::filesystem::create_directory(scratch / "folder.gif");
+    const std::string endings =
+        "a video file's name ends in .mkv (lossless archive), .mov (lossless archive with exact "
+        "timestamps), .mp4 (H.264 for sharing), .apng (looping picture, every frame exact), "
+        ".webp (looping picture, every frame exact) or .gif (looping picture, every second frame "
+        "exact)";
     const struct {
         std::string target;
         bool force;
@@ -392,6 +348,8 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
          "'" + scratch / "dangling.mkv" + "' already exists; --force replaces it"},
         {scratch / "folder.mkv", true, pc::refresh_hz,
          "'" + scratch / "folder.mkv" + "' is a directory"},
+        {scratch / "folder.gif", true, pc::refresh_hz,
+         "'" + scratch / "folder.gif" + "' is a directory"},
         {scratch / "null.mkv", true, pc::refresh_hz,
          "'" + scratch / "null.mkv" + "' is not a regular file"},
         {scratch / "show.avi", false, pc::refresh_hz,
@@ -405,6 +363,9 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
         {scratch / "fast.mkv", false, 0,
          "cannot write '" + scratch / "fast.mkv" +
              "': --fps 0 leaves no time between frames; leave --fps out"},
+        {scratch / "fast.webp", false, 0,
+         "cannot write '" + scratch / "fast.webp" +
+             "': --fps 0 leaves no time between frames; leave --fps out"},
     };
     for (const auto& c : cases) {
         hosts::Settings settings = video_settings(c.target);
@@ -414,7 +375,8 @@ TEST(Video, TargetsThatCannotBeWrittenAreRefusedBeforeTheShow) {
         EXPECT_EQ(hosts::open_video(settings.video, settings.machine, host).error, c.error);
         EXPECT_EQ(host, nullptr);
         EXPECT_EQ(names_in(scratch.path()),
-                  (std::vector<std::string>{"dangling.mkv", "folder.mkv", "null.mkv", "old.mkv"}))
+                  (std::vector<std::string>{"dangling.mkv", "folder.gif", "folder.mkv", "null.mkv",
+                                            "old.mkv"}))
             << c.target;
         EXPECT_EQ(contents(scratch / "old.mkv"), "an earlier video");
     }

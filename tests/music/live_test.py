@@ -3,7 +3,7 @@
 given, in a file): in a window under a virtual X server and in a tmux pane, the music starts
 with the show, the click 2.000 s into it comes 2 s after the first sample, it ends with the
 show after a fade, and the show keeps its 11.39 s. The Pause key holds it, the lab plays it
-from the moment it plays the show from. M mutes it and is no key; a short file falls
+from the moment it plays the show from, and M mutes it there too. M mutes it and is no key; a short file falls
 silent, a broken one says so after the show (in the terminal too, on its main screen), --loop
 plays the file on; the refusals of files that cannot be played, and the show that plays silent
 without an audio device (without a sound card, ALSA's library saying nothing of its own) or
@@ -323,6 +323,24 @@ try:
         fail(f"lab: music from {first:.2f} to {last:.2f} s of the device's samples")
     elif max(abs(v) for v in left[int(last * RATE) - 96:]) > 0.3 * level(left, first):
         fail("lab: no fade at the end")
+
+    # M in the lab mutes the music as it does in the show: heard from Space for 2 s, then not.
+    runs["lab_mute"] = window_run(servers[0], "lab_mute", "--lab", "--at", "71", "--music", TONE)
+    xvfb.wait_for(lambda: xvfb.shown_window(runs["lab_mute"].env, "--pid", str(runs["lab_mute"].pid)), 30)
+    time.sleep(1.5)
+    press(runs["lab_mute"], "space")
+    time.sleep(2)
+    press(runs["lab_mute"], "m")
+    time.sleep(2)
+    press(runs["lab_mute"], "Escape")
+    took, status, out, err = finish(runs["lab_mute"])
+    left, first, _, last = heard(runs["lab_mute"].raw)
+    # Muted 2 s before Esc, however late the keys came: a second of silence at least before the
+    # device's samples end.
+    silent = len(left) / RATE - last if last is not None else 0
+    if status != 0 or first is None or last - first < 1.0 or silent < 1.0:
+        fail(f"lab: M: status {status}, music from {first} to {last} s, then {silent:.2f} s "
+             "silent: expected it muted 2 s before Esc")
 
     # What no timed case needs, once they are over: the broken music with stderr on the
     # terminal (what it says after the show is on the main screen, above the closing text); no

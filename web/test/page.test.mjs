@@ -324,6 +324,51 @@ describe('the page', () => {
     await context.close();
   });
 
+  test("the lab's Save GIF makes A to B or the scene shown, with its progress: the program's frames and delays", async () => {
+    const { context, page, errors } = await openPage('?lab&at=2:10', { acceptDownloads: true });
+    await page.waitForFunction(() => window.introPage.lab && window.introPage.lab.at === '2:10');
+    await page.evaluate(() => {
+      const seen = (window.progressSeen = []);
+      const shown = document.getElementById('picture-progress');
+      new MutationObserver(() => seen.push(shown.textContent)).observe(shown, { childList: true });
+    });
+    // The record tests/hosts/picture_test.cpp holds the program's GIF of scene 2 (181 to 215) to.
+    const record = readFileSync(new URL('page_gif.txt', import.meta.url), 'utf8')
+      .split('\n')
+      .find((l) => /^\d/.test(l));
+    const save = async (name) => {
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-gif')]);
+      assert.equal(download.suggestedFilename(), name);
+      const bytes = readFileSync(await download.path());
+      let h = 0xcbf29ce484222325n;
+      for (const b of bytes) h = ((h ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+      assert.equal(`181 215 ${h.toString(16).padStart(16, '0')} ${bytes.length}`, record, name);
+      await page.waitForFunction(() => window.introPage.picture === 'saved');
+      assert.match(await page.textContent('#picture-progress'), /^GIF: 1\.2 MB saved$/);
+    };
+    await save('velmoran-2-10.gif'); // no marks: the scene shown
+    const seen = await page.evaluate(() => window.progressSeen);
+    assert.ok(seen.some((t) => /^GIF: [1-9]\d?%$/.test(t)), `progress shown: ${seen}`);
+    assert.equal(await page.evaluate(() => window.introPage.lab.at), '2:10', 'the lab stays where it was');
+    // A at 215, B at 181 (the lab orders them): the same range, by the marks.
+    const seek = async (n, at) => {
+      await page.evaluate((to) => {
+        const t = document.getElementById('timeline');
+        t.value = String(to);
+        t.dispatchEvent(new Event('input'));
+      }, n);
+      await page.waitForFunction((place) => window.introPage.lab.at === place, at);
+    };
+    await seek(215, '2:35');
+    await page.keyboard.press('l');
+    await seek(181, '2:1');
+    await page.keyboard.press('l');
+    await page.waitForFunction(() => window.introPage.lab.marks.b === 215);
+    await save('velmoran-181-215.gif');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('the lab\'s timeline seeks while dragged, a toggle shows at once, C copies the address, Esc leaves', async () => {
     const { context, page, errors } = await openPage('?lab&at=1');
     const lines = () => page.evaluate(() => window.introPage.lab.lines);

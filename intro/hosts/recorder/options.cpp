@@ -21,7 +21,8 @@ constexpr Option<VideoSettings> options[] = {
      .value = "AxB",
      .help = "video pixels for each screen pixel, across x down, whole numbers\n"
              "from 1 to 8, or native for 1x1 (default 1x1 for .mkv and .mov, 5x6\n"
-             "for .mp4); players show 4:3 whatever the scale",
+             "for .mp4 and the pictures); video players show 4:3 whatever the\n"
+             "scale, browsers a picture's pixels square (native: 8:5)",
      .kind = Kind::parsed,
      .parse = set_scale},
     {.name = "--force",
@@ -38,8 +39,11 @@ const HostRow<VideoSettings> video_row = {
              .value = "FILE",
              .help = "no window: write the show as one video file, by its ending:\n"
                      ".mkv lossless (FFV1), .mov lossless with exact timestamps,\n"
-                     ".mp4 H.264 for sharing (1600x1200); written without a name (or\n"
-                     "under a short hidden one) and named when it is complete",
+                     ".mp4 H.264 for sharing (1600x1200); or as a looping picture:\n"
+                     ".apng and .webp every frame exact, .gif every frame exact but\n"
+                     "only every second one (browsers slow a faster GIF to 10 frames\n"
+                     "a second); written without a name (or under a short hidden one)\n"
+                     "and named when it is complete",
              .kind = Kind::text,
              .text = &VideoSettings::file},
     .options_title = "With --video",

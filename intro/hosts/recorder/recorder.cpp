@@ -3,6 +3,8 @@
 #include "intro/hosts/recorder/recorder.h"
 #include "intro/hosts/common/files.h"
 #include "intro/hosts/common/workers.h"
+#include "intro/hosts/recorder/pictures.h"
+#include "intro/hosts/recorder/progress.h"
 #include "intro/hosts/recorder/soundtrack.h"
 #include "intro/hosts/recorder/video_writer.h"
 #include "intro/music/music.h"
@@ -18,7 +20,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -40,8 +41,6 @@ namespace {
 //     given the target's name. Anything else (a failure, a signal, an early exit) removes it;
 //     a signal that comes before it has its name does too, and one after leaves it whole.
 
-constexpr double tick_seconds = 1.0 / pc::refresh_hz;
-
 constexpr VideoFormat formats[] = {
     {".mkv", "lossless archive", "matroska", "ffv1", true, 1, 1, "flac"},
     // ALAC: lossless, and what QuickTime's players decode (they take no FLAC in a .mov).
@@ -51,71 +50,6 @@ constexpr VideoFormat formats[] = {
 
 // Slots in flight hold at most about this many bytes of video pixels.
 constexpr double slot_budget = 256.0 * 1024 * 1024;
-
-// One line on a terminal's stderr, redrawn in place: frames written of the show's, the speed
-// against the show's own time, the time left. Nothing when stderr is not a terminal.
-class Progress {
-  public:
-    // `show_length`: the presentations of the whole show, the bar's end (0: unknown, the
-    // frames so far).
-    explicit Progress(long show_length)
-        : shown_on_terminal_(::isatty(STDERR_FILENO) == 1), show_length_(show_length) {}
-
-    void start() { start_ = last_ = now(); }
-
-    void update(long frames, long long ticks) {
-        if (!shown_on_terminal_) return;
-        const double t = now();
-        if (t - last_ < 0.1) return;
-        last_ = t;
-        const double elapsed = t - start_;
-        const long total = std::max(show_length_, frames);
-        constexpr int bar_width = 24;
-        const int filled = static_cast<int>(bar_width * frames / total);
-        std::string bar(filled, '#');
-        bar.resize(bar_width, '-');
-        char speed[32] = "", left[32] = "";
-        if (frames > 0 && elapsed > 0) {
-            std::snprintf(speed, sizeof speed, "%.1fx real time", ticks * tick_seconds / elapsed);
-            const long seconds = std::lround((total - frames) * elapsed / frames);
-            std::snprintf(left, sizeof left, "%ld:%02ld left", seconds / 60, seconds % 60);
-        }
-        char counts[64] = "";
-        std::snprintf(counts, sizeof counts, "%ld/%ld frames", frames, total);
-        // One line, whatever the terminal's width: a line that wraps leaves its first part
-        // behind each time. What does not fit goes, from the end; the bar first when narrow.
-        const std::string name = pc::program_name;
-        std::string line = name + ": [" + bar + "] " + counts + "  " + speed + "  " + left;
-        const std::size_t width = terminal_columns();
-        if (width > 0 && line.size() >= width) {
-            line = name + ": " + counts + "  " + speed + "  " + left;
-            line.resize(std::min(line.size(), width - 1));
-        }
-        std::fprintf(stderr, "\r%s\033[K", line.c_str());
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-
-    void clear() {
-        if (!drawn_) return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        drawn_ = false;
-    }
-
-  private:
-    static double now() { return pc::wall_seconds(); }
-    // The terminal's width in columns, 0 when it does not say.
-    static std::size_t terminal_columns() {
-        winsize ws{};
-        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
-        return ws.ws_col;
-    }
-    bool shown_on_terminal_;
-    long show_length_;
-    bool drawn_ = false;
-    double start_ = now(), last_ = start_;
-};
 
 class VideoRecorder final : public pc::Host {
   public:
@@ -367,13 +301,20 @@ std::string ending_of(const std::string& name) {
 }
 
 std::string endings_that_work() {
+    std::vector<std::string> endings;
+    for (const VideoFormat& f : formats)
+        endings.push_back(std::string(f.ending) + " (" + f.purpose + ")");
+    for (const PictureFormat& f : picture_formats)
+        endings.push_back(std::string(f.ending) + " (" + f.purpose + ")");
     std::string list;
-    for (std::size_t i = 0; i < std::size(formats); ++i) {
-        if (i > 0) list += i + 1 == std::size(formats) ? " or " : ", ";
-        list += std::string(formats[i].ending) + " (" + formats[i].purpose + ")";
+    for (std::size_t i = 0; i < endings.size(); ++i) {
+        if (i > 0) list += i + 1 == endings.size() ? " or " : ", ";
+        list += endings[i];
     }
     return list;
 }
+
+} // namespace
 
 // Fine when the target may be written: not a directory, not a device, not there unless forced.
 // A link is there even when it leads nowhere; forced, the link is replaced.
@@ -393,8 +334,6 @@ pc::Status check_target(const std::string& target, bool force) {
     if (!force) return pc::failed("'" + target + "' already exists; --force replaces it");
     return {};
 }
-
-} // namespace
 
 pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions& machine,
                          const VideoFormat& format, std::unique_ptr<pc::Host>& host) {
@@ -444,6 +383,8 @@ pc::Status open_video(const VideoSettings& settings, const pc::MachineOptions& m
     const std::string ending = ending_of(settings.file);
     for (const VideoFormat& format : formats)
         if (ending == format.ending) return open_video_as(settings, machine, format, host);
+    for (const PictureFormat& format : picture_formats)
+        if (ending == format.ending) return open_picture(settings, machine, format, host);
     return pc::failed("cannot write '" + settings.file + "': a video file's name ends in " +
                       endings_that_work());
 }

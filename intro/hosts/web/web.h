@@ -12,6 +12,10 @@ namespace hosts {
 // With `lab` it is also the lab's screen.
 std::unique_ptr<pc::Host> make_page(bool lab = false);
 
+// The page's animated picture of a range: a GIF of the frames and delays the program's
+// recorder gives (at its default 5x6), handed to the page at mode 3.
+std::unique_ptr<pc::Host> make_picture_page();
+
 // The music the viewer chose on the page, for the lab to hold and move with the show; it plays
 // only once a file is chosen.
 pc::Follower& page_music();
