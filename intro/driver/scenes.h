@@ -1,6 +1,6 @@
 // The eight scenes of the timeline, where their frames fall in a run, and what their frames
-// share. The timeline's state lives in timeline(); each scene takes the counters it reads or
-// moves.
+// share. The timeline's state lives in a Timeline (intro.h); each scene takes the counters it reads
+// or moves.
 //
 // How a frame is made. A scene frame is a fixed list of calls: the figures are drawn into the
 // frame buffer dbuf (the picture, the pentagram, the cube's edges, the balls, the credits); in

@@ -158,8 +158,8 @@ class Show:
 def in_the_lab(env):
     with scratch() as work:
         show = Show(["--window", "--lab", "--at", "5:40"], env, work)
-        moves = [(None, 436), ("Right", 437), ("Left", 436), ("shift+Right", 506),
-                 ("Next", 559), ("Home", 1), ("End", 795), ("Prior", 759)]
+        moves = [(None, 436), ("Right", 437), ("Left", 436), ("period", 437), ("comma", 436),
+                 ("shift+Right", 506), ("Next", 559), ("Home", 1), ("End", 795), ("Prior", 759)]
         for key, expected in moves:
             if key:
                 show.key(key)
@@ -168,9 +168,20 @@ def in_the_lab(env):
                 fail(f"lab: {key} landed on {number}, not {expected}")
             elif line != GOLDEN[expected - 1]:
                 fail(f"lab: {key}: frame {expected} is not the record's: {line}")
-        status, out = show.end()
-        if status != 0 or TITLE not in out:
-            fail(f"lab: Esc ended with status {status}, printing {out!r}")
+        # s takes the screenshot F12 takes; q leaves as Esc does.
+        show.key("s")
+        said = f"screenshot-{show.shots + 1:04d}.png holds frame 759 at 1600x1200"
+        if not wait_for(lambda: said in open(show.err_path).read(), 20):
+            fail(f"lab: s saved no screenshot: {open(show.err_path).read()}")
+        show.key("q")
+        try:
+            show.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            show.process.kill()
+            fail("lab: q did not leave")
+        show.reader.join()
+        if show.process.returncode != 0 or TITLE not in show.printed:
+            fail(f"lab: q ended with status {show.process.returncode}, printing {show.printed!r}")
 
 
 def at_in_the_show(env):
