@@ -4,6 +4,7 @@
 #pragma once
 
 #include "intro/pc/vga.h"
+#include "intro/pc/wall_clock.h" // what a host paces itself by
 
 #include <cstdint>
 #include <memory>
@@ -96,10 +97,6 @@ class Host {
     // stepping the show frame by frame): the machine reads the clock again afterwards.
     virtual void idle(double seconds);
 };
-
-// The wall clock the machine and every host read: seconds on a steady clock, from an
-// arbitrary start.
-double wall_seconds();
 
 // Keeps nothing, on a virtual clock: the machine for tests and for effect code run on its own.
 std::unique_ptr<Host> make_null_host();

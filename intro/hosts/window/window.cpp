@@ -548,8 +548,8 @@ pc::Status open_window(const WindowSettings& settings, const pc::MachineOptions&
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl-C and SIGTERM are the machine's
     component::route_sdl_messages();
     // The window's class, which desktop entries and window rules match (also on Wayland).
-    setenv("SDL_VIDEO_X11_WMCLASS", "velmoran", 1);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "velmoran", 1);
+    setenv("SDL_VIDEO_X11_WMCLASS", pc::program_name, 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", pc::program_name, 1);
     SDL_SetHint(SDL_HINT_APP_NAME, "VELMORAN");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // the framebuffer is the native one
     // Before SDL opens its connections, so that none can fail with Xlib's fatal handlers.
