@@ -379,18 +379,43 @@ else:
 
 # -- A signal while an animated picture is written (after the show: its stills are written at
 # mode 3): with its first frame's bytes (the APNG's second write, after its header), among the
-# GIF's blocks, or with the WebP's one write of the whole. The file never takes its name.
+# GIF's blocks, or with the WebP's one write of the whole (counted among the file's own
+# writes). The file never takes its name.
 picture_cases = [("p.apng", 2), ("p.gif", 3), ("p.webp", 1)]
 if shutil.which("strace") is None:
     skip("signals while a picture is written", "strace is missing (scripts/setup installs it)")
 else:
-    for file, when in picture_cases:
-        name = f"SIGTERM at write {when} of {file}"
+    def write_to(d, args, nth):
+        """Which write of its thread is the program's `nth` write to a file in `d`, as strace
+        counts them: the sanitizers' build writes to pipes of its own before the show starts."""
+        log = os.path.join(d, "writes")
+        subprocess.run(["strace", "-f", "-y", "-o", log, "-e", "trace=write", INTRO, *args],
+                       cwd=SOURCE, capture_output=True, timeout=60)
+        counts, seen = {}, 0
+        with open(log) as f:
+            for line in f:
+                tid, call = line.split(None, 1)
+                if not call.startswith("write("):
+                    continue
+                counts[tid] = counts.get(tid, 0) + 1
+                if f"<{d}/" in call.split(",", 1)[0]:
+                    seen += 1
+                    if seen == nth:
+                        os.remove(log)
+                        return counts[tid]
+        os.remove(log)
+        return nth
+
+    for file, nth in picture_cases:
+        name = f"SIGTERM at write {nth} of {file}"
         d = scratch()
         target = os.path.join(d, file)
+        args = ["--video", target, "--scale", "native", "--until", "40"]
+        when = write_to(d, args, nth)
+        for left in os.listdir(d):
+            os.remove(os.path.join(d, left))
         p = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
-                            f"inject=write:signal=SIGTERM:when={when}", INTRO, "--video", target,
-                            "--scale", "native", "--until", "40"],
+                            f"inject=write:signal=SIGTERM:when={when}", INTRO, *args],
                            cwd=SOURCE, capture_output=True, timeout=60)
         err = "".join(l for l in p.stderr.decode(errors="replace").splitlines(True)
                       if not l.startswith("strace: "))
