@@ -4,6 +4,7 @@
 #include "intro/run/run.h"
 
 #include "../driver/show_recording.h"
+#include "../run/played.h"
 #include "intro/driver/scenes.h"
 
 #include <gtest/gtest.h>
@@ -17,34 +18,8 @@
 
 namespace {
 
-// Keeps the golden record's line of every frame it is shown.
-class LinesHost final : public pc::Host {
-  public:
-    explicit LinesHost(std::vector<std::string>& lines) : lines_(lines) {}
-    pc::Status show(const pc::Frame& frame) override {
-        lines_.push_back(
-            show_recording::line(std::size_t(frame.number), show_recording::hashes_of(frame)));
-        return {};
-    }
-    bool real_time() const override { return false; }
-
-  private:
-    std::vector<std::string>& lines_;
-};
-
-struct Played {
-    std::vector<std::string> lines;
-    std::string output;
-};
-
-Played play(const intro::Content& content) {
-    Played p;
-    run::Run run(std::make_unique<LinesHost>(p.lines), {}, content);
-    show_recording::CapturedStdout out;
-    EXPECT_EQ(run.play(), 0);
-    p.output = out.take();
-    return p;
-}
+using run_test::play;
+using run_test::Played;
 
 std::vector<std::string> lines_of(const std::string& file) {
     std::ifstream in(file);
