@@ -80,7 +80,8 @@ void frames_run(benchmark::State& state) {
             settings.host = hosts::find_host("frames");
             settings.frames.dir = dir.string();
             settings.frames.encoders = how == 3 ? 1 : 0;
-            if (pc::Status s = settings.host->open(settings, host); !s.ok()) {
+            std::unique_ptr<music::Source> no_music;
+            if (pc::Status s = settings.host->open(settings, no_music, host); !s.ok()) {
                 state.SkipWithError(s.error.c_str());
                 break;
             }

@@ -14,6 +14,16 @@
 
 namespace {
 
+// The music of --music, opened once before any host, so that a file that cannot be played opens
+// no window and makes no file: a live host plays it along, a recording host puts it in its file.
+// Null without --music, or when a stop signal came while it opened.
+pc::Status open_music(const music::MusicSettings& settings, const music::MusicModule*& player,
+                      std::unique_ptr<music::Source>& source) {
+    if (settings.file.empty()) return {};
+    if (pc::Status s = music::load_music(player); !s.ok()) return s;
+    return player->open(settings, source);
+}
+
 int play(int argc, char** argv) {
     // Before any library opens a file or a socket, and before the run makes anything.
     pc::hold_standard_descriptors();
@@ -34,20 +44,16 @@ int play(int argc, char** argv) {
         settings.window.title = title.empty() ? pc::program_name : title;
     }
     hosts::set_last_words(settings.run.content.closing.c_str());
-    // The music is opened first, so that a file that cannot be played opens no window.
     const music::MusicModule* player = nullptr;
     std::unique_ptr<music::Source> music;
-    if (!settings.music.file.empty()) {
-        pc::Status s = music::load_music(player);
-        if (s.ok()) s = player->open(settings.music, music);
-        if (!s.ok()) {
-            pc::report(s.error);
-            return 1;
-        }
+    if (pc::Status s = open_music(settings.music, player, music); !s.ok()) {
+        pc::report(s.error);
+        return 1;
     }
-    std::unique_ptr<pc::Host> host = hosts::open_host(settings);
+    std::unique_ptr<pc::Host> host = hosts::open_host(settings, music);
     if (!host) return 1;
     pc::Follower* follower = nullptr; // the music, for a viewer that holds the show
+    // Not taken into a file: played along.
     if (music) player->play_along(std::move(music), settings.music, host, follower);
     // Static, so that the host is also closed when the picture loader ends the program.
     static run::Run run(std::move(host), run::machine_for(settings.run, settings.machine),

@@ -241,9 +241,6 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
     }
     settings.music.loop = settings.run.loop;
     settings.music.goes_back = settings.run.loop || settings.run.lab;
-    // The recorder puts the music into its file itself; the program plays it along with a
-    // live host.
-    if (settings.host != nullptr && settings.host->take_music) settings.host->take_music(settings);
     return settings;
 }
 

@@ -48,19 +48,19 @@ HostEntry entry(HostSettings Settings::* member, const HostRow<HostSettings>& ro
                 {},
                 row.available,
                 row.music,
-                {},
                 {}};
-    if (row.music_into != nullptr)
-        e.take_music = [member, into = row.music_into](Settings& s) {
-            std::swap(s.music, s.*member.*into);
-        };
-    e.open = [member, open = row.open, module = row.module](const Settings& s,
-                                                            std::unique_ptr<pc::Host>& host) {
+    e.open = [member, open = row.open, module = row.module,
+              into = row.music_into](const Settings& s, std::unique_ptr<music::Source>& music,
+                                     std::unique_ptr<pc::Host>& host) {
         OpenHost<HostSettings> opener = open;
         if (module.name != nullptr) {
             if (pc::Status status = find_opener(module, opener); !status.ok()) return status;
         }
-        return opener(s.*member, run::machine_for(s.run, s.machine), host);
+        const pc::MachineOptions machine = run::machine_for(s.run, s.machine);
+        if (into == nullptr || music == nullptr) return opener(s.*member, machine, host);
+        HostSettings part = s.*member;
+        part.*into = {std::move(music), s.music.start, static_cast<float>(s.music.volume)};
+        return opener(part, machine, host);
     };
     if (row.check)
         e.check = [member, check = row.check](const Settings& s) { return check(s.*member); };
@@ -173,17 +173,9 @@ std::vector<OptionEntry> gather_common() {
     const auto whole = [](Settings& s) -> Settings& { return s; };
     std::vector<OptionEntry> all;
     for (const Option<Settings>& o : common_rows) all.push_back(option_entry(o, whole));
-    for (const Option<music::MusicSettings>& o : music::music_options) {
+    for (const Option<music::MusicSettings>& o : music::music_options)
         all.push_back(
             option_entry(o, [](Settings& s) -> music::MusicSettings& { return s.music; }));
-        // With a soundtrack, M in the window and the terminal mutes it instead of being a key.
-        all.back().apply = [apply = all.back().apply](Settings& s, std::string_view value) {
-            pc::Status status = apply(s, value);
-            if (status.ok() && !s.music.file.empty())
-                s.window.mute_key = s.terminal.mute_key = true;
-            return status;
-        };
-    }
     for (const Option<Settings>& o : last_rows) all.push_back(option_entry(o, whole));
     return all;
 }

@@ -38,15 +38,16 @@ struct HostEntry {
     const char* help;
     bool by_default; // tried, in table order, when no host option is given
     const char* options_title;
-    // Opens the host for a run, or fails with one line naming what is missing or wrong.
-    std::function<pc::Status(const Settings&, std::unique_ptr<pc::Host>&)> open;
+    // Opens the host for a run, or fails with one line naming what is missing or wrong. An
+    // encoded host takes `music` (the music opened for the run, or null) into what it writes.
+    using Open = pc::Status(const Settings&, std::unique_ptr<music::Source>& music,
+                            std::unique_ptr<pc::Host>&);
+    std::function<Open> open;
     std::function<pc::Status(Settings&, std::string_view)> apply; // its value; null: none
     std::function<pc::Status(const Settings&)> check;             // its options together
     std::vector<OptionEntry> options;
     bool (*available)() = nullptr; // as HostRow::available
     Music music = Music::none;     // as HostRow::music
-    // Encoded: hands the music's settings to the host's; null otherwise.
-    std::function<void(Settings&)> take_music;
     // What the host's options also say of the run; null: nothing.
     std::function<void(Settings&)> steer;
 };

@@ -9,11 +9,12 @@
 
 namespace hosts {
 
-std::unique_ptr<pc::Host> open_host(const Settings& settings) {
+std::unique_ptr<pc::Host> open_host(const Settings& settings,
+                                    std::unique_ptr<music::Source>& music) {
     std::unique_ptr<pc::Host> host;
     pc::Status status;
     if (settings.host != nullptr) {
-        status = settings.host->open(settings, host);
+        status = settings.host->open(settings, music, host);
     } else {
         // The default hosts in turn; the first one's failure is the one reported when none opens.
         // The terminal comes after the window and refuses when standard output is not one, so
@@ -21,7 +22,7 @@ std::unique_ptr<pc::Host> open_host(const Settings& settings) {
         std::string first_error;
         for (const HostEntry& entry : host_table()) {
             if (!entry.by_default) continue;
-            status = entry.open(settings, host);
+            status = entry.open(settings, music, host);
             if (status.ok()) {
                 if (!first_error.empty())
                     pc::report(first_error + "; playing in the " + entry.name + " instead");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace music {
@@ -32,6 +33,13 @@ class Source {
 
     // The music ran out (and does not loop).
     virtual bool ended() const = 0;
+};
+
+// The music opened for a run, as a host that puts it into its file takes it (the recorder).
+struct Opened {
+    std::shared_ptr<Source> source; // null: no music
+    double start = 0.0;             // --music-start: where in the file the show's start is
+    float volume = 1.0F;            // --volume, as a factor
 };
 
 } // namespace music

@@ -72,8 +72,10 @@ class Host {
     // The lab's screen, for a host that can show it; null for the others.
     virtual LabScreen* lab_screen() { return nullptr; }
 
-    // What keeps with the show (the music), for a host that holds the show itself (the
-    // window's Pause key): it tells `follower` when the hold begins and ends. Null: nothing.
+    // What keeps with the show (the music played along), for a host that holds the show itself
+    // (the window's Pause key): it tells `follower` when the hold begins and ends. A host with
+    // a key that mutes the music (M) takes that key as the music's once it has one. Null:
+    // nothing.
     virtual void set_follower(Follower* /*follower*/) {}
 
     // A frame was presented. A failure (a file that cannot be written) stops the show as above.

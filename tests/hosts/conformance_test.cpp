@@ -188,7 +188,8 @@ Outcome run_on(const hosts::HostEntry& entry, const HostCase& c, std::optional<l
     c.aim(settings, scratch);
     Outcome outcome;
     std::unique_ptr<pc::Host> opened;
-    if (pc::Status s = entry.open(settings, opened); !s.ok()) {
+    std::unique_ptr<music::Source> no_music;
+    if (pc::Status s = entry.open(settings, no_music, opened); !s.ok()) {
         outcome.error = s.error;
         return outcome;
     }

@@ -107,7 +107,8 @@ TEST(Cpus, PinnedToTwoCpusAHostStartsNoMoreWorkersThanThat) {
         c.aim(settings, scratch);
         const long before = threads_now();
         std::unique_ptr<pc::Host> host;
-        ASSERT_EQ(settings.host->open(settings, host).error, "") << c.host;
+        std::unique_ptr<music::Source> no_music;
+        ASSERT_EQ(settings.host->open(settings, no_music, host).error, "") << c.host;
         // The workers have started when the host is open.
         EXPECT_EQ(threads_now() - before, pinned.allowed()) << c.host;
         host.reset();

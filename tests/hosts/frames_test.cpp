@@ -33,7 +33,8 @@ std::string open_frames_in(const std::string& dir, std::unique_ptr<pc::Host>& ho
     settings.host = hosts::find_host("frames");
     settings.frames.dir = dir;
     settings.frames.encoders = encoders;
-    return settings.host->open(settings, host).error;
+    std::unique_ptr<music::Source> no_music;
+    return settings.host->open(settings, no_music, host).error;
 }
 
 std::string open_error(const std::string& dir) {

@@ -5,7 +5,7 @@
 
 #include "intro/component/option.h"
 #include "intro/hosts/common/module.h"
-#include "intro/music/settings.h"
+#include "intro/music/source.h"
 #include "intro/pc/host.h"
 #include "intro/pc/machine.h"
 
@@ -23,8 +23,10 @@ using component::parse_number;
 using component::parse_pair;
 using component::parse_whole;
 
-// What a host does with the music of --music: nothing (it is refused), plays it along (live,
-// by the program), or puts it into what it writes (encoded, into its settings' `music`).
+// What a host does with the music of --music, which the program opens before any host: nothing
+// (it is refused), plays it along (live: the program plays it beside the host, which is given
+// it as its follower), or puts it into what it writes (encoded: handed to the host opened, in
+// its settings' `music_into`).
 enum class Music { none, live, encoded };
 
 // A host's row: its name, the option that picks it, its opener and its options.
@@ -45,8 +47,8 @@ template <class HostSettings> struct HostRow {
     // that the default hosts after it would not be reached; null: it does not say.
     bool (*available)() = nullptr;
     Music music = Music::none;
-    // Encoded: where the host's settings take the music's.
-    music::MusicSettings HostSettings::* music_into = nullptr;
+    // Encoded: where the host's settings take the music opened for the run.
+    music::Opened HostSettings::* music_into = nullptr;
     // The module the host's code is in, loaded when the host is opened; none: in the program.
     ModuleRef<HostSettings> module{};
 };

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "intro/hosts/common/option.h"
-#include "intro/music/settings.h"
+#include "intro/music/source.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ struct VideoSettings {
     int scale_x = 0, scale_y = 0; // --scale AxB: video pixels a screen pixel; 0: as the
                                   // video format has it
     long show_length = 0;         // presentations in the whole show, for the progress bar
-    music::MusicSettings music;   // --music and its options: the file's sound
+    music::Opened music;          // --music, opened before the host: the file's sound
 };
 
 extern const HostRow<VideoSettings> video_row;

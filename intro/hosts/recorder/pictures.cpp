@@ -107,7 +107,7 @@ pc::Status open_picture(const VideoSettings& settings, const pc::MachineOptions&
     if (machine.fps <= 0)
         return pc::failed("cannot write '" + target +
                           "': --fps 0 leaves no time between frames; leave --fps out");
-    if (!settings.music.file.empty())
+    if (settings.music.source != nullptr)
         return pc::failed("cannot write '" + target + "': a " + format.ending +
                           " picture has no sound; --music goes with .mkv, .mov or .mp4");
     if (pc::Status s = check_target(target, settings.force); !s.ok()) return s;

@@ -7,7 +7,6 @@
 #include "intro/hosts/recorder/progress.h"
 #include "intro/hosts/recorder/soundtrack.h"
 #include "intro/hosts/recorder/video_writer.h"
-#include "intro/music/music.h"
 #include "intro/pc/message.h"
 
 #include <algorithm>
@@ -344,19 +343,11 @@ pc::Status open_video_as(const VideoSettings& settings, const pc::MachineOptions
     if (pc::Status s = check_target(target, settings.force); !s.ok()) return s;
     if (pc::Status s = missing_library(format); !s.ok())
         return pc::failed("cannot write '" + target + "': " + s.error);
-    // The music is opened before the file is made, so that one that cannot be played leaves
-    // nothing behind.
+    // The music was opened before the host, so that one that cannot be played leaves nothing.
     std::unique_ptr<Soundtrack> sound;
-    if (!settings.music.file.empty()) {
-        const music::MusicModule* player = nullptr;
-        std::unique_ptr<music::Source> music;
-        pc::Status s = music::load_music(player);
-        if (s.ok()) s = player->open(settings.music, music);
-        if (!s.ok()) return s;
-        if (music)
-            sound = std::make_unique<Soundtrack>(std::move(music), settings.music.start,
-                                                 float(settings.music.volume));
-    }
+    if (settings.music.source != nullptr)
+        sound = std::make_unique<Soundtrack>(settings.music.source, settings.music.start,
+                                             settings.music.volume);
     const std::filesystem::path path(target);
     const std::string dir = path.has_parent_path() ? path.parent_path().string() : ".";
     auto file = std::make_unique<PendingFile>();

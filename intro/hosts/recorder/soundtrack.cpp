@@ -61,7 +61,7 @@ std::int16_t to_s16(float x) {
 
 } // namespace
 
-Soundtrack::Soundtrack(std::unique_ptr<music::Source> music, double start, float volume)
+Soundtrack::Soundtrack(std::shared_ptr<music::Source> music, double start, float volume)
     : music_(std::move(music)), start_(start), volume_(volume) {}
 
 Soundtrack::~Soundtrack() {

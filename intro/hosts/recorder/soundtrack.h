@@ -21,7 +21,7 @@ namespace hosts {
 class Soundtrack {
   public:
     // `start` and `volume` as --music-start and --volume give them: seconds and a factor.
-    Soundtrack(std::unique_ptr<music::Source> music, double start, float volume);
+    Soundtrack(std::shared_ptr<music::Source> music, double start, float volume);
     ~Soundtrack();
     Soundtrack(const Soundtrack&) = delete;
     Soundtrack& operator=(const Soundtrack&) = delete;
@@ -46,7 +46,7 @@ class Soundtrack {
     pc::Status encode(int count);
     pc::Status drain();
 
-    std::unique_ptr<music::Source> music_;
+    std::shared_ptr<music::Source> music_;
     double start_;
     float volume_;
     AVFormatContext* format_ = nullptr;

@@ -8,8 +8,7 @@
 namespace hosts {
 
 struct TerminalSettings {
-    std::string draw;      // --draw: how the terminal draws ("": its choice)
-    bool mute_key = false; // with --music: M mutes it, and is no key of the PC
+    std::string draw; // --draw: how the terminal draws ("": its choice)
 };
 
 extern const HostRow<TerminalSettings> terminal_row;

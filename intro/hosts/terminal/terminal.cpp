@@ -373,12 +373,10 @@ class Painting {
 class Terminal final : public pc::Host {
   public:
     Terminal(int fd, bool own_fd, int restore_flags, const termios& saved,
-             std::unique_ptr<cells::Painter> painter, double fps, bool ask_sync, bool mute_key)
+             std::unique_ptr<cells::Painter> painter, double fps, bool ask_sync)
         : fd_(fd), own_fd_(own_fd), restore_flags_(restore_flags), saved_(saved),
           begin_(painter->begin()), end_(painter->end()), ask_sync_(ask_sync),
-          painting_(std::move(painter), fps > 0 ? 1.0 / fps : 0.0) {
-        keys_.set_mute_key(mute_key);
-    }
+          painting_(std::move(painter), fps > 0 ? 1.0 / fps : 0.0) {}
 
     ~Terminal() override {
         leave();
@@ -398,6 +396,9 @@ class Terminal final : public pc::Host {
         leave();
         return {};
     }
+
+    // Music played along: M mutes it, and is no key of the PC.
+    void set_follower(pc::Follower* music) override { keys_.set_mute_key(music != nullptr); }
 
     pc::Status show(const pc::Frame& frame) override {
         if (!on_ || broken_) return {};
@@ -677,7 +678,7 @@ pc::Status open_terminal(const TerminalSettings& settings, const pc::MachineOpti
     // The console would print the question's last letter.
     const bool ask_sync = !std::string_view(term).starts_with("linux");
     host = std::make_unique<Terminal>(fd, own, restore_flags, saved, std::move(painter),
-                                      machine.fps, ask_sync, settings.mute_key);
+                                      machine.fps, ask_sync);
     return {};
 }
 

@@ -22,9 +22,8 @@ struct WindowSettings {
     bool pace_display = false;                      // --pace display
     bool vsync = true;                              // --vsync off
     std::string renderer;                           // --renderer NAME; "": chosen by cost
-    bool hold = false;     // --hold: the closing text shown until the viewer is done
-    bool mute_key = false; // with --music: M mutes it, and is no key of the PC
-    bool lab = false;      // --lab: the show paused, to step, seek and look inside
+    bool hold = false; // --hold: the closing text shown until the viewer is done
+    bool lab = false;  // --lab: the show paused, to step, seek and look inside
     // --root or --window-id ID: as a screensaver, on a window another program made.
     bool saver = false;
     unsigned long window_id = 0;    // --window-id ID; 0: XSCREENSAVER_WINDOW's, else the root

@@ -288,8 +288,8 @@ pc::Input Window::poll() {
                 pause(input);
             } else if (text_mode_ && event.key.keysym.sym == SDLK_r) {
                 input.again = true; // at the closing text: the show again
-            } else if (options_.mute_key && event.key.keysym.sym == SDLK_m) {
-                ++input.mutes;
+            } else if (follower_ != nullptr && event.key.keysym.sym == SDLK_m) {
+                ++input.mutes; // music played along: M mutes it, and is no key of the PC
             } else if (!is_modifier(event.key.keysym.sym)) {
                 ++input.keys;
             }

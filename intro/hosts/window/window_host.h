@@ -88,7 +88,7 @@ class Window final : public pc::Host {
     FrameCopy newest_;   // presented by the show last (number 0: the mode set's blank)
     FrameCopy shown_;    // on the screen
     Screenshots shots_;
-    pc::Follower* follower_ = nullptr; // the music, held with the Pause key
+    pc::Follower* follower_ = nullptr; // the music, held with the Pause key, muted with M
     bool text_mode_ = false;           // held open after the show, showing the text screen
     bool paused_ = false;              // held with the Pause key: its mark over the picture
     std::vector<std::uint32_t> text_;  // the text screen's colours
