@@ -8,6 +8,7 @@
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
 #include "intro/pc/gentle.h"
+#include "intro/pc/null_host.h"
 #include "intro/run/difference.h"
 
 #include <gtest/gtest.h>
