@@ -138,7 +138,8 @@ constexpr KeyRow rows[] = {
               "`reveal_step` off and on from the frame shown, which is drawn again at once as the "
               "changed show has it (the panel says plainly that the show is changed, and where "
               "the pass runs after `p` that the picture presented stays and its step shows the "
-              "change); all on again is the exact show"},
+              "change); all on again is the exact show",
+     .on_screen = "1 to 6"},
     {.keys = "K",
      .group = KeyGroup::lab,
      .window = true,

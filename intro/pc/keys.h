@@ -23,7 +23,7 @@ struct KeyRow {
     const char* keys;
     KeyGroup group = KeyGroup::show;
     bool window = false, terminal = false, page = false; // the doors where it works
-    std::optional<LabCommand> command{};                 // what it asks of the lab, if anything
+    std::optional<LabCommand> command = std::nullopt;    // what it asks of the lab, if anything
     // What it does, as the README's table and the manual say it (`x`: a name to type).
     const char* words = "";
     // Its words in --help, broken into lines where --help breaks them, or none.
