@@ -8,6 +8,7 @@
 #include "intro/run/lab.h"
 #include "intro/video/video.h"
 
+#include "intro/pc/null_host.h"
 #include "picture_dir.h"
 
 #include <benchmark/benchmark.h>

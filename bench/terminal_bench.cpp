@@ -9,6 +9,7 @@
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
+#include "intro/pc/null_host.h"
 #include "picture_dir.h"
 
 #include <benchmark/benchmark.h>

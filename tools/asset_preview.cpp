@@ -8,6 +8,7 @@
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
+#include "intro/pc/null_host.h"
 #include "intro/picture/picture.h"
 #include "intro/text/text.h"
 #include "intro/video/video.h"

@@ -6,6 +6,7 @@
 #include "intro/driver/scenes.h"
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 #include "intro/video/video.h"
 
 namespace tools {

@@ -7,6 +7,7 @@
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
+#include "intro/pc/null_host.h"
 #include "intro/picture/picture.h"
 #include "intro/video/video.h"
 #include "tools/tool_args.h"

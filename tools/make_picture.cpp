@@ -5,6 +5,7 @@
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/message.h"
+#include "intro/pc/null_host.h"
 #include "tools/pcx_writer.h"
 #include "tools/picture_text.h"
 #include "tools/tool_args.h"

@@ -5,7 +5,7 @@
 // symbols, which the modules use.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 namespace component {
 

@@ -3,7 +3,7 @@
 // --help, the manual page and the README's table of options are written.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "intro/music/source.h"
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 #include <vector>
 

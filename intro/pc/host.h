@@ -3,48 +3,14 @@
 // in a folder of its own in intro/hosts with its row; null_host.cpp is the template.
 #pragma once
 
-#include "intro/pc/vga.h"
+#include "intro/pc/frame.h"
+#include "intro/pc/input.h"
+#include "intro/pc/status.h"
 #include "intro/pc/wall_clock.h" // what a host paces itself by
 
-#include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
-#include <utility>
 
 namespace pc {
-
-// Fine, or failed with one line for the user that names what failed. The one shape of failure
-// in the PC model and the hosts.
-struct [[nodiscard]] Status {
-    std::string error; // empty: fine
-    bool ok() const { return error.empty(); }
-};
-inline Status failed(std::string why) {
-    return {std::move(why)};
-}
-
-// One presented frame: the colour indices of video memory and the colours the DAC gave them.
-struct Frame {
-    int width = screen_width;
-    int height = screen_height;
-    // width x height colour indices, row-major from the top left. Valid only until show()
-    // returns: a host that keeps the frame copies it.
-    const std::uint8_t* pixels = nullptr;
-    Palette palette{};     // what each index looks like, 8 bits a component
-    long number = 0;       // 1 for the first presentation
-    double time = 0.0;     // seconds since start-up, on the machine's clock
-    long long refresh = 0; // the monitor refresh that first shows it, 0 for the one at start-up
-};
-
-// What the host noticed since it was last asked.
-struct Input {
-    int keys = 0;       // keystrokes a PC keyboard would have buffered
-    bool quit = false;  // the viewer closed the display
-    int signal = 0;     // the viewer asked to stop as this signal does (Ctrl+C in a window: SIGINT)
-    int mutes = 0;      // presses of the key that mutes the music, with a soundtrack
-    bool again = false; // at the closing text, the viewer asked for the show again (R)
-};
 
 class LabScreen; // lab_screen.h
 class Follower;  // follower.h
@@ -97,8 +63,5 @@ class Host {
     // stepping the show frame by frame): the machine reads the clock again afterwards.
     virtual void idle(double seconds);
 };
-
-// Keeps nothing, on a virtual clock: the machine for tests and for effect code run on its own.
-std::unique_ptr<Host> make_null_host();
 
 } // namespace pc

@@ -2,6 +2,7 @@
 #include "intro/pc/machine.h"
 
 #include "intro/pc/message.h"
+#include "intro/pc/null_host.h"
 #include "intro/pc/pc.h"
 #include "intro/pc/process.h"
 

@@ -1,7 +1,7 @@
 // The null host: keeps nothing, on a virtual clock. It is the machine's host for tests and for
 // effect code run on its own, and the template of a new host: copy it into a folder of its own
 // in intro/hosts, fill in the calls your output needs, and give it its row (CONTRIBUTING.md).
-#include "intro/pc/host.h"
+#include "intro/pc/null_host.h"
 
 namespace pc {
 namespace {

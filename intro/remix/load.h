@@ -1,7 +1,7 @@
 // A remix file read from disk, with the picture it names: in the program, before any host opens.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 #include "intro/remix/remix.h"
 
 #include <string>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "intro/driver/content.h"
-#include "intro/pc/host.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/status.h"
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 #include "intro/text/text.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // showed: a hash of its colour indices and one of its palette, and optionally a look inside.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
 
 #include <cstdint>
 #include <cstdio>

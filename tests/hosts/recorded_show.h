@@ -3,7 +3,7 @@
 // RGB at a scale.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
 
 #include "../driver/show_recording.h"
 

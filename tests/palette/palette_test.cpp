@@ -1,6 +1,7 @@
 // The ramps as the DAC receives them, the shadow palette, and both fades upload by upload.
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 
 #include <gtest/gtest.h>
 

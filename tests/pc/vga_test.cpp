@@ -1,5 +1,6 @@
 // The VGA model: the DAC byte stream, the pixel mask and what a mode set restores.
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 #include "intro/pc/pc.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The PCX loader: header sizes, the run-length rule, files that end early, the refusals and
 // the failure messages with their exit status.
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 #include "intro/picture/pcx_format.h"
 #include "intro/picture/picture.h"
 #include "intro/video/video.h"

@@ -2,6 +2,7 @@
 // white disc, a grey ramp, PCX files that fit as they are and that do not.
 #include "intro/palette/palette.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 #include "intro/picture/pcx_format.h"
 #include "intro/remix/base64.h"
 #include "intro/remix/load.h"

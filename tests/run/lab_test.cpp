@@ -9,6 +9,7 @@
 #include "intro/driver/scenes.h"
 #include "intro/pc/gentle.h"
 #include "intro/pc/keys.h"
+#include "intro/pc/null_host.h"
 #include "intro/run/difference.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The frame buffer operations, presentation, keyboard poll, the pixel clip and the line stepper.
 #include "intro/pc/machine.h"
+#include "intro/pc/null_host.h"
 #include "intro/video/video.h"
 
 #include <gtest/gtest.h>

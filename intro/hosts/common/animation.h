@@ -4,7 +4,7 @@
 // page's share it, so that both make the same frames and delays of the same range.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,8 @@
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/common/png_writer.h"
 #include "intro/hosts/common/workers.h"
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
+#include "intro/pc/status.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // into storage of its own, kept from one copy to the next, and the rest as it came.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
 
 #include <cstdint>
 #include <span>

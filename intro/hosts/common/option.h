@@ -6,8 +6,8 @@
 #include "intro/component/option.h"
 #include "intro/hosts/common/module.h"
 #include "intro/music/settings.h"
-#include "intro/pc/host.h"
 #include "intro/pc/machine.h"
+#include "intro/pc/status.h"
 
 #include <memory>
 #include <span>

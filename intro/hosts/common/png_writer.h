@@ -3,7 +3,8 @@
 // to 4:3).
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
+#include "intro/pc/status.h"
 
 #include <cstdint>
 #include <memory>

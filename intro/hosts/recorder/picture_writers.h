@@ -3,7 +3,7 @@
 #pragma once
 
 #include "intro/hosts/common/animation.h"
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 #include <cstddef>
 #include <cstdint>

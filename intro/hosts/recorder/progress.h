@@ -1,8 +1,8 @@
 // The recorders' progress: one line on a terminal's stderr, redrawn in place.
 #pragma once
 
-#include "intro/pc/host.h"
 #include "intro/pc/message.h"
+#include "intro/pc/wall_clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "intro/music/source.h"
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,7 @@
 
 #include "intro/hosts/common/frame_copy.h"
 #include "intro/hosts/recorder/video_format.h"
+#include "intro/pc/status.h"
 #include "intro/pc/vga.h"
 
 #include <array>

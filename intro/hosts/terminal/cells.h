@@ -3,7 +3,7 @@
 // No tty here: the terminal host, the tests and the benchmark hand it sizes and take its bytes.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
 
 #include <memory>
 #include <optional>

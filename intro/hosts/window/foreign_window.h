@@ -2,7 +2,7 @@
 // XSCREENSAVER_WINDOW or on the command line (--window-id), or the root window.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 struct SDL_Window;
 

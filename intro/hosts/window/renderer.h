@@ -11,7 +11,7 @@
 
 #include "intro/hosts/window/layout.h"
 #include "intro/hosts/window/sharp_scaler.h"
-#include "intro/pc/host.h"
+#include "intro/pc/status.h"
 
 #include <SDL.h>
 

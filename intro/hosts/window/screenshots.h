@@ -2,7 +2,7 @@
 // current directory, the first number free, never replacing a file.
 #pragma once
 
-#include "intro/pc/host.h"
+#include "intro/pc/frame.h"
 
 #include <cstdint>
 #include <vector>
