@@ -21,8 +21,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "hosts"))
-import xvfb  # noqa: E402
+# The tests' helpers: the virtual X server.
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "support"))
+import intro_test  # noqa: E402
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -47,9 +48,9 @@ def run(command, env, log, expect_frame):
 
 @contextlib.contextmanager
 def given(display):
-    """The display given, in the shape of an xvfb.Server: `env` puts a program on it."""
+    """The display given, in the shape of an intro_test.Xvfb: `env` puts a program on it."""
     server = argparse.Namespace(display=display, env={
-        k: v for k, v in os.environ.items() if k not in xvfb.ELSEWHERE})
+        k: v for k, v in os.environ.items() if k not in intro_test.ELSEWHERE})
     server.env["DISPLAY"] = display
     yield server
 
@@ -67,7 +68,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "first")
         frames = os.path.join(work, "frames")
-        with given(args.display) if args.display else xvfb.Server() as server:
+        with given(args.display) if args.display else intro_test.Xvfb() as server:
             hook = dict(LD_PRELOAD=os.path.abspath(args.hook), FIRST_FRAME_LOG=log)
             windowed = dict(server.env, **hook)
             headless = dict(windowed)

@@ -9,13 +9,12 @@ import os
 import pwd
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
 import time
 
-import xvfb
+from intro_test import Xvfb, fail, finish, wait_for
 
 INTRO, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 CLOSING_TEXT = "     -=VELMORAN=-\n\nKoodi: Motti\n\nKiitokset:\n  Vrok\n  Halmu\n  Osk\n  Tirva\n"
@@ -27,13 +26,6 @@ UNREADABLE = "Tiedostoa intro.pcx ei voi lukea!!"
 # SDL's D-Bus and GL libraries keep a few blocks to the end under AddressSanitizer.
 os.environ["ASAN_OPTIONS"] = ":".join(
     filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-
-failures = []
-
-
-def fail(case, what):
-    failures.append(f"{case}: {what}")
-    print(f"FAIL: {case}: {what}", flush=True)
 
 
 def skip(case, why):
@@ -87,16 +79,17 @@ def catching_signals(run, seconds=10.0):
     """Waits until the program has installed its stop signals' handlers (SIGTERM among the
     signals /proc says it catches), so that a signal sent now tests them, not a loaded machine's
     slow start."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end and run.process.poll() is None:
+    def ready():
+        if run.process.poll() is not None:
+            return True
         try:
             with open(f"/proc/{run.process.pid}/status") as f:
                 caught = next(int(l.split()[1], 16) for l in f if l.startswith("SigCgt:"))
-            if caught & (1 << (signal.SIGTERM - 1)):
-                return
+            return caught & (1 << (signal.SIGTERM - 1))
         except (OSError, StopIteration):
-            pass
-        time.sleep(0.005)
+            return False
+
+    wait_for(ready, seconds, every=0.005)
 
 
 def expect(case, run, status, seconds, out=None, err=None):
@@ -230,10 +223,7 @@ for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
     name = f"{sig.name} mid-run"
     d = scratch()
     run = Run(["--frames", os.path.join(d, "f")], SOURCE)
-    for _ in range(100):
-        if len(frames_so_far(os.path.join(d, "f"))) >= 5:
-            break
-        time.sleep(0.02)
+    wait_for(lambda: len(frames_so_far(os.path.join(d, "f"))) >= 5, 2, every=0.02)
     run.process.send_signal(sig)
     stopped = time.monotonic()
     if expect(name, run, 128 + sig, 10.0, out=CLOSING_TEXT, err=""):
@@ -321,10 +311,8 @@ for ending in (".mkv", ".mp4"):
                              preexec_fn=lambda: os.sched_setaffinity(0, {cpu})) for _ in range(2)]
     try:
         run = Run(["--video", target], SOURCE)
-        for _ in range(2000):
-            if video_bytes(run.process.pid, d) >= 300000 or run.process.poll() is not None:
-                break
-            time.sleep(0.005)
+        wait_for(lambda: video_bytes(run.process.pid, d) >= 300000 or
+                 run.process.poll() is not None, 10, every=0.005)
         starve(run.process.pid, cpu)
         time.sleep(0.2)
         run.process.send_signal(signal.SIGTERM)
@@ -440,22 +428,21 @@ for option in ("--help", "--version"):
 
 # -- The window, on virtual X servers of its own.
 def window_of(display, pid_run):
-    """The id of the show's window, once it is on the screen."""
-    for _ in range(100):
-        found = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"],
-                               env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
-        if found.stdout.strip():
-            return found.stdout.split()[0]
-        if pid_run.process.poll() is not None:
-            return None
-        time.sleep(0.1)
-    return None
+    """The id of the show's window, once it is on the screen; None if it ends first."""
+    def found():
+        ids = subprocess.run(["xdotool", "search", "--name", "^VELMORAN$"],
+                             env=dict(os.environ, DISPLAY=display), capture_output=True,
+                             text=True).stdout.split()
+        return ids[0] if ids else pid_run.process.poll() is not None
+
+    window = wait_for(found, 10, every=0.1)
+    return window if isinstance(window, str) else None
 
 
 if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
     skip("the window cases", "Xvfb or xdotool is missing (scripts/setup installs them)")
 else:
-    with xvfb.Server() as server, xvfb.Server() as stuck:
+    with Xvfb() as server, Xvfb() as stuck:
         env, display = server.env, server.display
         # Closed standard descriptors: the show runs to its end, and the closing text that
         # cannot be written is reported where it can be.
@@ -486,7 +473,7 @@ else:
 
         # A display without RANDR: libXext's own line for each call SDL makes into it becomes
         # the program's one line.
-        with xvfb.Server(options=("-extension", "RANDR")) as plain:
+        with Xvfb(options=("-extension", "RANDR")) as plain:
             run = Run(["--window", "--key-after", "0", "--fps", "0"], SOURCE, env=plain.env)
             expect("a display without RANDR", run, 0, 30.0, out=CLOSING_TEXT,
                    err=f"velmoran: the display '{plain.display}' lacks the X extension RANDR; "
@@ -507,7 +494,4 @@ else:
         elif time.monotonic() - signalled > 1.0:
             fail(name, f"took {time.monotonic() - signalled:.2f} s to end")
 
-if failures:
-    print(f"{len(failures)} fault case(s) failed")
-    sys.exit(1)
-print("fault cases passed")
+finish("fault cases passed", "fault case(s)")

@@ -16,18 +16,11 @@ import threading
 import time
 import zlib
 
-import xvfb
-from xvfb import wait_for
+from intro_test import Xvfb, fail, finish, press, shown_window, wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 GOLDEN = open(os.path.join(SOURCE_DIR, "tests/driver/show_frames.txt")).read().split("\n")
 TITLE = "-=VELMORAN=-"
-failures = []
-
-
-def fail(what):
-    print("FAIL:", what, flush=True)
-    failures.append(what)
 
 
 def fnv1a(data):
@@ -101,7 +94,7 @@ class Show:
         self.reader = threading.Thread(target=self.read_out, daemon=True)
         self.reader.start()
 
-        self.window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 30,
+        self.window = wait_for(lambda: shown_window(env, "--name", "^VELMORAN$"), 30,
                                every=0.1)
         if self.window is None:
             fail(f"{args}: no window appeared")
@@ -123,7 +116,7 @@ class Show:
                  f"{count}{self.ended()}")
 
     def key(self, *keys):
-        if said := xvfb.press(self.env, self.window, *keys):
+        if said := press(self.env, self.window, *keys):
             fail(f"{' '.join(keys)} not pressed: {said}{self.ended()}")
 
     def shot(self):
@@ -131,15 +124,16 @@ class Show:
         self.shots += 1
         self.key("shift+F12")
         said = f"screenshot-{self.shots:04d}.png holds frame "
-        for _ in range(300):
-            if self.process.poll() is not None:
-                break
-            for line in open(self.err_path).read().split("\n"):
-                if said in line:
-                    number = int(line.split(said)[1].split()[0])
-                    name = os.path.join(self.work, f"screenshot-{self.shots:04d}.png")
-                    return number, record_line(number, name)
-            time.sleep(0.05)
+
+        def saved():
+            """The window's line on the screenshot, or True once the program has ended."""
+            return self.process.poll() is not None or next(
+                (line for line in open(self.err_path).read().split("\n") if said in line), None)
+
+        if isinstance(line := wait_for(saved, 15), str):
+            number = int(line.split(said)[1].split()[0])
+            name = os.path.join(self.work, f"screenshot-{self.shots:04d}.png")
+            return number, record_line(number, name)
         fail(f"no screenshot {self.shots}{self.ended()}: {open(self.err_path).read()}")
         return 0, ""
 
@@ -252,7 +246,7 @@ def fits_the_screen():
               "times 320x240")]
     for screen, args, said in cases:
         sw, sh = (int(v) for v in screen.split("x"))
-        with xvfb.Server(screen + "x24") as x, scratch() as work:
+        with Xvfb(screen + "x24") as x, scratch() as work:
             env = dict(x.env, INTRO_WINDOW_REPORT="1")
             show = Show(["--window", "--lab", "--at", "5:40"] + args, env, work)
             for keys in ([], ["h", "p"]):  # then the keys and the palette: a taller panel
@@ -284,14 +278,12 @@ def fits_the_screen():
 
 def main():
     fits_the_screen()
-    with xvfb.Server() as x:
+    with Xvfb() as x:
         env = x.env
         in_the_lab(env)
         at_in_the_show(env)
         play_again(env)
-    if failures:
-        sys.exit(1)
-    print("lab and --at in the window: every frame the record's")
+    finish("lab and --at in the window: every frame the record's")
 
 
 main()

@@ -10,33 +10,26 @@ import sys
 import tempfile
 import time
 
-import xvfb
-from xvfb import wait_for
+from intro_test import Tmux, Xvfb, fail, finish, press, shown_window, wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 TITLE = "     -=VELMORAN=-"
 TWO_SHOWS = 2 * 795 / 700 + 0.5
-failures = []
-
-
-def fail(what):
-    print("FAIL:", what, flush=True)
-    failures.append(what)
 
 
 def in_a_window():
-    with xvfb.Server() as x:
+    with Xvfb() as x:
         env = x.env
         show = subprocess.Popen([INTRO, "--window", "--loop", "--fps", "700"], cwd=SOURCE_DIR,
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
-        window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 30)
+        window = wait_for(lambda: shown_window(env, "--name", "^VELMORAN$"), 30)
         if not window:
             fail("window: no window appeared")
         time.sleep(TWO_SHOWS)
         if show.poll() is not None:
             fail(f"window: ended after two shows' time, status {show.returncode}")
-        elif said := xvfb.press(env, window, "space"):
+        elif said := press(env, window, "space"):
             fail(f"window: space not pressed: {said}")
         try:
             out, err = show.communicate(timeout=30)
@@ -50,37 +43,31 @@ def in_a_window():
 
 def in_a_terminal():
     work = tempfile.mkdtemp(prefix="intro-loop-test-")
-    socket = os.path.join(work, "tmux")
-
-    def tmux(*args):
-        return subprocess.run(["tmux", "-S", socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True).stdout
-
+    tmux = Tmux(work)
     status = os.path.join(work, "status")
     script = (f"cd {shlex.quote(SOURCE_DIR)}; env -u DISPLAY -u WAYLAND_DISPLAY "
               f"{shlex.quote(INTRO)} --terminal --loop --fps 700 2>{work}/err; "
               f"echo $? >{status}.tmp; mv {status}.tmp {status}; sleep 60")
-    tmux("new-session", "-d", "-x", "100", "-y", "32", "-s", "show", "sh -c " + shlex.quote(script))
+    tmux("new-session", "-d", "-x", "100", "-y", "32", "-s", "show", "sh -c " + shlex.quote(script),
+         check=False)
     try:
         time.sleep(TWO_SHOWS + 0.5)
         if os.path.exists(status):
             fail("terminal: ended after two shows' time")
-        tmux("send-keys", "-t", "show", "x")
+        tmux.keys("x")
         if not wait_for(lambda: os.path.exists(status), 30):
             fail("terminal: a key did not end the loop")
             return
         with open(status) as f:
             code = int(f.read())
-        screen = tmux("capture-pane", "-p", "-t", "show")
+        screen = tmux.screen()
         if code != 0 or screen.count(TITLE) != 1:
             fail(f"terminal: status {code}, closing texts {screen.count(TITLE)}:\n{screen}")
     finally:
-        tmux("kill-server")
+        tmux.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 
 in_a_window()
 in_a_terminal()
-if failures:
-    sys.exit(1)
-print("loop: the window and the terminal play on until a key, then close once")
+finish("loop: the window and the terminal play on until a key, then close once")

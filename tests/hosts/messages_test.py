@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from intro_test import fail, finish
+
 PROGRAM, MAKE_PICTURE, FRAME_STEPS, SOURCE = (os.fsencode(os.path.abspath(p))
                                               for p in sys.argv[1:5])
 
@@ -63,7 +65,6 @@ KINDS = [value_of(o) for o in
      lambda s: (f"frame_steps: '{s}' is not a frame",)),
 ]
 
-failures = []
 # Runs where the picture is, so that nothing but the message ends a run.
 work = tempfile.mkdtemp(prefix="velmoran-messages-test-")
 shutil.copy(os.path.join(os.fsdecode(SOURCE), "intro.pcx"), work)
@@ -81,20 +82,17 @@ for kind, command, expected in KINDS:
         except UnicodeDecodeError:
             err = None
         if run.returncode == 0:
-            failures.append(f"{case}: status 0")
+            fail(case, "status 0")
         elif err is None:
-            failures.append(f"{case}: stderr is not UTF-8: {run.stderr!r}")
+            fail(case, f"stderr is not UTF-8: {run.stderr!r}")
         elif any(ord(c) < 0x20 and c != "\n" or 0x7F <= ord(c) < 0xA0 for c in err):
-            failures.append(f"{case}: a control character reached stderr: {err!r}")
+            fail(case, f"a control character reached stderr: {err!r}")
         elif not (err.startswith(first) and err.endswith("\n" + "".join(rest)) and
                   err.count("\n") == 1 + len(rest)):
-            failures.append(f"{case}: stderr {err!r}, expected {first!r}... then {rest!r}")
+            fail(case, f"stderr {err!r}, expected {first!r}... then {rest!r}")
         if os.listdir(work) != ["intro.pcx"]:
-            failures.append(f"{case}: left {os.listdir(work)}")
+            fail(case, f"left {os.listdir(work)}")
 shutil.rmtree(work)
 
-for f in failures:
-    print("FAIL:", f)
-if failures:
-    sys.exit(f"{len(failures)} of {len(KINDS) * len(CARRIED)} message checks failed")
-print(f"messages: {len(KINDS) * len(CARRIED)} cases, every outside byte escaped")
+finish(f"messages: {len(KINDS) * len(CARRIED)} cases, every outside byte escaped",
+       f"of {len(KINDS) * len(CARRIED)} message checks")

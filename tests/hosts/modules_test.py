@@ -13,13 +13,9 @@ import subprocess
 import sys
 import tempfile
 
+from intro_test import fail, finish
+
 PROGRAM, MODULES, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
-failures = []
-
-
-def fail(case, what):
-    failures.append(f"{case}: {what}")
-    print(f"FAIL: {case}: {what}", flush=True)
 
 
 def cut(fraction=None, size=None):
@@ -127,7 +123,4 @@ if p.returncode != 0 or not os.path.exists(out):
     fail("whole modules under a sticky /tmp", f"status {p.returncode}, stderr {p.stderr!r}")
 shutil.rmtree(prefix, ignore_errors=True)
 
-if failures:
-    print(f"{len(failures)} module case(s) failed")
-    sys.exit(1)
-print("module cases passed")
+finish("module cases passed", "module case(s)")

@@ -7,17 +7,10 @@ import subprocess
 import sys
 import tempfile
 
-import xvfb
-from xvfb import wait_for
+from intro_test import Xvfb, fail, finish, press, shown_window, wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 WIDTH, HEIGHT = 640, 480
-failures = []
-
-
-def fail(what):
-    print("FAIL:", what, flush=True)
-    failures.append(what)
 
 
 def window_pixels(env, window):
@@ -41,19 +34,22 @@ def main():
     work = tempfile.mkdtemp()
     try:
         shutil.copy(os.path.join(SOURCE_DIR, "intro.pcx"), work)
-        with xvfb.Server() as server:
+        with Xvfb() as server:
             env = server.env
             # The pentagram over the rising picture in the middle, the corners black, held for
             # seconds a presentation.
             show = subprocess.Popen([INTRO, "--window", f"{WIDTH}x{HEIGHT}", "--at", "200",
                                      "--fps", "0.2"], cwd=work, env=env, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, text=True)
-            window = wait_for(lambda: xvfb.shown_window(env, "--name", "^VELMORAN$"), 20)
+            window = wait_for(lambda: shown_window(env, "--name", "^VELMORAN$"), 20)
             if not window:
                 fail("no window")
                 show.kill()
                 return
-            key = ["xdotool", "windowfocus", "--sync", window, "key"]
+
+            def key(name):
+                if said := press(env, window, name):
+                    fail(f"{name} not pressed: {said}")
 
             def lit_middle():
                 raw = window_pixels(env, window)
@@ -62,12 +58,12 @@ def main():
 
             if not wait_for(lit_middle, 20):
                 fail("the window never showed the fire in its middle")
-            subprocess.run(key + ["Pause"], env=env)
+            key("Pause")
             held = wait_for(lambda: (r := window_pixels(env, window)) and white_in_mark(r) > 200,
                             10)
             if not held:
                 fail("paused: no mark in the window's bottom right corner")
-            subprocess.run(key + ["F12"], env=env)
+            key("F12")
             shot = os.path.join(work, "screenshot-0001.png")
 
             def colours_in_corner():
@@ -84,7 +80,7 @@ def main():
             elif colours != "1":
                 # The screenshot is the frame, black in that corner, no mark in it.
                 fail(f"the screenshot holds the mark ({colours} colours where the frame is black)")
-            subprocess.run(key + ["Pause"], env=env)
+            key("Pause")
             gone = wait_for(lambda: (r := window_pixels(env, window)) and white_in_mark(r) == 0,
                             10)
             if not gone:
@@ -93,9 +89,7 @@ def main():
             show.communicate(timeout=10)
     finally:
         shutil.rmtree(work)
-    if failures:
-        sys.exit(1)
-    print("the pause mark shows while held, never in a screenshot, and goes on play")
 
 
 main()
+finish("the pause mark shows while held, never in a screenshot, and goes on play")

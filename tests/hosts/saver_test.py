@@ -4,22 +4,14 @@ on a window another client made (xmessage's, named in XSCREENSAVER_WINDOW or by 
 the fire is drawn at 4:3 in the middle of the window, on black bars, and follows the window's
 size; keys and clicks change nothing; SIGTERM ends it within half a second, with status 0 and
 nothing printed."""
-import os
 import re
 import subprocess
 import sys
 import time
 
-import xvfb
-from xvfb import wait_for
+from intro_test import Xvfb, fail, finish, wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
-failures = []
-
-
-def fail(what):
-    print("FAIL:", what, flush=True)
-    failures.append(what)
 
 
 def run(env, *args):
@@ -141,7 +133,7 @@ def xmessage_window(env):
 
 
 def main():
-    with xvfb.Server() as server:
+    with Xvfb() as server:
         in_a_server(server.env, server.display)
 
 
@@ -204,7 +196,5 @@ def in_a_server(env, display):
 
 
 main()
-if failures:
-    sys.exit(1)
-print("saver: the fire at 4:3 on the root window and on another client's, keys left alone, "
-      "SIGTERM quiet")
+finish("saver: the fire at 4:3 on the root window and on another client's, keys left alone, "
+       "SIGTERM quiet")

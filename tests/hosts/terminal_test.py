@@ -15,24 +15,14 @@ import sys
 import tempfile
 import time
 
+from intro_test import Tmux, fail, finish, wait_for
+
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 CLOSING_TEXT = ["     -=VELMORAN=-", "", "Koodi: Motti", "", "Kiitokset:", "  Vrok", "  Halmu",
                 "  Osk", "  Tirva"]
-failures = []
-
-
-def fail(what):
-    print("FAIL:", what, flush=True)
-    failures.append(what)
-
 
 work = tempfile.mkdtemp(prefix="intro-terminal-test-")
-socket = os.path.join(work, "tmux")
-
-
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-S", socket, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
+tmux = Tmux(work)
 
 
 # A session that outlives the runs, so killing a run's session never ends the server while
@@ -147,7 +137,7 @@ def lit_columns(px):
 
 
 def capture():
-    return tmux("capture-pane", "-p", "-e", "-t", "show", check=False)
+    return tmux.screen(colours=True)
 
 
 def pane(format):
@@ -195,13 +185,12 @@ class Run:
 
     def wait(self, timeout=60):
         """The exit status, and the seconds the run took."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            try:
-                with open(os.path.join(self.dir, "status")) as f:
-                    return int(f.read()), time.monotonic() - self.started
-            except OSError:
-                time.sleep(0.05)
+        def ended():
+            status = run_status(os.path.join(self.dir, "status"))
+            return None if status is None else (status, time.monotonic() - self.started)
+
+        if found := wait_for(ended, timeout):
+            return found
         fail(f"{self.name}: did not end within {timeout} s")
         return None, None
 
@@ -222,7 +211,7 @@ class Run:
             return re.sub(r"rows \d+; columns \d+;", "", text)
         if modes(self.read("before")) != modes(self.read("after")):
             fail(f"{self.name}: stty -a changed:\n{self.read('before')}\n{self.read('after')}")
-        lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+        lines = tmux.screen().split("\n")
         start = next((i for i, l in enumerate(lines) if l == CLOSING_TEXT[0]), None)
         if start is None or lines[start:start + len(CLOSING_TEXT)] != CLOSING_TEXT:
             fail(f"{self.name}: the closing text is not on the screen:\n" + "\n".join(lines))
@@ -249,8 +238,8 @@ class Marked(Run):
 
 
 def marked_process(mark):
-    """The program's process that has INTRO_TEST_RUN=mark in its environment."""
-    for _ in range(200):
+    """The program's process that has INTRO_TEST_RUN=mark in its environment, once it runs."""
+    def find():
         for p in os.listdir("/proc"):
             if not p.isdigit():
                 continue
@@ -263,8 +252,9 @@ def marked_process(mark):
                 continue
             if b"INTRO_TEST_RUN=" + mark.encode() in env and exe == INTRO.encode():
                 return int(p)
-        time.sleep(0.05)
-    return None
+        return None
+
+    return wait_for(find, 10)
 
 
 def slow_line(args, width, height, rate):
@@ -376,7 +366,7 @@ try:
     watch(run, 2.0, look)
     if seen["fire"] < 100:
         fail(f"truecolor: the fire's colours never filled the screen ({seen['fire']} pixels)")
-    tmux("send-keys", "-t", "show", "x")
+    tmux.keys("x")
     run.status = run.wait()
     run.check_after(0)
     _, took = run.status
@@ -400,7 +390,7 @@ try:
     elif abs((after[0] + after[1]) / 2 - 69.5) > 3:
         fail(f"resize: the picture is not centred: columns {after}")
     # -- Ctrl-C ends the show at once, as kill -INT does: the closing text, status 130.
-    tmux("send-keys", "-t", "show", "C-c")
+    tmux.keys("C-c")
     t0 = time.monotonic()
     run.status = run.wait()
     run.check_after(130)
@@ -464,20 +454,16 @@ try:
         command = (f"env -u DISPLAY -u WAYLAND_DISPLAY {TERMINAL} INTRO_TEST_RUN={mark} "
                    f"{shlex.quote(INTRO)} --terminal --fps 10")
         if how == "foreground":
-            tmux("send-keys", "-t", "show", f"cd {shlex.quote(SOURCE_DIR)}; {command}", "Enter")
+            tmux.keys(f"cd {shlex.quote(SOURCE_DIR)}; {command}", "Enter")
         else:
-            tmux("send-keys", "-t", "show", f"cd {shlex.quote(SOURCE_DIR)} && {command} &",
-                 "Enter")
+            tmux.keys(f"cd {shlex.quote(SOURCE_DIR)} && {command} &", "Enter")
             time.sleep(0.5)
-            tmux("send-keys", "-t", "show", "fg", "Enter")
+            tmux.keys("fg", "Enter")
         pid = marked_process(mark)
 
         def until(what, test, timeout=5):
-            end = time.monotonic() + timeout
-            while time.monotonic() < end:
-                if test():
-                    return True
-                time.sleep(0.02)
+            if wait_for(test, timeout, every=0.02):
+                return True
             fail(f"stop and fg, {how}: {what}")
             return False
 
@@ -496,19 +482,18 @@ try:
                 return
             time.sleep(0.5)
             if stop == "Ctrl-Z":
-                tmux("send-keys", "-t", "show", "C-z")
+                tmux.keys("C-z")
             else:
                 os.kill(pid, signal.SIGTSTP)
             if not until(f"{stop} did not stop the process", lambda: state() == "T"):
                 return
             if not until(f"after {stop} the shell did not show its prompt",
-                         lambda: tmux("capture-pane", "-p", "-t", "show", check=False)
-                         .rstrip().endswith("$")):
+                         lambda: tmux.screen().rstrip().endswith("$")):
                 return
             if pane("#{alternate_on} #{cursor_flag}") != "0 1":
                 fail(f"{stop}, {how}: while stopped, alternate screen and cursor shown are "
                      f"{pane('#{alternate_on} #{cursor_flag}')}, expected 0 1")
-            tmux("send-keys", "-t", "show", "fg", "Enter")
+            tmux.keys("fg", "Enter")
             if not until(f"after {stop} and fg, the show did not take the screen again",
                          lambda: pane("#{alternate_on}") == "1"):
                 return
@@ -517,11 +502,11 @@ try:
                                    capture_output=True, text=True).stdout.split()
             if not {"-icanon", "-echo", "-isig"} <= set(modes):
                 fail(f"after {stop} and fg, {how}: not in raw modes: {' '.join(modes)}")
-        tmux("send-keys", "-t", "show", "x")
+        tmux.keys("x")
         if until("the show did not end on a key after fg", lambda: state() in ("gone", "Z"), 20):
-            tmux("send-keys", "-t", "show", f"echo $? >{status_file}", "Enter")
+            tmux.keys(f"echo $? >{status_file}", "Enter")
             until("no status", lambda: run_status(status_file) is not None)
-            lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+            lines = tmux.screen().split("\n")
             if CLOSING_TEXT[0] not in lines or run_status(status_file) != 0:
                 fail(f"stop and fg, {how}: status {run_status(status_file)}, closing text:\n" +
                      "\n".join(lines))
@@ -541,7 +526,7 @@ try:
                     symbols.add(ch)
                     colours.update(c for c in (fg, bg) if c is not None)
             time.sleep(0.2)
-        tmux("send-keys", "-t", "show", "x")
+        tmux.keys("x")
         run.status = run.wait()
         run.check_after(0)
         save_picture(pixels(screen_cells(capture())), "after-" + env.replace("=", "-"))
@@ -570,14 +555,12 @@ try:
     most = 0
     end = time.monotonic() + 120
     while not os.path.exists(done) and time.monotonic() < end:
-        lines = tmux("capture-pane", "-p", "-t", "show", check=False).split("\n")
+        lines = tmux.screen().split("\n")
         if CLOSING_TEXT[0] in lines:
             break  # the progress line is gone, the closing text printed
         most = max(most, sum(1 for line in lines if line.strip()))
         time.sleep(0.05)
-    until_done = time.monotonic() + 30
-    while not os.path.exists(done) and time.monotonic() < until_done:
-        time.sleep(0.05)
+    wait_for(lambda: os.path.exists(done), 30)
     if most != 1 or run_status(done) != 0:
         fail(f"progress in 40 columns: {most} lines at once:\n" + "\n".join(lines))
 
@@ -637,9 +620,6 @@ try:
     if p.returncode != 1 or len(err) != 1 or "not a terminal" not in err[0]:
         fail(f"refusal with stdout a file: status {p.returncode}, message {err}")
 finally:
-    tmux("kill-server", check=False)
+    tmux.stop()
 
-if failures:
-    print(f"{len(failures)} terminal check(s) failed")
-    sys.exit(1)
-print("terminal checks passed")
+finish("terminal checks passed", "terminal check(s)")

@@ -18,8 +18,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "hosts"))
-import xvfb  # noqa: E402
+from intro_test import Tmux, Xvfb, fail, ffmpeg, finish, press, shown_window, wait_for
 
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 RATE = 48000
@@ -31,17 +30,7 @@ LATENCY = 1024 / RATE  # what the device is given is heard one buffer later
 SANITIZED = os.environ.get("INTRO_SANITIZE") == "ON"
 SYNC = 0.25 if SANITIZED else 0.04
 TITLE = "     -=VELMORAN=-"
-failures = []
 work = tempfile.mkdtemp(prefix="intro-music-test-")
-
-
-def fail(what):
-    print("FAIL:", what, flush=True)
-    failures.append(what)
-
-
-def ffmpeg(*args):
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args], check=True)
 
 
 def tone(name, seconds, extra=(), click=2):
@@ -146,7 +135,7 @@ def printed(run):
         return f.read()
 
 
-def finish(run):
+def finished(run):
     _, err = run.communicate(timeout=60)
     return time.monotonic() - run.started, run.returncode, printed(run), err
 
@@ -161,14 +150,14 @@ def our_lines(err):
             if line.startswith("velmoran:") and not line.startswith(DISK_NOTES)]
 
 
-def press(run, key):
+def press_on(run, key):
     """Presses `key` on the run's window once it is shown: a loaded machine may be slow to map
     it."""
     said = "no window shown"
     end = time.monotonic() + 30
     while time.monotonic() < end and run.poll() is None:
-        if window := xvfb.shown_window(run.env, "--pid", str(run.pid)):
-            if not (said := xvfb.press(run.env, window, key)):
+        if window := shown_window(run.env, "--pid", str(run.pid)):
+            if not (said := press(run.env, window, key)):
                 return
         time.sleep(0.05)
     fail(f"{key} not pressed: {said}" + ("" if run.poll() is None else
@@ -178,7 +167,6 @@ def press(run, key):
 def in_the_terminal(name, *args, err=True):
     """A run in a tmux pane of its own, with stderr in a file, or on the terminal where `err` is
     False; the status, when and since when in a file once it ends."""
-    socket = os.path.join(work, "tmux-" + name)
     raw = os.path.join(work, name + ".raw")
     status = os.path.join(work, name + ".status")
     script = (f"cd {shlex.quote(SOURCE_DIR)}; start=$(date +%s.%N); env -u DISPLAY "
@@ -186,13 +174,13 @@ def in_the_terminal(name, *args, err=True):
               f"{shlex.quote(INTRO)} --terminal {shlex.join(args)}"
               f"{f' 2>{work}/{name}.err' if err else ''}; "
               f"echo $? $(date +%s.%N) $start >{status}.tmp; mv {status}.tmp {status}; sleep 60")
-    tmux = ["tmux", "-S", socket, "-f", "/dev/null"]
-    subprocess.run([*tmux, "new-session", "-d", "-x", "200" if not err else "100", "-y", "32",
-                    "-s", "show", "sh -c " + shlex.quote(script)], check=True)
+    tmux = Tmux(work, "tmux-" + name)
+    tmux("new-session", "-d", "-x", "200" if not err else "100", "-y", "32", "-s", "show",
+         "sh -c " + shlex.quote(script))
     return tmux, raw, status
 
 
-servers = [xvfb.Server(), xvfb.Server()]
+servers = [Xvfb(), Xvfb()]
 try:
     tmux, terminal_raw, terminal_status = in_the_terminal("terminal", "--music", TONE)
     runs = {
@@ -211,33 +199,33 @@ try:
         "pause": window_run(servers[1], "pause", "--music", LATE),
     }
     time.sleep(4)
-    press(runs["mute"], "m")  # muted to the end, and the show not cut short
-    press(runs["pause"], "Pause")
+    press_on(runs["mute"], "m")  # muted to the end, and the show not cut short
+    press_on(runs["pause"], "Pause")
     time.sleep(1.5)
-    press(runs["pause"], "Pause")
+    press_on(runs["pause"], "Pause")
     # The key once the loop has played more than its file's 3 s of music and some: a loaded
     # machine may have started it late.
-    if not xvfb.wait_for(lambda: heard_for(runs["loop"].raw) > 5.0, 60, every=0.5):
+    if not wait_for(lambda: heard_for(runs["loop"].raw) > 5.0, 60, every=0.5):
         fail(f"loop: {heard_for(runs['loop'].raw):.2f} s of music heard before the key")
-    press(runs["loop"], "space")
+    press_on(runs["loop"], "space")
     # A key before the closing text's screen would cut the show instead.
-    if not xvfb.wait_for(lambda: TITLE in printed(runs["hold"]), 60):
+    if not wait_for(lambda: TITLE in printed(runs["hold"]), 60):
         fail("hold: the show did not reach its closing text")
     elif runs["hold"].poll() is not None:
         fail(f"hold: the window did not hold the closing text (status {runs['hold'].returncode})")
-    press(runs["hold"], "space")
-    took, status, out, err = finish(runs["hold"])
+    press_on(runs["hold"], "space")
+    took, status, out, err = finished(runs["hold"])
     if status != 0 or TITLE not in out:
         fail(f"hold: status {status} after a key at the closing text screen")
 
-    took, status, out, err = finish(runs["window"])
+    took, status, out, err = finished(runs["window"])
     check_show("window", runs["window"].raw, took, status, out)
     left, first, _, _ = heard(runs["window"].raw)
     full = level(left, first) if first is not None else 1
     if our_lines(err):
         fail(f"window: unexpected messages {our_lines(err)}")
 
-    took, status, out, err = finish(runs["mute"])
+    took, status, out, err = finished(runs["mute"])
     left, first, _, last = heard(runs["mute"].raw)
     if status != 0 or took < 10.5:
         fail(f"mute: status {status} after {took:.2f} s: M ended the show")
@@ -246,13 +234,13 @@ try:
     elif not 0.48 <= level(left, first) / full <= 0.52:
         fail(f"mute: --volume 50 played at {level(left, first) / full:.3f} of the full volume")
 
-    took, status, out, err = finish(runs["short"])
+    took, status, out, err = finished(runs["short"])
     left, first, _, last = heard(runs["short"].raw)
     if status != 0 or first is None or not 2.8 <= last - first <= 3.2 or our_lines(err):
         fail(f"short: status {status}, music from {first} to {last} s (3 s expected), "
              f"messages {our_lines(err)}")
 
-    took, status, out, err = finish(runs["broken"])
+    took, status, out, err = finished(runs["broken"])
     left, first, _, last = heard(runs["broken"].raw)
     lines = our_lines(err)
     if status != 0 or len(lines) != 1 or "breaks off at" not in lines[0] or BROKEN not in lines[0]:
@@ -260,7 +248,7 @@ try:
     if first is None or not 1 <= last - first <= 3:
         fail(f"broken: music from {first} to {last} s, expected about 2 s of it")
 
-    took, status, out, err = finish(runs["loop"])
+    took, status, out, err = finished(runs["loop"])
     left, first, _, last = heard(runs["loop"].raw)
     if status != 0 or first is None or last - first < 4.5:
         fail(f"loop: status {status}, music from {first} to {last} s, expected over 4.5 s")
@@ -268,7 +256,7 @@ try:
         fail(f"loop: a gap of {longest_gap(left, first, last):.3f} s in the looped music")
 
     # Silent while held, after a fade; on from the moment held, and ending with the show.
-    took, status, out, err = finish(runs["pause"])
+    took, status, out, err = finished(runs["pause"])
     left, first, click, last = heard(runs["pause"].raw)
     if status != 0 or first is None or click is None:
         fail(f"pause: status {status}, music from {first} to {last} s, click at {click}")
@@ -285,31 +273,27 @@ try:
             fail(f"pause: {last - first - gap:.2f} s of music besides the hold, the show "
                  f"{took:.2f} s")
 
-    took, status, out, err = finish(runs["no device"])
+    took, status, out, err = finished(runs["no device"])
     lines = our_lines(err)
     if status != 0 or TITLE not in out or len(lines) != 1 or "no audio device" not in lines[0]:
         fail(f"no device: status {status}, messages {lines}")
 
-    for _ in range(300):
-        if os.path.exists(terminal_status):
-            break
-        time.sleep(0.1)
+    wait_for(lambda: os.path.exists(terminal_status), 30, every=0.1)
     with open(terminal_status) as f:
         code, end, start = f.read().split()
-    screen = subprocess.run([*tmux, "capture-pane", "-p", "-t", "show"], capture_output=True,
-                            text=True).stdout
+    screen = tmux.screen()
     check_show("terminal", terminal_raw, float(end) - float(start), int(code), screen)
 
     # The lab, on its own once the others are over: a lab that the others' load kept from its
     # pace would hear the click as late as its picture. It opens held 1 s into the show;
     # nothing is heard until Space, then the music from the show's 1 s on, until Esc.
     runs["lab"] = window_run(servers[0], "lab", "--lab", "--at", "71", "--music", TONE)
-    xvfb.wait_for(lambda: xvfb.shown_window(runs["lab"].env, "--pid", str(runs["lab"].pid)), 30)
+    wait_for(lambda: shown_window(runs["lab"].env, "--pid", str(runs["lab"].pid)), 30)
     time.sleep(1.5)
-    press(runs["lab"], "space")
+    press_on(runs["lab"], "space")
     time.sleep(4)
-    press(runs["lab"], "Escape")
-    took, status, out, err = finish(runs["lab"])
+    press_on(runs["lab"], "Escape")
+    took, status, out, err = finished(runs["lab"])
     left, first, click, last = heard(runs["lab"].raw)
     moment = 70 / 70.086  # presentation 71 on the show's clock
     if status != 0 or first is None or click is None or our_lines(err):
@@ -326,14 +310,14 @@ try:
 
     # M in the lab mutes the music as it does in the show: heard from Space for 2 s, then not.
     runs["lab_mute"] = window_run(servers[0], "lab_mute", "--lab", "--at", "71", "--music", TONE)
-    xvfb.wait_for(lambda: xvfb.shown_window(runs["lab_mute"].env, "--pid", str(runs["lab_mute"].pid)), 30)
+    wait_for(lambda: shown_window(runs["lab_mute"].env, "--pid", str(runs["lab_mute"].pid)), 30)
     time.sleep(1.5)
-    press(runs["lab_mute"], "space")
+    press_on(runs["lab_mute"], "space")
     time.sleep(2)
-    press(runs["lab_mute"], "m")
+    press_on(runs["lab_mute"], "m")
     time.sleep(2)
-    press(runs["lab_mute"], "Escape")
-    took, status, out, err = finish(runs["lab_mute"])
+    press_on(runs["lab_mute"], "Escape")
+    took, status, out, err = finished(runs["lab_mute"])
     left, first, _, last = heard(runs["lab_mute"].raw)
     # Muted 2 s before Esc, however late the keys came: a second of silence at least before the
     # device's samples end.
@@ -357,33 +341,29 @@ try:
                                      file_limit=256 * 1024)
     # Without a card ALSA's library would print eight lines of its own: stderr is the
     # program's one line alone.
-    took, status, out, err = finish(runs["no card"])
+    took, status, out, err = finished(runs["no card"])
     if (status != 0 or TITLE not in out or len(err.splitlines()) != 1 or
             not err.startswith("velmoran: no audio device for the music (ALSA: ")):
         fail(f"no card: status {status}, stderr {err!r}")
 
-    took, status, out, err = finish(runs["device lost"])
+    took, status, out, err = finished(runs["device lost"])
     lines = our_lines(err)
     if (status != 0 or TITLE not in out or len(lines) != 1 or
             not lines[0].startswith("velmoran: the audio device stopped ") or
             "the show goes on silent" not in lines[0]):
         fail(f"device lost: status {status}, messages {lines}")
 
-    for _ in range(300):
-        if os.path.exists(broken_status):
-            break
-        time.sleep(0.1)
-    screen = subprocess.run([*broken_tmux, "capture-pane", "-p", "-t", "show"],
-                            capture_output=True, text=True).stdout.splitlines()
+    wait_for(lambda: os.path.exists(broken_status), 30, every=0.1)
+    screen = broken_tmux.screen().splitlines()
     said = [i for i, l in enumerate(screen) if "breaks off at" in l and BROKEN in l]
     title = next((i for i, l in enumerate(screen) if l == TITLE), None)
     if len(said) != 1 or title is None or said[0] > title:
         fail("broken, in the terminal: the warning is not once above the closing text:\n" +
              "\n".join(screen))
-    subprocess.run([*broken_tmux, "kill-server"], capture_output=True)
+    broken_tmux.stop()
 
 finally:
-    subprocess.run([*tmux, "kill-server"], capture_output=True)
+    tmux.stop()
     for s in servers:
         s.stop()
 
@@ -411,6 +391,4 @@ for args, want, text in cases:
         fail(f"{args}: status {r.returncode}, stderr {r.stderr!r}, expected {want} and '{text}'")
 
 shutil.rmtree(work, ignore_errors=True)
-if failures:
-    sys.exit(1)
-print("music: heard with the show in the window and the terminal, muted, looped, refused")
+finish("music: heard with the show in the window and the terminal, muted, looped, refused")

@@ -14,19 +14,11 @@ import sys
 import tempfile
 import time
 
+from intro_test import fail, ffmpeg, ffprobe, finish
+
 INTRO, SOURCE_DIR = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp(prefix="music-video-")
-failures = []
 FRAME = 1796 / 125875  # a refresh of the show's monitor, in seconds
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL:", what, file=sys.stderr)
-
-
-def ffmpeg(*args):
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", *args], check=True)
 
 
 def music(name, seconds, expr):
@@ -42,9 +34,8 @@ SHORT = music("short.ogg", 3, "0.1*sin(2*PI*440*t)")
 
 def first_frame(video):
     """The first video frame's time, and where the last one ends, as ffprobe reads them."""
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                          "packet=pts_time,duration_time", "-of", "json", video],
-                         capture_output=True, text=True, check=True).stdout
+    out = ffprobe("-select_streams", "v:0", "-show_entries", "packet=pts_time,duration_time",
+                  "-of", "json", video)
     packets = json.loads(out)["packets"]
     starts = [float(p["pts_time"]) for p in packets]
     ends = [float(p["pts_time"]) + float(p.get("duration_time", 0)) for p in packets]
@@ -52,9 +43,8 @@ def first_frame(video):
 
 
 def frame_times(video):
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                          "packet=pts_time", "-of", "csv=p=0", video],
-                         capture_output=True, text=True, check=True).stdout
+    out = ffprobe("-select_streams", "v:0", "-show_entries", "packet=pts_time", "-of", "csv=p=0",
+                  video)
     return sorted(float(t) for t in out.split())
 
 
@@ -66,15 +56,12 @@ def click_at(samples, start):
 def sound(video):
     """The audio's start as ffprobe reads it, and its samples (the left channel) as ffmpeg
     decodes them, at 48 kHz."""
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                          "stream=start_time,codec_name", "-of", "json", video],
-                         capture_output=True, text=True, check=True).stdout
+    out = ffprobe("-select_streams", "a:0", "-show_entries", "stream=start_time,codec_name",
+                  "-of", "json", video)
     streams = json.loads(out)["streams"]
     if not streams:
         return None, None, None
-    raw = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", video, "-map", "0:a:0", "-f",
-                          "f32le", "-ac", "2", "-ar", "48000", "-"],
-                         capture_output=True, check=True).stdout
+    raw = ffmpeg("-i", video, "-map", "0:a:0", "-f", "f32le", "-ac", "2", "-ar", "48000", "-")
     samples = array.array("f", raw)[0::2]
     return streams[0]["codec_name"], float(streams[0]["start_time"]), samples
 
@@ -249,6 +236,4 @@ for sig in (signal.SIGTERM, signal.SIGINT):
         fail(f"FIFO, {sig.name}: a video was written")
 
 shutil.rmtree(work, ignore_errors=True)
-if failures:
-    sys.exit(1)
-print("music in videos: in time, as long as the picture, cut with it, faults leave nothing")
+finish("music in videos: in time, as long as the picture, cut with it, faults leave nothing")

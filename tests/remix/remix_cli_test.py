@@ -10,18 +10,12 @@ import sys
 import tempfile
 import time
 
+from intro_test import Xvfb, fail, finish, press, shown_window, wait_for
+
 program, source = sys.argv[1], sys.argv[2]
-sys.path.insert(0, os.path.join(source, "tests", "hosts"))
-import xvfb  # noqa: E402
 
 EMBERS_CLOSING = ("      -=EMBERS=-\n\nMade with velmoran --remix\n\nThanks:\n  The fire\n"
                   "  The ring of balls\n")
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL:", what)
 
 
 def run(*args, timeout=120, **kw):
@@ -95,22 +89,21 @@ try:
         fail(f"--video: status {r.returncode}, stdout {r.stdout!r}, stderr {r.stderr!r}")
 
     # The window's title is the remix's; a key ends it with the remix's closing text.
-    with xvfb.Server() as server:
+    with Xvfb() as server:
         env = dict(server.env, SDL_AUDIODRIVER="dummy")
         p = subprocess.Popen([program, "--window", "--remix", embers, "--renderer", "software"],
                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        window = xvfb.wait_for(lambda: xvfb.shown_window(env, "--name", "^-=EMBERS=-$"), 30)
+        window = wait_for(lambda: shown_window(env, "--name", "^-=EMBERS=-$"), 30)
         if not window:
             fail("no window titled -=EMBERS=-")
             p.kill()
         else:
-            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "x"], env=env)
+            if said := press(env, window, "x"):
+                fail(f"x not pressed: {said}")
         stdout, stderr = p.communicate(timeout=60)
         if window and (p.returncode != 0 or stdout != EMBERS_CLOSING):
             fail(f"window: status {p.returncode}, stdout {stdout!r}, stderr {stderr!r}")
 finally:
     shutil.rmtree(work, ignore_errors=True)
 
-if failures:
-    sys.exit(1)
-print("remix from the command line: refusals, --frames, --video and the window's title")
+finish("remix from the command line: refusals, --frames, --video and the window's title")
