@@ -286,6 +286,18 @@ std::span<const KeyRow> key_rows() {
     return rows;
 }
 
+bool works_at(const KeyRow& row, Door door) {
+    switch (door) {
+    case Door::window:
+        return row.window;
+    case Door::terminal:
+        return row.terminal;
+    case Door::page:
+        return row.page;
+    }
+    return false;
+}
+
 std::string keys_help() {
     std::string out;
     for (const KeyRow& r : rows) {
@@ -333,10 +345,10 @@ KeyName split_key(std::string_view name) {
     return k;
 }
 
-std::vector<LabBinding> lab_bindings(bool page) {
+std::vector<LabBinding> lab_bindings(Door door) {
     std::vector<LabBinding> out;
     for (const KeyRow& r : rows) {
-        if (r.group != KeyGroup::lab || !r.command || !(page ? r.page : r.window)) continue;
+        if (r.group != KeyGroup::lab || !r.command || !works_at(r, door)) continue;
         const std::vector<std::string> names = key_names(r);
         for (std::size_t i = 0; i < names.size(); ++i) {
             const int pass = *r.command == toggle_pass ? static_cast<int>(i) : 0;

@@ -16,6 +16,9 @@ namespace pc {
 // Where a key belongs: the show, the lab (--lab) or the music (--music).
 enum class KeyGroup { show, lab, music };
 
+// Where the show is watched and keys are pressed.
+enum class Door { window, terminal, page };
+
 // One key, or a few that do the same, declared with designated initialisers.
 struct KeyRow {
     // The keys as the documents name them, "Esc or q", "1 to 6": a modifier goes before its
@@ -35,6 +38,9 @@ struct KeyRow {
 
 std::span<const KeyRow> key_rows();
 
+// Whether the row's keys work at `door`.
+bool works_at(const KeyRow& row, Door door);
+
 // The paragraphs of --help that say the keys.
 std::string keys_help();
 
@@ -53,11 +59,11 @@ struct LabKey {
     LabCommand command;
     int pass = 0;
 };
-// The lab's keys at a door (window or page), each with what it sends.
+// The lab's keys at a door (the window or the page), each with what it sends.
 struct LabBinding {
     KeyName key;
     LabKey sends;
 };
-std::vector<LabBinding> lab_bindings(bool page);
+std::vector<LabBinding> lab_bindings(Door door);
 
 } // namespace pc

@@ -26,32 +26,31 @@ TEST(Keys, HelpSaysThemInItsOwnWords) {
 }
 
 TEST(Keys, EveryLabCommandHasAKeyInTheWindowAndOnThePage) {
-    for (const bool page : {false, true}) {
+    for (const pc::Door door : {pc::Door::window, pc::Door::page}) {
         std::set<int> commands, passes;
-        for (const pc::LabBinding& b : pc::lab_bindings(page)) {
+        for (const pc::LabBinding& b : pc::lab_bindings(door)) {
             commands.insert(static_cast<int>(b.sends.command));
             if (b.sends.command == pc::LabCommand::toggle_pass) passes.insert(b.sends.pass);
         }
         for (int c = 0; c <= static_cast<int>(pc::last_lab_command); ++c)
-            EXPECT_TRUE(commands.contains(c)) << "no key for the lab's command " << c
-                                              << (page ? " on the page" : " in the window");
+            EXPECT_TRUE(commands.contains(c))
+                << "no key for the lab's command " << c << " at door " << static_cast<int>(door);
         EXPECT_EQ(passes, (std::set<int>{0, 1, 2, 3, 4, 5}));
     }
 }
 
 TEST(Keys, NoKeyDoesTwoThingsAtADoor) {
     for (const auto group : {pc::KeyGroup::show, pc::KeyGroup::lab, pc::KeyGroup::music})
-        for (const int door : {0, 1, 2}) {
+        for (const pc::Door door : {pc::Door::window, pc::Door::terminal, pc::Door::page}) {
             std::map<std::tuple<std::string, bool, bool>, std::string> seen;
             for (const pc::KeyRow& r : pc::key_rows()) {
-                const bool here = door == 0 ? r.window : door == 1 ? r.terminal : r.page;
-                if (r.group != group || !here) continue;
+                if (r.group != group || !pc::works_at(r, door)) continue;
                 for (const std::string& name : pc::key_names(r)) {
                     const pc::KeyName k = pc::split_key(name);
                     const auto [at, added] =
                         seen.emplace(std::tuple{k.key, k.shift, k.ctrl}, r.keys);
                     EXPECT_TRUE(added) << name << " is both '" << at->second << "' and '" << r.keys
-                                       << "' at door " << door;
+                                       << "' at door " << static_cast<int>(door);
                 }
             }
         }

@@ -248,7 +248,7 @@ std::string browser_key(const std::string& key) {
 
 std::string lab_keys_text() {
     std::string out;
-    for (const pc::LabBinding& b : pc::lab_bindings(true)) {
+    for (const pc::LabBinding& b : pc::lab_bindings(pc::Door::page)) {
         const int code = b.sends.command == pc::LabCommand::toggle_pass
                              ? lab_pass_code + b.sends.pass
                              : static_cast<int>(b.sends.command);

@@ -25,7 +25,7 @@ struct WindowKey {
 const std::map<WindowKey, pc::LabKey>& window_lab_keys() {
     static const std::map<WindowKey, pc::LabKey> keys = [] {
         std::map<WindowKey, pc::LabKey> out;
-        for (const pc::LabBinding& b : pc::lab_bindings(false))
+        for (const pc::LabBinding& b : pc::lab_bindings(pc::Door::window))
             out.emplace(WindowKey{sdl_key(b.key.key), b.key.shift, b.key.ctrl}, b.sends);
         return out;
     }();
