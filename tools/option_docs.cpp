@@ -287,7 +287,7 @@ int write_docs(int argc, char** argv) {
     };
     int status = 0;
     for (const auto& f : files) {
-        const auto text = tools::read_source(f.name);
+        const auto text = tools::read_source(f.name, usage.name);
         if (!text) return 1;
         std::string made = *text;
         for (const Part& p : f.parts) {
