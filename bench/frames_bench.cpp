@@ -11,6 +11,7 @@
 #include "intro/video/video.h"
 
 #include "picture_dir.h"
+#include "whole_show.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -52,45 +53,37 @@ class WriterOnTheDrawingThread final : public pc::Host {
     hosts::PngEncoder encoder_;
 };
 
-void play_show(std::unique_ptr<pc::Host> host, benchmark::State& state) {
-    pc::Machine machine(std::move(host), {0.0, {}});
-    pc::UseMachine use(machine);
-    intro::setmode(0x13);
-    intro::timeline();
-    intro::white_flash();
-    intro::setmode(3); // the last files are in place here
-    if (machine.stopped() != pc::Stop::none) state.SkipWithError("the run failed");
-}
-
 // 0: the frames host with its pool; 1: one encoder per frame on the drawing thread; 2: one kept
 // encoder on the drawing thread; 3: the frames host with a single encoder thread.
 void frames_run(benchmark::State& state) {
     const fs::path dir = bench::work_where_the_picture_is("intro-frames-bench") / "frames";
     const int how = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto empty_folder = [&] {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
-        intro::reset_globals();
-        intro::build_tables();
-        state.ResumeTiming();
-        std::unique_ptr<pc::Host> host;
-        if (how == 0 || how == 3) {
-            hosts::Settings settings;
-            settings.host = hosts::find_host("frames");
-            settings.frames.dir = dir.string();
-            settings.frames.encoders = how == 3 ? 1 : 0;
-            std::unique_ptr<music::Source> no_music;
-            if (pc::Status s = settings.host->open(settings, no_music, host); !s.ok()) {
-                state.SkipWithError(s.error.c_str());
-                break;
+    };
+    bench::each_show(
+        state,
+        [&] {
+            std::unique_ptr<pc::Host> host;
+            if (how == 0 || how == 3) {
+                hosts::Settings settings;
+                settings.host = hosts::find_host("frames");
+                settings.frames.dir = dir.string();
+                settings.frames.encoders = how == 3 ? 1 : 0;
+                std::unique_ptr<music::Source> no_music;
+                if (pc::Status s = settings.host->open(settings, no_music, host); !s.ok()) {
+                    state.SkipWithError(s.error.c_str());
+                    return;
+                }
+            } else {
+                fs::create_directories(dir);
+                host = std::make_unique<WriterOnTheDrawingThread>(dir, how == 2);
             }
-        } else {
-            fs::create_directories(dir);
-            host = std::make_unique<WriterOnTheDrawingThread>(dir, how == 2);
-        }
-        play_show(std::move(host), state);
-    }
+            if (!bench::whole_run(std::move(host), {0.0, {}}))
+                state.SkipWithError("the run failed");
+        },
+        empty_folder);
     state.counters["x_real_time"] =
         benchmark::Counter(show_seconds, benchmark::Counter::kIsIterationInvariantRate);
     std::error_code ignored;
@@ -125,12 +118,7 @@ const std::vector<pc::Frame>& show_frames() {
         intro::build_tables();
         KeptFrames k;
         k.pixels.reserve(1000); // the frames point into these
-        pc::Machine machine(std::make_unique<Keeper>(k), {0.0, {}});
-        pc::UseMachine use(machine);
-        intro::setmode(0x13);
-        intro::timeline();
-        intro::white_flash();
-        intro::setmode(3);
+        bench::whole_run(std::make_unique<Keeper>(k), {0.0, {}});
         return k;
     }();
     return kept.frames;

@@ -10,6 +10,7 @@
 
 #include "intro/pc/null_host.h"
 #include "picture_dir.h"
+#include "whole_show.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,14 +105,7 @@ void whole_show(benchmark::State& state) {
     bench::work_where_the_picture_is("intro-lab-bench");
     pc::Machine machine(pc::make_null_host(), {0.0, {}});
     pc::UseMachine use(machine);
-    while (state.KeepRunning()) {
-        state.PauseTiming();
-        intro::reset_globals();
-        intro::build_tables();
-        intro::setmode(0x13);
-        state.ResumeTiming();
-        intro::timeline();
-    }
+    bench::each_show(state, intro::timeline, [] { intro::setmode(0x13); });
 }
 
 // From nothing: the lab opened at the last presentation, which it shows, then keeps the plays

@@ -7,12 +7,12 @@
 // show watched gently (whole_show/gentle: --gentle's colours worked out at every presentation).
 #include "intro/driver/intro.h"
 #include "intro/driver/passes.h"
-#include "intro/geometry/geometry.h"
 #include "intro/pc/machine.h"
 #include "intro/video/video.h"
 
 #include "intro/pc/null_host.h"
 #include "picture_dir.h"
+#include "whole_show.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +29,7 @@ void whole_show(benchmark::State& state, intro::Lanes lanes, bool gentle) {
     options.gentle = gentle;
     pc::Machine machine(pc::make_null_host(), options);
     pc::UseMachine use(machine);
-    while (state.KeepRunning()) {
-        // Every show from the start state, as main() begins it; only the timeline is timed.
-        state.PauseTiming();
-        intro::reset_globals();
-        intro::build_tables();
-        intro::setmode(0x13);
-        state.ResumeTiming();
-        intro::timeline();
-    }
+    bench::each_show(state, intro::timeline, [] { intro::setmode(0x13); });
     const double frames_per_show = 790;
     state.counters["frames/s"] =
         benchmark::Counter(frames_per_show, benchmark::Counter::kIsIterationInvariantRate);

@@ -11,6 +11,7 @@
 
 #include "intro/pc/null_host.h"
 #include "picture_dir.h"
+#include "whole_show.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,16 +78,11 @@ void show_in_terminal(benchmark::State& state, const char* term, const char* col
     pc::UseMachine use(machine);
     intro::setmode(0x13);
     double show_seconds = 0;
-    for (auto _ : state) {
-        // Every show from the start state, as main() begins it; only the timeline is timed.
-        state.PauseTiming();
-        intro::reset_globals();
-        intro::build_tables();
-        state.ResumeTiming();
+    bench::each_show(state, [&] {
         const double start = machine.now();
         intro::timeline();
         show_seconds += machine.now() - start;
-    }
+    });
     state.counters["bytes/s of show"] = host.bytes / show_seconds;
     state.counters["bytes/frame"] = host.bytes / host.frames;
     state.counters["paint CPU/frame"] =

@@ -8,6 +8,7 @@
 #include "intro/video/video.h"
 
 #include "picture_dir.h"
+#include "whole_show.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,28 +26,16 @@ void record(benchmark::State& state, const char* name, int scale_x, int scale_y)
     settings.video.force = true;
     settings.video.scale_x = scale_x;
     settings.video.scale_y = scale_y;
-    for (auto _ : state) {
-        // Every show from the start state, as main() begins it.
-        state.PauseTiming();
-        intro::reset_globals();
-        intro::build_tables();
-        state.ResumeTiming();
+    bench::each_show(state, [&] {
         std::unique_ptr<pc::Host> host;
         if (pc::Status s = hosts::open_video(settings.video, settings.machine, host); !s.ok()) {
             state.SkipWithError(s.error.c_str());
-            break;
+            return;
         }
-        pc::Machine machine(std::move(host), settings.machine);
-        pc::UseMachine use(machine);
-        intro::setmode(0x13);
-        intro::timeline();
-        intro::white_flash();
-        intro::setmode(3); // the file is finished and renamed here
-        if (machine.stopped() != pc::Stop::none) {
+        // Timed to the file finished and renamed, at the text mode.
+        if (!bench::whole_run(std::move(host), settings.machine))
             state.SkipWithError("the recording failed");
-            break;
-        }
-    }
+    });
     state.counters["x_real_time"] =
         benchmark::Counter(show_seconds, benchmark::Counter::kIsIterationInvariantRate);
     std::error_code ignored;

@@ -120,6 +120,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_pcx_for_show(const std::uint8_
     return answer.c_str();
 }
 
+// The lab's keys, as the page reads them once (hosts::lab_keys_text).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* intro_lab_keys() {
+    answer = hosts::lab_keys_text();
+    return answer.c_str();
+}
+
 // `lab`: the lab instead of the show, paused at `at` (the page's ?lab). `loop`: the show again
 // and again until a key (the page's ?loop). `at`: where it starts, as --at takes it ("436" or
 // "5:40"), the page's ?at=, its `at_bytes` bytes whatever they hold (a NUL too); null where the

@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
     append_shown_frame(ppm, machine);
 
     if (!tools::write_file(out, ppm)) {
-        std::cerr << pc::printable(out + ": cannot be written") << '\n';
+        pc::report(out + ": cannot be written", usage.name);
         return 1;
     }
     return 0;

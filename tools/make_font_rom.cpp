@@ -7,7 +7,6 @@
 #include "tools/tool_files.h"
 
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -48,18 +47,17 @@ int run(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&args)) return *status;
     const auto& operands = std::get<std::vector<std::string>>(args);
     const std::string& font_name = operands[0];
-    const auto text = tools::read_source(font_name);
+    const auto text = tools::read_source(font_name, usage.name);
     if (!text) return 1;
 
     const auto parsed = tools::parse_font_text(*text);
     if (const auto* error = std::get_if<tools::FontError>(&parsed)) {
-        std::cerr << pc::printable(font_name + ':' + std::to_string(error->line) + ": " +
-                                   error->message)
-                  << '\n';
+        pc::report(font_name + ':' + std::to_string(error->line) + ": " + error->message,
+                   usage.name);
         return 1;
     }
     if (!tools::write_file(operands[1], rom_source(std::get<tools::FontRom>(parsed), font_name))) {
-        std::cerr << pc::printable(operands[1] + ": cannot be written") << '\n';
+        pc::report(operands[1] + ": cannot be written", usage.name);
         return 1;
     }
     return 0;

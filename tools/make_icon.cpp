@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -130,7 +129,7 @@ int run(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(operands[0]).parent_path(), ec);
     if (!tools::write_file(operands[0], header(icon(screen, window_size), window_size))) {
-        std::cerr << pc::printable(operands[0] + ": cannot be written") << '\n';
+        pc::report(operands[0] + ": cannot be written", usage.name);
         return 1;
     }
     return 0;

@@ -11,7 +11,6 @@
 #include "tools/tool_args.h"
 #include "tools/tool_files.h"
 
-#include <iostream>
 #include <string>
 
 namespace {
@@ -40,26 +39,23 @@ int run(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&args)) return *status;
     const auto& operands = std::get<std::vector<std::string>>(args);
     const std::string& source = operands[0];
-    const auto text = tools::read_source(source);
+    const auto text = tools::read_source(source, usage.name);
     if (!text) return 1;
 
     const auto parsed = tools::parse_picture_text(*text);
     if (const auto* error = std::get_if<tools::PictureError>(&parsed)) {
-        std::cerr << pc::printable(source + ':' + std::to_string(error->line) + ": " +
-                                   error->message)
-                  << '\n';
+        pc::report(source + ':' + std::to_string(error->line) + ": " + error->message, usage.name);
         return 1;
     }
     const auto& picture = std::get<tools::TextPicture>(parsed);
     for (const std::string& warning : tools::picture_warnings(picture))
-        std::cerr << pc::printable(std::string(source).append(": warning: ").append(warning))
-                  << '\n';
+        pc::report(std::string(source).append(": warning: ").append(warning), usage.name);
     const auto bytes =
         tools::encode_pcx(picture.width, picture.height, picture.pixels, fire_palette());
     if (!tools::write_file(
             operands[1],
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        std::cerr << pc::printable(operands[1] + ": cannot be written") << '\n';
+        pc::report(operands[1] + ": cannot be written", usage.name);
         return 1;
     }
     return 0;

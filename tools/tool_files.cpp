@@ -4,7 +4,6 @@
 #include "intro/pc/message.h"
 
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace tools {
@@ -18,9 +17,9 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::optional<std::string> read_source(const std::string& name) {
+std::optional<std::string> read_source(const std::string& name, const char* tool) {
     auto text = read_file(name);
-    if (!text) std::cerr << pc::printable(name + ": cannot be read") << '\n';
+    if (!text) pc::report(name + ": cannot be read", tool);
     return text;
 }
 

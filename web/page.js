@@ -52,17 +52,11 @@
   const labPanel = document.getElementById('lab');
   const labText = document.getElementById('lab-text');
   const timeline = document.getElementById('timeline');
-  // The codes the page host reads for the lab's commands (intro/hosts/web/web.cpp): the
-  // commands' own numbers, 100 + a kind of pass, the pixel under the pointer, a click, a place.
-  const labCodes = {
-    play: 0, next: 1, previous: 2, secondOn: 3, secondBack: 4, nextScene: 5, previousScene: 6,
-    first: 7, last: 8, nextStep: 9, previousStep: 10, key: 12, slower: 13, faster: 14,
-    palette: 15, help: 16, copy: 17, leave: 18, details: 19, position: 20, mute: 21, mark: 22,
-    difference: 23, closeLook: 24, pixelLeft: 25, pixelRight: 26, pixelUp: 27, pixelDown: 28,
-  };
+  // The codes the page host reads for the lab (intro/hosts/web/web.cpp): a key's, as the
+  // program's table of keys gives them (readLabKeys), the pixel under the pointer, a click, a
+  // place.
   // Where the scenes begin (intro/driver/scenes.h), for the timeline's marks.
   const sceneStarts = [1, 181, 216, 296, 397, 559, 659, 759];
-  const labPass = 100;
   const labPointer = 1000;
   const labPointerOff = 999;
   const labClick = 998;
@@ -344,6 +338,7 @@
         ],
       });
       const instance = await Promise.race([created, instantiation]);
+      if (lab) readLabKeys(instance);
       exitStatus = await instance.ccall(
         'intro_run', 'number', ['number', 'string', 'number', 'number', 'number', 'string'],
         [looping ? 1 : 0, startAt, startAt === null ? 0 : new TextEncoder().encode(startAt).length,
@@ -902,45 +897,43 @@
     status.keys++;
   });
 
+  // The lab's keys, as the program's table of keys has them (intro/pc/keys.cpp), read once
+  // from the first run: the code of each by the table's name for it (a button's data-key) and
+  // by the browser's (KeyboardEvent.key, letters in lower case, after Ctrl+ and Shift+).
+  let labKeys = null;
+  function readLabKeys(instance) {
+    if (labKeys) return;
+    labKeys = { byName: new Map(), byKey: new Map() };
+    for (const line of instance.ccall('intro_lab_keys', 'string', [], []).split('\n')) {
+      if (!line) continue;
+      const [code, name, key] = line.split('\t');
+      labKeys.byName.set(name, Number(code));
+      labKeys.byKey.set(key, Number(code));
+    }
+    for (const b of labPanel.querySelectorAll('button[data-key]'))
+      if (!labKeys.byName.has(b.dataset.key)) console.error(`the lab has no key ${b.dataset.key}`);
+  }
+
   // The lab's keys, as the window's lab has them.
   function labKey(e) {
-    if (status.state !== 'playing' || e.altKey || e.metaKey) return;
-    // Ctrl+arrows move the pinned pixel (Alt+arrows are the browser's back and forward).
-    const withCtrl = {
-      ArrowRight: labCodes.pixelRight, ArrowLeft: labCodes.pixelLeft,
-      ArrowUp: labCodes.pixelUp, ArrowDown: labCodes.pixelDown,
-    };
-    const keys = {
-      ArrowRight: e.shiftKey ? labCodes.secondOn : labCodes.next,
-      ArrowLeft: e.shiftKey ? labCodes.secondBack : labCodes.previous,
-      '.': labCodes.next, ',': labCodes.previous,
-      PageDown: labCodes.nextScene, PageUp: labCodes.previousScene, Home: labCodes.first,
-      End: labCodes.last, ArrowDown: labCodes.nextStep, ArrowUp: labCodes.previousStep,
-      ' ': labCodes.play, '[': labCodes.slower, ']': labCodes.faster, '?': labCodes.help,
-      Escape: labCodes.leave,
-    };
-    const letters = {
-      k: labCodes.key, p: labCodes.palette, h: labCodes.help, c: labCodes.copy,
-      q: labCodes.leave, i: labCodes.details, o: labCodes.position, m: labCodes.mute,
-      l: labCodes.mark, d: labCodes.difference, z: labCodes.closeLook,
-    };
-    const own = (table, key) => (Object.prototype.hasOwnProperty.call(table, key) ? table[key] : null);
-    let code = null;
-    if (e.ctrlKey) {
-      code = own(withCtrl, e.key);
-    } else if (e.key === 'g' || e.key === 'G') {
+    if (status.state !== 'playing' || !labKeys || e.altKey || e.metaKey) return;
+    if (!e.ctrlKey && (e.key === 'g' || e.key === 'G')) {
       e.preventDefault();
       savePicture();
       return;
-    } else if (e.key === 'f' || e.key === 'F') {
+    }
+    if (!e.ctrlKey && (e.key === 'f' || e.key === 'F')) {
       e.preventDefault();
       toggleFullscreen();
       return;
-    } else {
-      code = own(keys, e.key) ?? own(letters, e.key.toLowerCase());
-      if (code === null && /^[1-6]$/.test(e.key)) code = labPass + Number(e.key) - 1;
     }
-    if (code === null) return;
+    const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+    // With Ctrl only the table's Ctrl+ keys (Alt+arrows and the rest with Ctrl are the
+    // browser's); with Shift the table's Shift+ key where it has one, else the key alone.
+    const code = e.ctrlKey
+      ? labKeys.byKey.get('Ctrl+' + key)
+      : ((e.shiftKey ? labKeys.byKey.get('Shift+' + key) : undefined) ?? labKeys.byKey.get(key));
+    if (code === undefined) return;
     e.preventDefault();
     labCommand(code);
   }
@@ -1036,10 +1029,11 @@
     labPanel.hidden = false;
     document.body.classList.add('lab');
     saveGif.addEventListener('click', () => savePicture());
-    for (const b of labPanel.querySelectorAll('button[data-command]'))
-      b.addEventListener('click', () => labCommand(labCodes[b.dataset.command]));
-    for (const b of labPanel.querySelectorAll('button[data-pass]'))
-      b.addEventListener('click', () => labCommand(labPass + Number(b.dataset.pass)));
+    // A button presses its key.
+    for (const b of labPanel.querySelectorAll('button[data-key]'))
+      b.addEventListener('click', () => {
+        if (labKeys && labKeys.byName.has(b.dataset.key)) labCommand(labKeys.byName.get(b.dataset.key));
+      });
     timeline.addEventListener('input', () => scrubTo(Number(timeline.value)));
     timeline.addEventListener('change', () => scrubTo(Number(timeline.value)));
     timeline.addEventListener('pointerdown', () => (scrubbing = true));

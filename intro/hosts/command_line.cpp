@@ -4,6 +4,7 @@
 #include "intro/hosts/host_table.h"
 #include "intro/hosts/recorder/pictures.h"
 #include "intro/music/options.h"
+#include "intro/pc/keys.h"
 #include "intro/pc/message.h"
 
 #include <cerrno>
@@ -20,29 +21,23 @@ namespace {
 
 constexpr int help_column = 19; // where the help lines start
 
-constexpr const char* keys_text =
-    "Any key ends the show early; Ctrl-C ends it at once (status 130). In the window,\n"
-    "Alt+Enter or F11 toggles full screen, F12 saves the screen as it looks (4:3,\n"
-    "1600x1200) as screenshot-0001.png, ... in the current directory, and Shift+F12\n"
-    "the frame itself (320x200, as --frames writes it), Pause holds the show until\n"
-    "Pause again, and with --hold, R at the closing text plays the show again; none of\n"
-    "them is a key of the PC. With --lab, H in the window lists the lab's keys.\n"
-    "With --music, M mutes the music and unmutes it, in the window and in the terminal,\n"
-    "and is then no key of the PC; Pause and the lab hold the music with the show.\n";
-
 // An option's value as --help shows it: "[WxH]" when it may be left out.
 std::string shown_value(const char* value, bool optional) {
     if (value == nullptr) return {};
     return optional ? "[" + std::string(value) + "]" : value;
 }
 
-void append_help_row(std::string& out, const std::string& option, const std::string& value,
-                     const char* help) {
-    std::string left = "  " + option + (value.empty() ? "" : " " + value);
+// An option's names: "-h, --help", "--fps".
+std::string option_names(const OptionEntry& o) {
+    return o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
+}
+
+void append_help_row(std::string& out, const HelpRow& row) {
+    std::string left = "  " + row.names + (row.value.empty() ? "" : " " + row.value);
     if (left.size() >= help_column) left += "\n"; // too wide: the help starts below it
     left.resize(left.back() == '\n' ? left.size() + help_column : help_column, ' ');
     out += left;
-    for (const char* c = help; *c != '\0'; ++c) {
+    for (const char* c = row.help; *c != '\0'; ++c) {
         out += *c;
         if (*c == '\n') out.append(help_column, ' ');
     }
@@ -51,29 +46,31 @@ void append_help_row(std::string& out, const std::string& option, const std::str
 
 } // namespace
 
-std::string option_names(const OptionEntry& o) {
-    return o.short_form ? std::string(o.short_form) + ", " + o.option : std::string(o.option);
+std::vector<HelpGroup> help_groups() {
+    const auto row = [](const OptionEntry& o) {
+        return HelpRow{option_names(o), shown_value(o.value, o.value_optional), o.help};
+    };
+    std::vector<HelpGroup> groups{{"Where the show goes (one of)", {}}, {"Options", {}}};
+    for (const HostEntry& h : host_table())
+        groups[0].rows.push_back({h.option, shown_value(h.value, h.value_optional), h.help});
+    for (const OptionEntry& o : common_options()) groups[1].rows.push_back(row(o));
+    for (const HostEntry& h : host_table()) {
+        if (h.options.empty()) continue;
+        HelpGroup& g = groups.emplace_back(HelpGroup{h.options_title, {}});
+        for (const OptionEntry& o : h.options) g.rows.push_back(row(o));
+    }
+    return groups;
 }
 
 std::string help_text() {
     std::string out = std::string("Usage: ") + pc::program_name +
                       " [OPTION]...\n"
-                      "Plays the intro in a window, or writes it out as the host options say.\n"
-                      "\n"
-                      "Where the show goes (one of):\n";
-    for (const HostEntry& h : host_table())
-        append_help_row(out, h.option, shown_value(h.value, h.value_optional), h.help);
-    out += "\nOptions:\n";
-    for (const OptionEntry& o : common_options())
-        append_help_row(out, option_names(o), shown_value(o.value, o.value_optional), o.help);
-    for (const HostEntry& h : host_table()) {
-        if (h.options.empty()) continue;
-        out += std::string("\n") + h.options_title + ":\n";
-        for (const OptionEntry& o : h.options)
-            append_help_row(out, option_names(o), shown_value(o.value, o.value_optional), o.help);
+                      "Plays the intro in a window, or writes it out as the host options say.\n";
+    for (const HelpGroup& g : help_groups()) {
+        out += "\n" + g.title + ":\n";
+        for (const HelpRow& r : g.rows) append_help_row(out, r);
     }
-    out += "\n" + std::string(keys_text);
-    return out;
+    return out + "\n" + pc::keys_help();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace hosts {
 
@@ -12,10 +13,21 @@ namespace hosts {
 // error, which has been reported in one line with a hint).
 std::variant<Settings, int> parse_command_line(int argc, char** argv);
 
-struct OptionEntry;
+// One option as --help and the documents show it.
+struct HelpRow {
+    std::string names; // "-h, --help"
+    std::string value; // "WxH", "[WxH]" or ""
+    const char* help;  // broken into lines where --help breaks it
+};
 
-// An option's names as --help and the documents show them: "-h, --help", "--fps".
-std::string option_names(const OptionEntry& option);
+struct HelpGroup {
+    std::string title; // "Options"
+    std::vector<HelpRow> rows;
+};
+
+// The options in --help's groups and order: the hosts, the options every host takes, then each
+// host's own.
+std::vector<HelpGroup> help_groups();
 
 // What --help prints: the hosts, the options every host takes, each host's own, and the keys.
 std::string help_text();

@@ -57,7 +57,7 @@ KINDS = [value_of(o) for o in
     ("the display's name", lambda v: ([PROGRAM, b"--window"], {b"DISPLAY": v}),
      lambda s: (f"velmoran: cannot open a window on DISPLAY '{s}': ",)),
     ("make_picture's source", lambda v: ([MAKE_PICTURE, v + b".txt", b"out.pcx"], {}),
-     lambda s: (f"{s}.txt: cannot be read",)),
+     lambda s: (f"make_picture: {s}.txt: cannot be read",)),
     ("make_picture's options", lambda v: ([MAKE_PICTURE, b"--" + v, b"a", b"b"], {}),
      lambda s: (f"make_picture: unknown option '--{s}'",
                 "Try 'make_picture --help' for more information.\n")),

@@ -8,6 +8,7 @@
 #include "intro/driver/passes.h"
 #include "intro/driver/scenes.h"
 #include "intro/pc/gentle.h"
+#include "intro/pc/keys.h"
 #include "intro/pc/null_host.h"
 #include "intro/run/difference.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -417,6 +419,34 @@ TEST(Lab, ThePCsKeyCutsTheShowAsAKeyDoes) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().number, 106) << "as --key-after 1 cuts it";
     EXPECT_TRUE(has_line(shown.back(), "CHANGED: the PC's key after 1"));
+}
+
+// H lists every key the table gives the window's lab, by the name the table has for it on that
+// screen: a lab key added to the table is said there too.
+TEST(Lab, TheKeysScreenNamesEveryKeyOfTheWindowsLab) {
+    using S = ScriptedScreen;
+    const auto shown = lab_on(1, {S::command(LabCommand::help)});
+    ASSERT_FALSE(shown.empty());
+    std::string screen;
+    for (const std::string& l : shown.back().lines) screen += " " + l + " ";
+    // A name stands on its own there: after a space or "(", before a space, ":", "," or ")".
+    const auto named = [&screen](const std::string& name) {
+        for (std::size_t at = screen.find(name); at != std::string::npos;
+             at = screen.find(name, at + 1)) {
+            const char before = screen[at - 1], after = screen[at + name.size()];
+            if ((before == ' ' || before == '(') &&
+                std::string_view(" :,)").find(after) != std::string_view::npos)
+                return true;
+        }
+        return false;
+    };
+    for (const pc::KeyRow& r : pc::key_rows()) {
+        if (r.group != pc::KeyGroup::lab || !r.window) continue;
+        const std::vector<std::string> names =
+            r.on_screen != nullptr ? std::vector<std::string>{r.on_screen} : pc::key_names(r);
+        for (const std::string& name : names)
+            EXPECT_TRUE(named(name)) << "H does not name " << name << " (" << r.keys << ")";
+    }
 }
 
 // Under the pointer: the pixel's index and its colour in the DAC's six bits and the monitor's

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# option_docs check fails when the README's table or the manual page says one word other than
-# the rows do, and passes on the committed files.
+# option_docs check fails when the README's tables or the manual page say one word other than
+# the option rows or the table of keys do, and passes on the committed files.
 # Usage: option_docs_test.sh OPTION_DOCS SOURCE_DIR
 set -euo pipefail
 tool=$1 source=$2
@@ -24,6 +24,21 @@ if "$tool" check "$work/README.md" "$work/velmoran.6" 2>"$work/err"; then
     fail "a changed word in the manual page passed"
 fi
 grep -q "velmoran.6 says of the options other than --help does" "$work/err" || fail "$(cat "$work/err")"
+# One word of a key's, of the show's and of the lab's in the README and of the show's in the
+# manual: each fails, naming its part.
+changed() { # FILE SED-SCRIPT WHAT
+    cp "$source/README.md" "$source/dist/velmoran.6" "$work/"
+    sed -i "$2" "$work/$1"
+    cmp -s "$work/$1" "$source/${1/velmoran.6/dist/velmoran.6}" && fail "$3: nothing to change in $1"
+    if "$tool" check "$work/README.md" "$work/velmoran.6" 2>"$work/err"; then
+        fail "$3: a changed word in $1 passed"
+    fi
+    grep -q "$1 says of $3 other than their table does" "$work/err" || fail "$(cat "$work/err")"
+}
+changed README.md 's/| holds the show and its music until Pause again/| holds the show until Pause again/' "the keys"
+changed README.md 's/| plays slower, down to a frame a second/| plays slower/' "the lab's keys"
+changed velmoran.6 's/^In the window: holds the show and its music/In the window: holds the show/' "the keys"
+cp "$source/README.md" "$work/"
 # write makes them agree again.
 "$tool" write "$work/README.md" "$work/velmoran.6"
 cmp -s "$source/dist/velmoran.6" "$work/velmoran.6" || fail "write did not give back the manual page"

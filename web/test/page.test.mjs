@@ -416,7 +416,7 @@ describe('the page', () => {
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.introPage.lab.marks.a === 600);
     // The buttons are the keys: the close look, then Esc's button leaves.
-    await page.click('button[data-command="difference"]');
+    await page.click('button[data-key="d"]');
     await page.waitForFunction(() => /NOT THE SHOW/.test(window.introPage.lab.lines));
     await page.screenshot({ path: path.join(shots, 'lab-difference.png') });
     await page.keyboard.press('Escape');
@@ -432,21 +432,19 @@ describe('the page', () => {
       viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
     });
     await page.waitForFunction(() => window.introPage.shown === 436 && /kept: \d+ plays/.test(window.introPage.lab.lines), null, { timeout: 60000 });
-    const commands = await page.$$eval('#lab button[data-command]', (b) => b.map((x) => x.dataset.command));
-    for (const c of ['first', 'previousScene', 'secondBack', 'previous', 'play', 'next', 'secondOn', 'nextScene', 'last',
-      'slower', 'faster', 'previousStep', 'nextStep', 'key', 'palette', 'difference', 'closeLook', 'mark', 'details',
-      'position', 'mute', 'copy', 'help', 'leave'])
-      assert.ok(commands.includes(c), `no button for ${c}`);
-    assert.equal(await page.$$eval('#lab button[data-pass]', (b) => b.length), 6);
+    const keys = await page.$$eval('#lab button[data-key]', (b) => b.map((x) => x.dataset.key));
+    for (const k of ['Home', 'PageUp', 'Shift+Left', 'Left', 'Space', 'Right', 'Shift+Right', 'PageDown', 'End',
+      '[', ']', 'Up', 'Down', '1', '2', '3', '4', '5', '6', 'K', 'P', 'd', 'z', 'l', 'i', 'o', 'M', 'C', 'H', 'Esc'])
+      assert.ok(keys.includes(k), `no button for ${k}`);
     for (const b of await page.$$('#lab button')) {
       const box = await b.boundingBox();
       assert.ok(box.width >= 44 && box.height >= 44 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
     }
-    await page.tap('button[data-command="help"]');
+    await page.tap('button[data-key="H"]');
     await page.waitForFunction(() => /smooth3_bright smooth3_pair/.test(window.introPage.lab.lines));
     const text = await page.$eval('#lab-text', (t) => ({ scroll: t.scrollWidth, client: t.clientWidth, right: t.getBoundingClientRect().right }));
     assert.ok(text.scroll <= text.client && text.right <= 390, `the lab's text runs off: ${JSON.stringify(text)}`);
-    await page.tap('button[data-command="next"]');
+    await page.tap('button[data-key="Right"]');
     await page.waitForFunction(() => window.introPage.shown === 437);
     const picture = await size(page, '#screen');
     assert.ok(picture.width >= 389 && picture.height >= 290, `the picture on a phone: ${JSON.stringify(picture)}`);

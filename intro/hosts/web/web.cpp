@@ -4,6 +4,7 @@
 #include "intro/driver/positions.h"
 #include "intro/pc/follower.h"
 #include "intro/pc/host.h"
+#include "intro/pc/keys.h"
 #include "intro/pc/lab_screen.h"
 
 #include <emscripten.h>
@@ -228,7 +229,34 @@ class PageMusic final : public pc::Follower {
     bool toggle_mute() override { return page_music_mute() != 0; }
 };
 
+// A key as the table names it ("Shift+Left"), and as the browser's KeyboardEvent.key does
+// ("Shift+ArrowLeft"; letters in lower case, which the page looks them up in).
+std::string with_modifiers(const pc::KeyName& k, const std::string& key) {
+    return std::string(k.ctrl ? "Ctrl+" : "") + (k.shift ? "Shift+" : "") + key;
+}
+
+std::string browser_key(const std::string& key) {
+    if (key == "Space") return " ";
+    if (key == "Esc") return "Escape";
+    if (key == "Left" || key == "Right" || key == "Up" || key == "Down") return "Arrow" + key;
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
+        return std::string(1, static_cast<char>(key[0] - 'A' + 'a'));
+    return key;
+}
+
 } // namespace
+
+std::string lab_keys_text() {
+    std::string out;
+    for (const pc::LabBinding& b : pc::lab_bindings(pc::Door::page)) {
+        const int code = b.sends.command == pc::LabCommand::toggle_pass
+                             ? lab_pass_code + b.sends.pass
+                             : static_cast<int>(b.sends.command);
+        out += std::to_string(code) + '\t' + with_modifiers(b.key, b.key.key) + '\t' +
+               with_modifiers(b.key, browser_key(b.key.key)) + '\n';
+    }
+    return out;
+}
 
 std::unique_ptr<pc::Host> make_page(bool lab) {
     return std::make_unique<Page>(page_stepping() != 0, lab);

@@ -3,84 +3,57 @@
 
 #include "intro/hosts/window/window_host.h"
 #include "intro/pc/font_rom.h"
+#include "intro/pc/keys.h"
 #include "intro/pc/message.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace hosts {
 
+namespace {
+
+// A key as SDL gives it, with Shift and Ctrl held or not.
+struct WindowKey {
+    SDL_Keycode sym;
+    bool shift, ctrl;
+    auto operator<=>(const WindowKey&) const = default;
+};
+
+// The lab's keys in the window, from the table of keys.
+const std::map<WindowKey, pc::LabKey>& window_lab_keys() {
+    static const std::map<WindowKey, pc::LabKey> keys = [] {
+        std::map<WindowKey, pc::LabKey> out;
+        for (const pc::LabBinding& b : pc::lab_bindings(pc::Door::window))
+            out.emplace(WindowKey{sdl_key(b.key.key), b.key.shift, b.key.ctrl}, b.sends);
+        return out;
+    }();
+    return keys;
+}
+
+} // namespace
+
+SDL_Keycode sdl_key(const std::string& name) {
+    return SDL_GetKeyFromName(name == "Esc" ? "Escape" : name.c_str());
+}
+
 bool lab_command(const SDL_Keysym& key, pc::LabInput& input) {
-    using pc::LabCommand;
     const bool shift = (key.mod & KMOD_SHIFT) != 0;
     const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-    auto add = [&](LabCommand c) {
-        input.commands.push_back(c);
+    const SDL_Keycode sym = key.sym == SDLK_SLASH && shift ? SDLK_QUESTION : key.sym; // US layout
+    // The key as held where the table has it so, else without Shift, then without Ctrl.
+    const auto& keys = window_lab_keys();
+    for (const WindowKey k : {WindowKey{sym, shift, ctrl}, WindowKey{sym, false, ctrl},
+                              WindowKey{sym, shift, false}, WindowKey{sym, false, false}}) {
+        const auto found = keys.find(k);
+        if (found == keys.end()) continue;
+        input.commands.push_back(found->second.command);
+        if (found->second.command == pc::LabCommand::toggle_pass)
+            input.passes.push_back(found->second.pass);
         return true;
-    };
-    switch (key.sym) {
-    case SDLK_SPACE:
-        return add(LabCommand::play);
-    case SDLK_RIGHT:
-        if (ctrl) return add(LabCommand::pixel_right);
-        return add(shift ? LabCommand::second_on : LabCommand::next);
-    case SDLK_LEFT:
-        if (ctrl) return add(LabCommand::pixel_left);
-        return add(shift ? LabCommand::second_back : LabCommand::previous);
-    case SDLK_PERIOD:
-        return add(LabCommand::next);
-    case SDLK_COMMA:
-        return add(LabCommand::previous);
-    case SDLK_PAGEDOWN:
-        return add(LabCommand::next_scene);
-    case SDLK_PAGEUP:
-        return add(LabCommand::previous_scene);
-    case SDLK_HOME:
-        return add(LabCommand::first);
-    case SDLK_END:
-        return add(LabCommand::last);
-    case SDLK_DOWN:
-        return add(ctrl ? LabCommand::pixel_down : LabCommand::next_step);
-    case SDLK_UP:
-        return add(ctrl ? LabCommand::pixel_up : LabCommand::previous_step);
-    case SDLK_i:
-        return add(LabCommand::details);
-    case SDLK_o:
-        return add(LabCommand::position);
-    case SDLK_m:
-        return add(LabCommand::mute);
-    case SDLK_l:
-        return add(LabCommand::mark);
-    case SDLK_d:
-        return add(LabCommand::difference);
-    case SDLK_z:
-        return add(LabCommand::close_look);
-    case SDLK_q:
-        return add(LabCommand::leave);
-    case SDLK_k:
-        return add(LabCommand::key);
-    case SDLK_LEFTBRACKET:
-        return add(LabCommand::slower);
-    case SDLK_RIGHTBRACKET:
-        return add(LabCommand::faster);
-    case SDLK_p:
-        return add(LabCommand::palette);
-    case SDLK_h:
-    case SDLK_QUESTION:
-        return add(LabCommand::help);
-    case SDLK_SLASH:
-        return shift && add(LabCommand::help);
-    case SDLK_c:
-        return add(LabCommand::copy);
-    case SDLK_ESCAPE:
-        return add(LabCommand::leave);
-    default:
-        if (key.sym >= SDLK_1 && key.sym <= SDLK_6) {
-            input.passes.push_back(static_cast<int>(key.sym - SDLK_1));
-            return add(LabCommand::toggle_pass);
-        }
-        return false;
     }
+    return false;
 }
 
 namespace {

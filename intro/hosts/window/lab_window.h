@@ -44,7 +44,12 @@ class LabWindow final : public pc::LabScreen {
     std::array<std::uint32_t, pc::screen_width * pc::screen_height> argb_{};
 };
 
-// The lab's command for a key, if it is one of the lab's keys; true then.
+// The lab's command for a key, as the table of keys has it, if it is one of the lab's keys;
+// true then.
 bool lab_command(const SDL_Keysym& key, pc::LabInput& input);
+
+// SDL's keycode for a key as the table of keys names it ("Esc", "PageDown", "k"), or
+// SDLK_UNKNOWN.
+SDL_Keycode sdl_key(const std::string& name);
 
 } // namespace hosts
