@@ -188,8 +188,6 @@ std::variant<Settings, int> parse_command_line(int argc, char** argv) {
         if (option->not_with != nullptr && no_effect == nullptr) no_effect = option;
         if (option->viewers_only && for_viewers == nullptr) for_viewers = option;
     }
-    for (const HostEntry& h : host_table())
-        if (h.steer) h.steer(settings);
     if (pc::Status wrong =
             run::check(settings.run, settings.machine.key_after, run::command_line_names);
         !wrong.ok())

@@ -25,7 +25,8 @@ OptionEntry option_entry(const Option<HostSettings>& o, Part part) {
     // A flag that sets nothing is answered by the program itself (--help, --version).
     if (o.kind != Kind::flag || o.flag != nullptr || o.parse != nullptr)
         e.apply = [o, part](Settings& s, std::string_view value) {
-            return apply(o, part(s), value);
+            auto&& settings = part(s);
+            return apply(o, settings, value);
         };
     return e;
 }
@@ -47,24 +48,42 @@ HostEntry entry(HostSettings Settings::* member, const HostRow<HostSettings>& ro
                 {},
                 {},
                 row.available,
-                row.music,
-                {}};
-    e.open = [member, open = row.open, module = row.module,
+                row.music};
+    // The host's settings with what it draws of the run's.
+    const auto drawn = [member, from_run = row.from_run](const Settings& s) {
+        HostSettings part = s.*member;
+        if (from_run != nullptr) from_run(part, s.run);
+        return part;
+    };
+    e.open = [drawn, open = row.open, module = row.module,
               into = row.music_into](const Settings& s, std::unique_ptr<music::Source>& music,
                                      std::unique_ptr<pc::Host>& host) {
         OpenHost<HostSettings> opener = open;
         if (module.name != nullptr) {
             if (pc::Status status = find_opener(module, opener); !status.ok()) return status;
         }
-        const pc::MachineOptions machine = run::machine_for(s.run, s.machine);
-        if (into == nullptr || music == nullptr) return opener(s.*member, machine, host);
-        HostSettings part = s.*member;
-        part.*into = {std::move(music), s.music.start, static_cast<float>(s.music.volume)};
-        return opener(part, machine, host);
+        HostSettings part = drawn(s);
+        if (into != nullptr && music != nullptr)
+            part.*into = {std::move(music), s.music.start, static_cast<float>(s.music.volume)};
+        return opener(part, run::machine_for(s.run, s.machine), host);
     };
     if (row.check)
-        e.check = [member, check = row.check](const Settings& s) { return check(s.*member); };
-    for (const Option<HostSettings>& o : row.options) e.options.push_back(option_entry(o, part));
+        e.check = [drawn, check = row.check](const Settings& s) { return check(drawn(s)); };
+    // Its own options, and those that steer the run where it lists them.
+    const auto steering = [member](Settings& s) {
+        return Steering<HostSettings>{s.*member, s.run};
+    };
+    const auto listed_before = [&](const char* name) {
+        for (const RunOption<HostSettings>& r : row.run_options)
+            if (name == nullptr ? r.before == nullptr
+                                : r.before != nullptr && std::string_view(r.before) == name)
+                e.options.push_back(option_entry(r.row, steering));
+    };
+    for (const Option<HostSettings>& o : row.options) {
+        listed_before(o.name);
+        e.options.push_back(option_entry(o, part));
+    }
+    listed_before(nullptr);
     return e;
 }
 
@@ -72,11 +91,6 @@ HostEntry entry(HostSettings Settings::* member, const HostRow<HostSettings>& ro
 std::vector<HostEntry> gather() {
     std::vector<HostEntry> table;
     table.push_back(entry(&Settings::window, window_row));
-    // The window's lab and its screensaver's window are how the run goes, too.
-    table.back().steer = [](Settings& s) {
-        s.run.lab = s.window.lab;
-        s.run.saver = s.window.saver;
-    };
     table.push_back(entry(&Settings::terminal, terminal_row));
     table.push_back(entry(&Settings::frames, frames_row));
     table.push_back(entry(&Settings::video, video_row));

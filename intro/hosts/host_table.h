@@ -48,8 +48,6 @@ struct HostEntry {
     std::vector<OptionEntry> options;
     bool (*available)() = nullptr; // as HostRow::available
     Music music = Music::none;     // as HostRow::music
-    // What the host's options also say of the run; null: nothing.
-    std::function<void(Settings&)> steer;
 };
 
 // Every host, in the order --help lists them.

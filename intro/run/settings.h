@@ -1,7 +1,8 @@
 // How a run goes, whichever door opened it (the command line, the page): where the show starts
 // and ends, whether it plays again and again, as a screensaver or in the lab, and what it
-// shows. Both doors set and check it with the same code. Whether the closing text is held on
-// the screen is the host's to say (the window's --hold): the run offers every host the text.
+// shows. Both doors set and check it with the same code. A host draws what of it it shows (the
+// window: the lab's screen, the closing text held, a screensaver's window); the run offers every
+// host the closing text, and one that keeps it on its screen (the window with --hold) holds it.
 #pragma once
 
 #include "intro/driver/content.h"
@@ -20,6 +21,7 @@ struct Settings {
     bool loop = false;  // --loop: the show again and again
     bool lab = false;   // --lab: the show paused, to step, seek and look inside
     bool saver = false; // --root, --window-id: again and again; SIGTERM ends it quietly
+    bool hold = false;  // --hold: the closing text held on the screen until the viewer is done
     intro::Content content = intro::original_content();
     std::string remix; // --remix FILE: where `content` came from, for the lab's copied command
 };

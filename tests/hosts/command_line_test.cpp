@@ -173,12 +173,12 @@ TEST(CommandLine, TheWindowsOptions) {
                "--fullscreen", "--integer-scale", "--hold"})
             .result);
     EXPECT_TRUE(o.window.square && o.window.pace_display && !o.window.vsync &&
-                o.window.fullscreen && o.window.hold);
+                o.window.fullscreen && o.run.hold);
     EXPECT_EQ(o.window.integer_scale, hosts::IntegerScale::rows);
     EXPECT_EQ(o.window.renderer, "gl");
     const auto d = std::get<hosts::Settings>(parse({}).result);
     EXPECT_TRUE(!d.window.square && !d.window.pace_display && d.window.vsync &&
-                !d.window.fullscreen && !d.window.hold && d.window.renderer.empty());
+                !d.window.fullscreen && !d.run.hold && d.window.renderer.empty());
     EXPECT_EQ(d.window.integer_scale, hosts::IntegerScale::off);
     // The integer scale's value may follow or be left out.
     for (const auto& [args, scale] :
@@ -242,10 +242,10 @@ TEST(CommandLine, TheScreensaversOptions) {
         ASSERT_NE(o, nullptr) << c.args[0] << ": " << p.err;
         ASSERT_NE(o->host, nullptr) << c.args[0];
         EXPECT_EQ(std::string_view(o->host->name), "window");
-        EXPECT_TRUE(o->window.saver);
+        EXPECT_TRUE(o->run.saver);
         EXPECT_EQ(o->window.window_id, c.window_id);
     }
-    EXPECT_FALSE(std::get<hosts::Settings>(parse({"--window"}).result).window.saver);
+    EXPECT_FALSE(std::get<hosts::Settings>(parse({"--window"}).result).run.saver);
     EXPECT_NE(parse({"-h"}).out.find("  -root, --root "), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include "intro/music/source.h"
 #include "intro/pc/machine.h"
 #include "intro/pc/status.h"
+#include "intro/run/settings.h"
 
 #include <memory>
 #include <span>
@@ -29,6 +30,19 @@ using component::parse_whole;
 // its settings' `music_into`).
 enum class Music { none, live, encoded };
 
+// What an option a host lists among its own may set beyond them: how the run goes (the
+// window's --lab), with the host's settings beside.
+template <class HostSettings> struct Steering {
+    HostSettings& host;
+    run::Settings& run;
+};
+
+// Such an option, listed in --help before the host's option `before`, or after them all.
+template <class HostSettings> struct RunOption {
+    Option<Steering<HostSettings>> row;
+    const char* before = nullptr;
+};
+
 // A host's row: its name, the option that picks it, its opener and its options.
 template <class HostSettings> struct HostRow {
     const char* name; // in messages: "window"
@@ -41,6 +55,10 @@ template <class HostSettings> struct HostRow {
     OpenHost<HostSettings> open = nullptr;
     const char* options_title = nullptr; // the heading of its options in --help: "In the window"
     std::span<const Option<HostSettings>> options{};
+    std::span<const RunOption<HostSettings>> run_options{}; // listed among `options`
+    // What it draws of how the run goes (the window: the lab's screen, the closing text held, a
+    // screensaver's window), taken from the run's settings before it is checked and opened.
+    void (*from_run)(HostSettings& settings, const run::Settings& run) = nullptr;
     // After the whole command line: what its options say together, or null.
     pc::Status (*check)(const HostSettings& settings) = nullptr;
     // Whether the environment names what the host opens on (a display for the window), so

@@ -17,12 +17,19 @@ pc::Status set_size(WindowSettings& s, std::string_view value) {
     return {};
 }
 
-pc::Status set_window_id(WindowSettings& s, std::string_view value) {
+// A screensaver's window: the run goes on until SIGTERM, on the window named.
+pc::Status set_window_id(Steering<WindowSettings>& s, std::string_view value) {
     auto id = parse_window_id(value);
     if (!id) return pc::failed("expected an X window's id, such as 0x1a00004");
-    s.saver = true;
-    s.window_id = *id;
+    s.run.saver = true;
+    s.host.window_id = *id;
     return {};
+}
+
+void from_run(WindowSettings& s, const run::Settings& run) {
+    s.hold = run.hold;
+    s.lab = run.lab;
+    s.saver = run.saver;
 }
 
 pc::Status together(const WindowSettings& s) {
@@ -90,17 +97,6 @@ constexpr Option<WindowSettings> options[] = {
      .expected = "on or off",
      .choices = "on|off",
      .choice = [](WindowSettings& s, int which) { s.vsync = which == 0; }},
-    {.name = "--hold",
-     .help = "after the show, the window shows the closing text as the PC's 80x25\n"
-             "text screen does (grey on black), until a key, a click or closing\n"
-             "it, or R plays the show again; the text still goes to standard\n"
-             "output (the desktop entry passes it, since nobody sees its standard\n"
-             "output)",
-     .flag = &WindowSettings::hold},
-    {.name = "--lab",
-     .help = "open the show paused at its first frame (or at --at) to step, seek\n"
-             "and look inside each frame; H in the window lists the keys",
-     .flag = &WindowSettings::lab},
     {.name = "--renderer",
      .value = "NAME",
      .help = "how the window draws: software (the CPU) or one of SDL's\n"
@@ -108,21 +104,50 @@ constexpr Option<WindowSettings> options[] = {
      .kind = Kind::text,
      .expected = "a renderer's name (software, opengl, ...)",
      .text = &WindowSettings::renderer},
-    {.name = "--root",
-     .help = "as a screensaver: on the window XSCREENSAVER_WINDOW names, else on\n"
-             "the root window, the show again and again at 4:3 in the middle,\n"
-             "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
-             "with status 0 and no closing text",
-     .picks_host = true,
-     .flag = &WindowSettings::saver,
-     .short_form = "-root"},
-    {.name = "--window-id",
-     .value = "ID",
-     .help = "the same on the X window ID (0x1a00004, or decimal)",
-     .kind = Kind::parsed,
-     .picks_host = true,
-     .parse = set_window_id,
-     .short_form = "-window-id"},
+};
+
+// How the run goes, said in the window's options: the run's settings take them.
+const RunOption<WindowSettings> run_options[] = {
+    {.row = {.name = "--hold",
+             .help = "after the show, the window shows the closing text as the PC's 80x25\n"
+                     "text screen does (grey on black), until a key, a click or closing\n"
+                     "it, or R plays the show again; the text still goes to standard\n"
+                     "output (the desktop entry passes it, since nobody sees its standard\n"
+                     "output)",
+             .parse =
+                 [](Steering<WindowSettings>& s, std::string_view) {
+                     s.run.hold = true;
+                     return pc::Status{};
+                 }},
+     .before = "--renderer"},
+    {.row = {.name = "--lab",
+             .help = "open the show paused at its first frame (or at --at) to step, seek\n"
+                     "and look inside each frame; H in the window lists the keys",
+             .parse =
+                 [](Steering<WindowSettings>& s, std::string_view) {
+                     s.run.lab = true;
+                     return pc::Status{};
+                 }},
+     .before = "--renderer"},
+    {.row = {.name = "--root",
+             .help = "as a screensaver: on the window XSCREENSAVER_WINDOW names, else on\n"
+                     "the root window, the show again and again at 4:3 in the middle,\n"
+                     "keys and the mouse left to the saver; SIGTERM ends it at once,\n"
+                     "with status 0 and no closing text",
+             .picks_host = true,
+             .parse =
+                 [](Steering<WindowSettings>& s, std::string_view) {
+                     s.run.saver = true;
+                     return pc::Status{};
+                 },
+             .short_form = "-root"}},
+    {.row = {.name = "--window-id",
+             .value = "ID",
+             .help = "the same on the X window ID (0x1a00004, or decimal)",
+             .kind = Kind::parsed,
+             .picks_host = true,
+             .parse = set_window_id,
+             .short_form = "-window-id"}},
 };
 
 // Named, not empty.
@@ -165,6 +190,8 @@ const HostRow<WindowSettings> window_row = {
     .by_default = true,
     .options_title = "In the window",
     .options = options,
+    .run_options = run_options,
+    .from_run = from_run,
     .check = together,
     .available = display_named,
     .music = Music::live,

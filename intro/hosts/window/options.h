@@ -22,10 +22,10 @@ struct WindowSettings {
     bool pace_display = false;                      // --pace display
     bool vsync = true;                              // --vsync off
     std::string renderer;                           // --renderer NAME; "": chosen by cost
-    bool hold = false; // --hold: the closing text shown until the viewer is done
-    bool lab = false;  // --lab: the show paused, to step, seek and look inside
-    // --root or --window-id ID: as a screensaver, on a window another program made.
-    bool saver = false;
+    // What it draws of how the run goes, from the run's settings.
+    bool hold = false;              // the closing text kept on its text screen (--hold)
+    bool lab = false;               // the lab's screen (--lab)
+    bool saver = false;             // on a window another program made, input left to it (--root)
     unsigned long window_id = 0;    // --window-id ID; 0: XSCREENSAVER_WINDOW's, else the root
     std::string title = "VELMORAN"; // the show's name, or a remix's (--remix)
 };
