@@ -2,7 +2,6 @@
 #include "intro/hosts/command_line.h"
 
 #include "intro/hosts/host_table.h"
-#include "intro/hosts/recorder/pictures.h"
 #include "intro/music/options.h"
 #include "intro/pc/keys.h"
 #include "intro/pc/message.h"
@@ -254,11 +253,7 @@ pc::Status check_music(const Settings& settings) {
     if (settings.host->music == Music::none)
         return pc::failed("option '--music' goes with " + music_hosts() + ", not with '" +
                           settings.host->option + "'");
-    if (settings.host == find_host("video"))
-        if (const PictureFormat* picture = picture_format_of(settings.video.file))
-            return pc::failed(std::string("option '--music' goes with a video (.mkv, .mov or "
-                                          ".mp4), not with a ") +
-                              picture->ending + " picture, which has no sound");
+    if (settings.host->keeps_music) return settings.host->keeps_music(settings);
     return {};
 }
 

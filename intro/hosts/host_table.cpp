@@ -48,7 +48,8 @@ HostEntry entry(HostSettings Settings::* member, const HostRow<HostSettings>& ro
                 {},
                 {},
                 row.available,
-                row.music};
+                row.music,
+                {}};
     // The host's settings with what it draws of the run's.
     const auto drawn = [member, from_run = row.from_run](const Settings& s) {
         HostSettings part = s.*member;
@@ -69,6 +70,10 @@ HostEntry entry(HostSettings Settings::* member, const HostRow<HostSettings>& ro
     };
     if (row.check)
         e.check = [drawn, check = row.check](const Settings& s) { return check(drawn(s)); };
+    if (row.keeps_music)
+        e.keeps_music = [member, keeps = row.keeps_music](const Settings& s) {
+            return keeps(s.*member);
+        };
     // Its own options, and those that steer the run where it lists them.
     const auto steering = [member](Settings& s) {
         return Steering<HostSettings>{s.*member, s.run};

@@ -46,8 +46,9 @@ struct HostEntry {
     std::function<pc::Status(Settings&, std::string_view)> apply; // its value; null: none
     std::function<pc::Status(const Settings&)> check;             // its options together
     std::vector<OptionEntry> options;
-    bool (*available)() = nullptr; // as HostRow::available
-    Music music = Music::none;     // as HostRow::music
+    bool (*available)() = nullptr;                          // as HostRow::available
+    Music music = Music::none;                              // as HostRow::music
+    std::function<pc::Status(const Settings&)> keeps_music; // as HostRow::keeps_music; null: none
 };
 
 // Every host, in the order --help lists them.

@@ -67,6 +67,9 @@ template <class HostSettings> struct HostRow {
     Music music = Music::none;
     // Encoded: where the host's settings take the music opened for the run.
     music::Opened HostSettings::* music_into = nullptr;
+    // Encoded: with --music, why what its options say it writes cannot keep the music (a
+    // picture, which has no sound), or null.
+    pc::Status (*keeps_music)(const HostSettings& settings) = nullptr;
     // The module the host's code is in, loaded when the host is opened; none: in the program.
     ModuleRef<HostSettings> module{};
 };

@@ -1,6 +1,8 @@
 // The video recorder's options: what each says in --help and what it sets.
 #include "intro/hosts/recorder/options.h"
 
+#include "intro/hosts/recorder/pictures.h"
+
 namespace hosts {
 namespace {
 
@@ -13,6 +15,15 @@ pc::Status set_scale(VideoSettings& s, std::string_view value) {
     if (!scale) return pc::failed("expected 'native' or AxB, whole numbers from 1 to 8 (5x6)");
     s.scale_x = static_cast<int>(scale->a);
     s.scale_y = static_cast<int>(scale->b);
+    return {};
+}
+
+// The music goes into a video; the animated pictures have no sound.
+pc::Status keeps_music(const VideoSettings& s) {
+    if (const PictureFormat* picture = picture_format_of(s.file))
+        return pc::failed(std::string("option '--music' goes with a video (.mkv, .mov or .mp4), "
+                                      "not with a ") +
+                          picture->ending + " picture, which has no sound");
     return {};
 }
 
@@ -50,6 +61,7 @@ const HostRow<VideoSettings> video_row = {
     .options = options,
     .music = Music::encoded,
     .music_into = &VideoSettings::music,
+    .keeps_music = keeps_music,
     .module = {"recorder", &velmoran_host_recorder},
 };
 
