@@ -217,6 +217,14 @@ class WithMusic final : public pc::Host {
     std::unique_ptr<Speaker> speaker_; // closed before the host, whose SDL may end with it
 };
 
+// The music asked for with no device to play it on: M is still the music's key, muting nothing.
+class Silence final : public pc::Follower {
+  public:
+    void pause() override {}
+    void resume() override {}
+    void seek(double /*show_seconds*/) override {}
+};
+
 } // namespace
 
 void play_along(std::unique_ptr<Source> decoder, const MusicSettings& settings,
@@ -225,6 +233,8 @@ void play_along(std::unique_ptr<Source> decoder, const MusicSettings& settings,
     auto speaker = std::make_unique<Speaker>(std::move(decoder), settings);
     if (pc::Status s = speaker->open(); !s.ok()) {
         pc::report(s.error);
+        static Silence silence;
+        host->set_follower(&silence);
         return;
     }
     follower = speaker.get();

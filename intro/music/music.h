@@ -20,7 +20,7 @@ pc::Status open_music(const MusicSettings& settings, std::unique_ptr<Source>& so
 // presentation, keeps with the show's clock and ends with a short fade when the display goes
 // off; `host`'s Pause key holds it. `follower` is the music, for a viewer that holds or moves
 // the show (the lab). Without an audio device, one line on stderr and `host` stays as it was,
-// silent; then `follower` is null.
+// silent, M still the music's key there; then `follower` is null.
 void play_along(std::unique_ptr<Source> source, const MusicSettings& settings,
                 std::unique_ptr<pc::Host>& host, pc::Follower*& follower);
 
