@@ -8,8 +8,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "hosts"))
-import xvfb  # noqa: E402
+# The tests' helpers: the virtual X server.
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "support"))
+import intro_test  # noqa: E402
 
 
 def play(intro, server, options):
@@ -28,7 +29,7 @@ def play(intro, server, options):
 def main():
     intro = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    with xvfb.Server() as server:
+    with intro_test.Xvfb() as server:
         print("| Renderer | CPU over the show | show | of one core |")
         print("|---|---|---|---|")
         for options in ([], ["--renderer", "software"], ["--renderer", "opengl"]):
