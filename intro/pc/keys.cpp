@@ -27,12 +27,15 @@ constexpr KeyRow rows[] = {
      .words = "stops the show's whole job with the terminal given back, as the terminal's own "
               "Ctrl-Z does, so that a show started in a list (`cd DIR && velmoran --terminal &`, "
               "then `fg`) stops too; after `fg` the show takes the terminal again"},
-    {.keys = "Alt+Enter or F11",
+    {.keys = "Alt+Enter",
+     .window = true,
+     .words = "toggles full screen, as F11 does",
+     .help = "In the window,\nAlt+Enter or F11 toggles full screen,"},
+    {.keys = "F11",
      .window = true,
      .page = true,
-     .words = "toggles full screen (the page: F11, a double click or the button under the "
-              "screen)",
-     .help = "In the window,\nAlt+Enter or F11 toggles full screen,"},
+     .words = "toggles full screen (on the page, so do a double click and the button under the "
+              "screen)"},
     {.keys = "F12 or Print Screen",
      .window = true,
      .words = "saves the screen as it looks as `screenshot-0001.png`, `screenshot-0002.png`, "
